@@ -1,0 +1,149 @@
+#include "platform/settings/Settings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Shortest text that reads back to the same double.
+QString exactDouble(double value)
+{
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, ec == std::errc() ? end - buffer : 0);
+}
+
+std::optional<double> parseDouble(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    double value = 0;
+    auto [end, ec] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
+    if (ec != std::errc() || end != bytes.constData() + bytes.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+Settings::Settings()
+    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Trelvane", "Trelvane"))
+{
+}
+
+Settings::Settings(const QString& filePath)
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{
+}
+
+Settings::~Settings() = default;
+
+bool Settings::contains(const QString& key) const { return m_settings->contains(key); }
+void Settings::remove(const QString& key) { m_settings->remove(key); }
+void Settings::sync() { m_settings->sync(); }
+QString Settings::filePath() const { return m_settings->fileName(); }
+
+std::optional<QString> Settings::tagged(const QString& key, QLatin1StringView tag) const
+{
+    const QVariant raw = m_settings->value(key);
+    if (raw.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = raw.toString();
+    if (!text.startsWith(tag) || text.size() <= tag.size() || text.at(tag.size()) != u':')
+        return std::nullopt;
+    return text.mid(tag.size() + 1);
+}
+
+void Settings::setTagged(const QString& key, QLatin1StringView tag, const QString& payload)
+{
+    m_settings->setValue(key, QString(tag) + u':' + payload);
+}
+
+std::optional<bool> Settings::boolValue(const QString& key) const
+{
+    const auto text = tagged(key, QLatin1StringView("bool"));
+    if (text == u"true")
+        return true;
+    if (text == u"false")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<qint64> Settings::intValue(const QString& key) const
+{
+    const auto text = tagged(key, QLatin1StringView("int"));
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text->toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+std::optional<double> Settings::doubleValue(const QString& key) const
+{
+    const auto text = tagged(key, QLatin1StringView("double"));
+    return text ? parseDouble(*text) : std::nullopt;
+}
+
+std::optional<QString> Settings::stringValue(const QString& key) const
+{
+    return tagged(key, QLatin1StringView("string"));
+}
+
+std::optional<QStringList> Settings::stringListValue(const QString& key) const
+{
+    const auto text = tagged(key, QLatin1StringView("strings"));
+    if (!text)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue& item : document.array()) {
+        if (!item.isString())
+            return std::nullopt;
+        list.append(item.toString());
+    }
+    return list;
+}
+
+std::optional<QByteArray> Settings::dataValue(const QString& key) const
+{
+    const auto text = tagged(key, QLatin1StringView("data"));
+    if (!text)
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? std::optional(*decoded) : std::nullopt;
+}
+
+std::optional<Date> Settings::dateValue(const QString& key) const
+{
+    const auto text = tagged(key, QLatin1StringView("date"));
+    const auto seconds = text ? parseDouble(*text) : std::nullopt;
+    return seconds && std::isfinite(*seconds) ? std::optional(Date{*seconds}) : std::nullopt;
+}
+
+void Settings::setBool(const QString& key, bool value) { setTagged(key, QLatin1StringView("bool"), value ? "true" : "false"); }
+void Settings::setInt(const QString& key, qint64 value) { setTagged(key, QLatin1StringView("int"), QString::number(value)); }
+void Settings::setDouble(const QString& key, double value) { setTagged(key, QLatin1StringView("double"), exactDouble(value)); }
+void Settings::setString(const QString& key, const QString& value) { setTagged(key, QLatin1StringView("string"), value); }
+
+void Settings::setStringList(const QString& key, const QStringList& value)
+{
+    setTagged(key, QLatin1StringView("strings"),
+              QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact)));
+}
+
+void Settings::setData(const QString& key, const QByteArray& value)
+{
+    setTagged(key, QLatin1StringView("data"), QString::fromLatin1(value.toBase64()));
+}
+
+void Settings::setDate(const QString& key, Date value)
+{
+    setTagged(key, QLatin1StringView("date"), exactDouble(value.secondsSinceReferenceDate));
+}

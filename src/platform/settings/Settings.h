@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/core/Date.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+// Typed user defaults over an INI file. The INI backend loses types, so every value is
+// written with a type tag and read back exactly; a getter returns nothing both for a
+// missing key and for a value of another type, and contains() tells the two apart.
+class Settings {
+public:
+    // The standard store: ~/.config/Trelvane/Trelvane.conf (XDG_CONFIG_HOME honoured).
+    Settings();
+    // A store in a file of its own, for tests and tools.
+    explicit Settings(const QString& filePath);
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    bool contains(const QString& key) const;
+    void remove(const QString& key);
+    void sync();
+    QString filePath() const;
+
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<qint64> intValue(const QString& key) const;
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QStringList> stringListValue(const QString& key) const;
+    std::optional<QByteArray> dataValue(const QString& key) const;
+    std::optional<Date> dateValue(const QString& key) const;
+
+    bool boolValue(const QString& key, bool fallback) const { return boolValue(key).value_or(fallback); }
+    double doubleValue(const QString& key, double fallback) const { return doubleValue(key).value_or(fallback); }
+    QString stringValue(const QString& key, const QString& fallback) const { return stringValue(key).value_or(fallback); }
+
+    void setBool(const QString& key, bool value);
+    void setInt(const QString& key, qint64 value);
+    void setDouble(const QString& key, double value);
+    void setString(const QString& key, const QString& value);
+    void setStringList(const QString& key, const QStringList& value);
+    void setData(const QString& key, const QByteArray& value);
+    void setDate(const QString& key, Date value);
+
+private:
+    std::optional<QString> tagged(const QString& key, QLatin1StringView tag) const;
+    void setTagged(const QString& key, QLatin1StringView tag, const QString& payload);
+
+    std::unique_ptr<QSettings> m_settings;
+};

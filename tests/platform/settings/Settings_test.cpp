@@ -1,0 +1,56 @@
+#include "platform/settings/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <limits>
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath("settings.conf"); }
+};
+
+TEST_F(SettingsTest, EveryTypeReadsBackExactlyFromAFreshStore)
+{
+    const double awkward = 0.1 + 0.2;
+    {
+        Settings s(path());
+        s.setBool("flag", false);
+        s.setInt("count", std::numeric_limits<qint64>::min());
+        s.setDouble("threshold", awkward);
+        s.setString("name", "bool:true");
+        s.setStringList("empty", {});
+        s.setStringList("labels", {"Apple Photos Library", "a,b", "日本"});
+        s.setData("bytes", QByteArray("\0\xff/\n", 4));
+        s.setDate("when", Date{7.25e8 + 1e-3});
+    }
+    Settings s(path());
+    EXPECT_EQ(s.boolValue("flag"), false);
+    EXPECT_EQ(s.intValue("count"), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(s.doubleValue("threshold"), awkward);
+    EXPECT_EQ(s.stringValue("name"), QString("bool:true"));
+    ASSERT_TRUE(s.stringListValue("empty").has_value());
+    EXPECT_TRUE(s.stringListValue("empty")->isEmpty());
+    EXPECT_EQ(s.stringListValue("labels"), QStringList({"Apple Photos Library", "a,b", "日本"}));
+    EXPECT_EQ(s.dataValue("bytes"), QByteArray("\0\xff/\n", 4));
+    EXPECT_EQ(s.dateValue("when")->secondsSinceReferenceDate, 7.25e8 + 1e-3);
+}
+
+TEST_F(SettingsTest, MissingAndWrongTypeAreBothAbsentButDistinguishable)
+{
+    Settings s(path());
+    s.setString("text", "true");
+    EXPECT_FALSE(s.boolValue("text").has_value());
+    EXPECT_TRUE(s.contains("text"));
+    EXPECT_FALSE(s.boolValue("nothing").has_value());
+    EXPECT_FALSE(s.contains("nothing"));
+    EXPECT_TRUE(s.boolValue("nothing", true));
+    EXPECT_FALSE(s.stringListValue("text").has_value());
+    EXPECT_FALSE(s.dateValue("text").has_value());
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+// One main for every test executable: Qt's offscreen platform, and a throw-away HOME and
+// XDG folders so no test can touch the real desktop or the user's data.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#ifdef TRELVANE_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home(QDir::tempPath() + "/trelvane-test-XXXXXX");
+    if (!home.isValid()) {
+        fprintf(stderr, "cannot create a temporary HOME\n");
+        return 2;
+    }
+    const QString root = home.path();
+    for (const char* sub : {"config", "data", "cache", "runtime", "Pictures"})
+        QDir(root).mkpath(sub);
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", root.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
+    qputenv("XDG_CACHE_HOME", (root + "/cache").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("TRELVANE_PHOTO_LIBRARY");
+
+    ::testing::InitGoogleTest(&argc, argv);
+    TestApplication app(argc, argv);
+    TestApplication::setOrganizationName("Trelvane");
+    TestApplication::setApplicationName("Trelvane");
+    return RUN_ALL_TESTS();
+}
