@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// One detected face. The box is normalised to the image (fractions of width and height)
+// with a bottom-left origin and y growing upward, exactly as detection reported it.
+struct FaceRecord {
+    QUuid id;
+    QUuid personID;
+    QString assetLocalIdentifier;
+    std::optional<QRectF> boundingBox;
+
+    friend bool operator==(const FaceRecord&, const FaceRecord&) = default;
+};
