@@ -1,0 +1,422 @@
+#pragma once
+
+#include "platform/core/Date.h"
+#include "services/records/FolderSource.h"
+#include "services/records/LibraryScanData.h"
+#include "services/records/PersonRecord.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class Clock;
+class DesktopIntegration;
+class FaceDetectionService;
+class FaceEmbeddingService;
+class FolderAccess;
+class FolderChooser;
+class FolderScanService;
+class PersistenceStore;
+class PhotoLibraryService;
+class Presenter;
+class ScanSourceStore;
+class Settings;
+struct DetectedFace;
+
+// The scan engine: owns the scan data and every piece of library state the screens draw.
+// Lives on the GUI thread; every operation runs there. Screens read scanData() through the
+// const accessor and must not keep references into it across an event-loop turn, since any
+// operation may replace what they point at.
+//
+// Every change of the scan data runs the change hook (scanDataDidChange): scanRevision rises
+// by the number of changes, then people and photoCounts are rebuilt unless
+// suppressPeopleRefresh is set. Caches derived from the scan data are valid while
+// scanRevision is unchanged. Operations that change the scan data save it before returning.
+//
+// The engine's operations are defined in one source file per concern: state and start-up
+// (FullLibraryScanViewModel.cpp), people (PeopleOperations.cpp), sources
+// (SourceManagement.cpp), the scan (ScanPipeline.cpp, PersonAssignment.cpp), duplicates
+// (DuplicateGrouping.cpp), photo information and rename (PhotoInformation.cpp), deletion
+// (PhotoDeletion.cpp) and export (PersonExport.cpp).
+class FullLibraryScanViewModel : public QObject {
+    Q_OBJECT
+
+public:
+    // ---- nested types --------------------------------------------------------------------
+
+    struct ExportProgress {
+        int done = 0;
+        int total = 0;
+        friend bool operator==(const ExportProgress&, const ExportProgress&) = default;
+    };
+
+    enum class DuplicateMatchingCriteria { similarPhotos, exactMatch, fileName, fileSize };
+    static QString rawValue(DuplicateMatchingCriteria criteria);
+    // Exact, case-sensitive; any other text gives nothing.
+    static std::optional<DuplicateMatchingCriteria> duplicateMatchingCriteria(const QString& rawValue);
+    static const QList<DuplicateMatchingCriteria>& allDuplicateMatchingCriteria();
+
+    struct DuplicateGroup {
+        QString id;              // unique within one result
+        QStringList identifiers; // at least two; the copy to keep first
+        friend bool operator==(const DuplicateGroup&, const DuplicateGroup&) = default;
+    };
+
+    struct DuplicateSummary {
+        qint64 groupCount = 0;
+        qint64 recoverableBytes = 0;
+        friend bool operator==(const DuplicateSummary&, const DuplicateSummary&) = default;
+    };
+
+    struct RenameEvent {
+        QString oldIdentifier;
+        QString newIdentifier;
+        QUuid token; // new for every event, so equal renames are still two events
+        friend bool operator==(const RenameEvent&, const RenameEvent&) = default;
+    };
+
+    struct PhotoRenameError {
+        enum class Kind { failed, notALocalFile, emptyName, invalidCharacters, alreadyExists };
+        Kind kind = Kind::failed;
+        QString systemMessage; // what the file system said, for `failed`
+        QString localizedDescription() const;
+        friend bool operator==(const PhotoRenameError&, const PhotoRenameError&) = default;
+    };
+    // The new identifier, or why the rename failed.
+    using PhotoRenameResult = std::variant<QString, PhotoRenameError>;
+
+    struct DeleteCounts {
+        int removed = 0;
+        int failed = 0;
+        friend bool operator==(const DeleteCounts&, const DeleteCounts&) = default;
+    };
+
+    struct FileDates {
+        std::optional<Date> created;
+        std::optional<Date> modified;
+    };
+
+    // What the engine works with. Empty services are made by the engine itself; the folder
+    // chooser, presenter and desktop come from the application (tests pass fakes), and an
+    // operation that needs a missing one does nothing and logs it.
+    struct Collaborators {
+        std::shared_ptr<Settings> settings;             // the standard store when empty
+        std::shared_ptr<PhotoLibraryService> photoLibrary;
+        std::shared_ptr<FolderScanService> folderScan;
+        std::shared_ptr<FolderChooser> folderChooser;
+        std::shared_ptr<Presenter> presenter;
+        std::shared_ptr<DesktopIntegration> desktop;
+        std::shared_ptr<Clock> clock;                   // the system clock when empty
+        std::shared_ptr<FolderAccess> folderAccess;     // the file system when empty
+        // Where removable volumes are mounted; the first of /run/media/$USER, /media/$USER
+        // and /mnt that exists when empty.
+        QString volumesRoot;
+    };
+
+    using PhotoCounts = QHash<QUuid, int>;
+    using PersonList = QList<PersonRecord>;
+    using FolderSourceList = QList<FolderSource>;
+    using UuidSet = QSet<QUuid>;
+    using LabelSet = QSet<QString>;
+    using OptionalUuid = std::optional<QUuid>;
+    using OptionalString = std::optional<QString>;
+    using OptionalDate = std::optional<Date>;
+    using OptionalDouble = std::optional<double>;
+    using OptionalBool = std::optional<bool>;
+    using OptionalRenameEvent = std::optional<RenameEvent>;
+    using OptionalDuplicateSummary = std::optional<DuplicateSummary>;
+
+    // ---- observable state, in declaration order ------------------------------------------
+
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(OptionalUuid exportingPersonID READ exportingPersonID NOTIFY exportingPersonIDChanged)
+    Q_PROPERTY(ExportProgress exportProgress READ exportProgress NOTIFY exportProgressChanged)
+    Q_PROPERTY(OptionalString exportResultMessage READ exportResultMessage NOTIFY exportResultMessageChanged)
+    Q_PROPERTY(bool isDeletingGroup READ isDeletingGroup NOTIFY isDeletingGroupChanged)
+    Q_PROPERTY(int scannedCount READ scannedCount NOTIFY scannedCountChanged)
+    Q_PROPERTY(int totalToScan READ totalToScan NOTIFY totalToScanChanged)
+    Q_PROPERTY(PersonList people READ people NOTIFY peopleChanged)
+    Q_PROPERTY(PhotoCounts photoCounts READ photoCounts NOTIFY photoCountsChanged)
+    Q_PROPERTY(OptionalDate scanStartDate READ scanStartDate NOTIFY scanStartDateChanged)
+    Q_PROPERTY(OptionalDouble lastScanDuration READ lastScanDuration NOTIFY lastScanDurationChanged)
+    Q_PROPERTY(FolderSourceList folderSources READ folderSources NOTIFY folderSourcesChanged)
+    Q_PROPERTY(OptionalBool photosPermissionGranted READ photosPermissionGranted NOTIFY photosPermissionGrantedChanged)
+    Q_PROPERTY(OptionalDate lastScanDate READ lastScanDate NOTIFY lastScanDateChanged)
+    Q_PROPERTY(bool photosLibraryEnabled READ photosLibraryEnabled WRITE setPhotosLibraryEnabled NOTIFY photosLibraryEnabledChanged)
+    Q_PROPERTY(UuidSet sourcesNeedingReconnect READ sourcesNeedingReconnect NOTIFY sourcesNeedingReconnectChanged)
+    Q_PROPERTY(LabelSet enabledSourceLabels READ enabledSourceLabels NOTIFY enabledSourceLabelsChanged)
+    Q_PROPERTY(OptionalRenameEvent renameEvent READ renameEvent NOTIFY renameEventChanged)
+    Q_PROPERTY(OptionalDuplicateSummary duplicateSummary READ duplicateSummary NOTIFY duplicateSummaryChanged)
+
+    // Start-up: loads the scan data and the sources, restores folder access and prunes
+    // missing photos, synchronously, before the first screen is drawn. Never fails.
+    explicit FullLibraryScanViewModel(Collaborators collaborators = {}, QObject* parent = nullptr);
+    ~FullLibraryScanViewModel() override;
+
+    const QString& statusText() const { return m_statusText; }
+    bool isScanning() const { return m_isScanning; }
+    const OptionalUuid& exportingPersonID() const { return m_exportingPersonID; }
+    ExportProgress exportProgress() const { return m_exportProgress; }
+    const OptionalString& exportResultMessage() const { return m_exportResultMessage; }
+    bool isDeletingGroup() const { return m_isDeletingGroup; }
+    int scannedCount() const { return m_scannedCount; }
+    int totalToScan() const { return m_totalToScan; }
+    const PersonList& people() const { return m_people; }
+    const PhotoCounts& photoCounts() const { return m_photoCounts; }
+    const OptionalDate& scanStartDate() const { return m_scanStartDate; }
+    const OptionalDouble& lastScanDuration() const { return m_lastScanDuration; }
+    const FolderSourceList& folderSources() const { return m_folderSources; }
+    const OptionalBool& photosPermissionGranted() const { return m_photosPermissionGranted; }
+    const OptionalDate& lastScanDate() const { return m_lastScanDate; }
+    bool photosLibraryEnabled() const { return m_photosLibraryEnabled; }
+    const UuidSet& sourcesNeedingReconnect() const { return m_sourcesNeedingReconnect; }
+    const LabelSet& enabledSourceLabels() const { return m_enabledSourceLabels; }
+    const OptionalRenameEvent& renameEvent() const { return m_renameEvent; }
+    const OptionalDuplicateSummary& duplicateSummary() const { return m_duplicateSummary; }
+
+    // The screens flip the Photos library and store the flag themselves; the engine only
+    // holds it for the next scan.
+    void setPhotosLibraryEnabled(bool enabled)
+    {
+        if (m_photosLibraryEnabled == enabled)
+            return;
+        m_photosLibraryEnabled = enabled;
+        emit photosLibraryEnabledChanged();
+    }
+
+    // ---- plain state ---------------------------------------------------------------------
+
+    const LibraryScanData& scanData() const { return m_scanData; }
+    qint64 scanRevision() const { return m_scanRevision; }
+    bool suppressPeopleRefresh() const { return m_suppressPeopleRefresh; }
+    qint64 nextPersonNumber() const { return m_nextPersonNumber; }
+    Date lastCheckpointDate() const { return m_lastCheckpointDate; }
+    // The folder of every source whose access is running, by source id.
+    const QHash<QUuid, QString>& activeFolderAccess() const { return m_activeFolderAccess; }
+
+    // ---- state, visibility and prunes ----------------------------------------------------
+
+    // Rebuilds people and photoCounts from the faces on visible photos; both are assigned
+    // (and notified) on every call.
+    void refreshPeople();
+    // A photo is visible while it has facts whose source label is enabled.
+    bool isVisible(const QString& identifier) const;
+    // Scanned photos that are visible.
+    int visiblePhotoCount() const;
+    // The labels of the sources enabled now.
+    LabelSet defaultEnabledSourceLabels() const;
+    // Makes the sources enabled now the visible ones and stores them.
+    void saveEnabledSourceLabels();
+    // Reopens every folder source and records which need reconnecting.
+    void restoreFolderAccess();
+    // Removes file photos whose file is gone from a folder that can be read now.
+    void pruneMissingLocalFiles();
+    // Removes photos whose source label no source carries any more.
+    void pruneAssetsFromRemovedSources();
+    // Removes photos with their faces, moves representatives, drops people left without
+    // faces whose representative went, and saves. An empty set changes and saves nothing.
+    void removeAssets(const QSet<QString>& identifiers);
+
+    // ---- people --------------------------------------------------------------------------
+
+    // Faces, of anyone, on visible photos.
+    int visibleFaceCount() const;
+    // Visible people whose name is still automatic ("Person" and a number).
+    int unnamedPeopleCount() const;
+    static bool isAutomaticName(const QString& name);
+    // The person's visible photos, each once, in the order of their first face.
+    QStringList photoIdentifiers(const QUuid& personId) const;
+    void renamePerson(const QUuid& personId, const QString& name);
+    // Moves the source's faces to the target. The engine's current records of both are
+    // used, found by id; the arguments name the two people.
+    void mergePerson(const PersonRecord& source, const PersonRecord& target);
+    void deletePerson(const QUuid& personId);
+    // How many of the person's visible photos also hold someone else's face.
+    int photosWithOtherPeopleCount(const QUuid& personId) const;
+    // Faces of the given people on visible photos, grouped by photo in stored order.
+    QHash<QString, QList<FaceRecord>> facesByPhoto(const QSet<QUuid>& personIds) const;
+
+    // ---- sources -------------------------------------------------------------------------
+
+    int photoCount(const QString& sourceLabel) const;
+    // Newest capture date first; undated photos last.
+    QStringList photoIdentifiers(const QString& sourceLabel) const;
+    QStringList librarySourceLabels() const;
+    double scanProgress() const;
+    // Both ask the user for a folder and finish when the user has chosen or cancelled.
+    QCoro::Task<> addFolderSource(std::optional<QString> categoryKey = std::nullopt,
+                                  std::optional<QString> startingAt = std::nullopt);
+    QCoro::Task<> reconnectFolderSource(QUuid sourceId);
+    void setFolderSource(const QUuid& sourceId, bool enabled);
+    void removeFolderSource(const FolderSource& source);
+    void resetAllScanData();
+
+    // ---- the scan ------------------------------------------------------------------------
+
+    // Starts a scan when the settings ask for one at launch; says whether it did.
+    bool autoScanIfNeeded();
+    // Runs one whole scan; returns at once while one runs. Never throws.
+    QCoro::Task<> startScan();
+    // Assigns the faces of one analysed photo to people, creating people as needed.
+    void assignFaces(const QList<DetectedFace>& faces, const QString& photoIdentifier);
+
+    // ---- duplicates ----------------------------------------------------------------------
+
+    QList<DuplicateGroup> duplicateGroups(DuplicateMatchingCriteria criteria);
+    // Recomputes the similar-photo groups off the GUI thread and publishes the summary,
+    // unless the scan data changed meanwhile.
+    QCoro::Task<> warmSimilarPhotosCache();
+
+    // ---- photo information and rename ----------------------------------------------------
+
+    QString displayName(const QString& identifier);
+    QString locationDescription(const QString& identifier) const;
+    std::optional<std::pair<qint64, qint64>> pixelDimensions(const QString& identifier) const;
+    QString fileTypeLabel(const QString& identifier) const;
+    FileDates fileDates(const QString& identifier) const;
+    std::optional<qint64> fileSize(const QString& identifier) const;
+    PhotoRenameResult renamePhoto(const QString& identifier, const QString& newName);
+
+    // ---- deletion ------------------------------------------------------------------------
+
+    // One deletion at a time, first come, first served; every acquire is followed by
+    // exactly one release.
+    QCoro::Task<> acquireDeleteSlot();
+    void releaseDeleteSlot();
+    // The caller holds the delete slot around the call.
+    QCoro::Task<bool> deletePhoto(QString identifier);
+    using DeleteProgress = std::function<void(int done, int total)>;
+    QCoro::Task<DeleteCounts> deletePhotos(QStringList identifiers, DeleteProgress progress = {});
+    QCoro::Task<DeleteCounts> deletePersonAndPhotos(QUuid personId);
+
+    // ---- export --------------------------------------------------------------------------
+
+    // Returns at once; does nothing while an export runs or when the person has no visible
+    // photo. The completion runs when the export has finished.
+    void exportPhotos(const PersonRecord& person, const QString& destinationFolder,
+                      std::function<void()> completion);
+
+signals:
+    void statusTextChanged();
+    void isScanningChanged();
+    void exportingPersonIDChanged();
+    void exportProgressChanged();
+    void exportResultMessageChanged();
+    void isDeletingGroupChanged();
+    void scannedCountChanged();
+    void totalToScanChanged();
+    void peopleChanged();
+    void photoCountsChanged();
+    void scanStartDateChanged();
+    void lastScanDurationChanged();
+    void folderSourcesChanged();
+    void photosPermissionGrantedChanged();
+    void lastScanDateChanged();
+    void photosLibraryEnabledChanged();
+    void sourcesNeedingReconnectChanged();
+    void enabledSourceLabelsChanged();
+    void renameEventChanged();
+    void duplicateSummaryChanged();
+
+private:
+    // ---- shared helpers for every concern ------------------------------------------------
+
+    // The change hook for `changes` changes just made to m_scanData: the revision rises by
+    // that many and the people are rebuilt once, unless suppressed. Operations that change
+    // many photos report their changes together so the people are rebuilt once at the end.
+    void scanDataDidChange(qint64 changes = 1);
+    // Writes the scan data synchronously, after any background save still in flight.
+    void saveScanData();
+    void saveFolderSources();
+    void setStatusText(const QString& text);
+    void setFolderSources(FolderSourceList sources);
+    void setSourcesNeedingReconnect(UuidSet ids);
+    Date now() const;
+
+    // ---- start-up, visibility and prunes (FullLibraryScanViewModel.cpp) ------------------
+
+    QString volumesRoot() const;
+    // Folder sources whose folder holds `path` and can be listed now.
+    bool isUnderListableSource(const QString& path, const QString& sourceLabel,
+                               QHash<QUuid, bool>& listableCache) const;
+
+    // ---- sources (SourceManagement.cpp) --------------------------------------------------
+
+    // Asks for a folder; nothing when the user cancelled or no chooser is present.
+    QCoro::Task<std::optional<QString>> chooseFolder(std::optional<QString> startingAt);
+    void stopFolderAccess(const QUuid& sourceId);
+
+    // ---- the scan (ScanPipeline.cpp, PersonAssignment.cpp) -------------------------------
+
+    struct ScanItem;
+    struct PreparedItem;
+
+    // ---- duplicates (DuplicateGrouping.cpp) ----------------------------------------------
+
+    struct DuplicateCacheEntry {
+        qint64 revision = 0;
+        QList<DuplicateGroup> groups;
+    };
+
+    // ---- observable state, in declaration order ------------------------------------------
+
+    QString m_statusText = QStringLiteral("Not started");
+    bool m_isScanning = false;
+    OptionalUuid m_exportingPersonID;
+    ExportProgress m_exportProgress;
+    OptionalString m_exportResultMessage;
+    bool m_isDeletingGroup = false;
+    int m_scannedCount = 0;
+    int m_totalToScan = 0;
+    PersonList m_people;
+    PhotoCounts m_photoCounts;
+    OptionalDate m_scanStartDate;
+    OptionalDouble m_lastScanDuration;
+    bool m_suppressPeopleRefresh = false;
+    qint64 m_scanRevision = 0;
+    Date m_lastCheckpointDate;
+    qint64 m_nextPersonNumber = 1;
+    FolderSourceList m_folderSources;
+    OptionalBool m_photosPermissionGranted;
+    OptionalDate m_lastScanDate;
+    bool m_photosLibraryEnabled = true;
+    std::shared_ptr<PhotoLibraryService> m_photoLibraryService;
+    std::shared_ptr<FolderScanService> m_folderScanService;
+    // Made by the scan when it first needs them: loading the detector at start-up would
+    // delay the first screen for nothing.
+    std::shared_ptr<FaceDetectionService> m_faceService;
+    std::shared_ptr<FaceEmbeddingService> m_embeddingService;
+    std::unique_ptr<PersistenceStore> m_persistenceStore;
+    std::unique_ptr<ScanSourceStore> m_sourceStore;
+    LibraryScanData m_scanData;
+    QHash<QUuid, QString> m_activeFolderAccess;
+    UuidSet m_sourcesNeedingReconnect;
+    LabelSet m_enabledSourceLabels;
+    OptionalRenameEvent m_renameEvent;
+    OptionalDuplicateSummary m_duplicateSummary;
+    QHash<QString, DuplicateCacheEntry> m_duplicateGroupsCache;
+    QHash<QString, QString> m_photosFileNameCache;
+    bool m_isDeleteInFlight = false;
+    QList<std::function<void()>> m_deleteWaiters; // resumed first in, first out
+
+    // ---- collaborators -------------------------------------------------------------------
+
+    std::shared_ptr<Settings> m_settings;
+    std::shared_ptr<FolderChooser> m_folderChooser;
+    std::shared_ptr<Presenter> m_presenter;
+    std::shared_ptr<DesktopIntegration> m_desktop;
+    std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<FolderAccess> m_folderAccess;
+    QString m_volumesRoot;
+};
