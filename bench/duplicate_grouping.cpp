@@ -1,0 +1,87 @@
+// Similar-photo grouping of 100,000 fingerprints: random values plus planted clusters of
+// near-duplicates. Goal: under 1 s. The all-pairs reference runs once in the same program
+// so the speed-up is measured, not assumed.
+#include "engine/SimilarPhotoGrouping.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+constexpr int photoCount = 100000;
+constexpr int maxDistance = 8;
+
+std::vector<quint64> plantedFingerprints()
+{
+    std::mt19937_64 rng(42);
+    std::vector<quint64> hashes;
+    hashes.reserve(photoCount);
+    // A fifth of the library sits in clusters of 2 to 10 copies, each copy up to 8 bits
+    // away from an earlier member, some exact copies among them.
+    while (hashes.size() < photoCount / 5) {
+        const std::size_t first = hashes.size();
+        hashes.push_back(rng());
+        const int copies = 1 + int(rng() % 9);
+        for (int c = 0; c < copies; ++c) {
+            quint64 h = hashes[first + rng() % (hashes.size() - first)];
+            const int flips = int(rng() % (maxDistance + 1));
+            for (int f = 0; f < flips; ++f)
+                h ^= quint64(1) << (rng() % 64);
+            hashes.push_back(h);
+        }
+    }
+    while (hashes.size() < photoCount)
+        hashes.push_back(rng());
+    std::shuffle(hashes.begin(), hashes.end(), rng);
+    return hashes;
+}
+
+const std::vector<quint64>& fingerprints()
+{
+    static const std::vector<quint64> hashes = plantedFingerprints();
+    return hashes;
+}
+
+void BM_SimilarPhotoGroups(benchmark::State& state)
+{
+    const auto& hashes = fingerprints();
+    std::size_t groups = 0;
+    for (auto _ : state) {
+        auto result = groupSimilarHashes(hashes, maxDistance);
+        groups = result.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["groups"] = double(groups);
+}
+BENCHMARK(BM_SimilarPhotoGroups)->Unit(benchmark::kMillisecond);
+
+// One run of each, timed side by side; fails loudly if the two disagree.
+void BM_SpeedUpOverAllPairs(benchmark::State& state)
+{
+    const auto& hashes = fingerprints();
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const auto fast = groupSimilarHashes(hashes, maxDistance);
+        const auto t1 = Clock::now();
+        const auto reference = groupSimilarHashesByAllPairs(hashes, maxDistance);
+        const auto t2 = Clock::now();
+        if (fast != reference) {
+            state.SkipWithError("grouping differs from the all-pairs reference");
+            return;
+        }
+        const double fastSeconds = std::chrono::duration<double>(t1 - t0).count();
+        const double allPairsSeconds = std::chrono::duration<double>(t2 - t1).count();
+        state.counters["fast_s"] = fastSeconds;
+        state.counters["all_pairs_s"] = allPairsSeconds;
+        state.counters["speed_up"] = allPairsSeconds / fastSeconds;
+    }
+}
+BENCHMARK(BM_SpeedUpOverAllPairs)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,122 @@
+#include "engine/PeopleMatchIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+// A unit vector at the given cosine to (1, 0, 0): rows built this way score exactly
+// what the table says up to float rounding.
+std::vector<float> atCosine(float c)
+{
+    return {c, std::sqrt(1 - c * c), 0};
+}
+
+PeopleMatchIndex indexOf(const std::vector<std::vector<float>>& rows)
+{
+    PeopleMatchIndex index;
+    for (const auto& row : rows)
+        index.append(row);
+    return index;
+}
+
+// The acceptance rule written out plainly over per-row similarities.
+int referenceBestMatch(const PeopleMatchIndex& index, std::span<const float> face)
+{
+    float best = -1, runnerUp = -1;
+    int candidate = -1;
+    for (int row = 0; row < index.size(); ++row) {
+        const float s = index.similarity(row, face);
+        if (s > best) {
+            runnerUp = best;
+            best = s;
+            candidate = row;
+        } else if (s > runnerUp) {
+            runnerUp = s;
+        }
+    }
+    if (best < 0.72f)
+        return -1;
+    if (runnerUp < 0.72f || best - runnerUp >= 0.03f)
+        return candidate;
+    return -1;
+}
+
+} // namespace
+
+TEST(PeopleMatchIndex, AcceptanceAndMarginTable)
+{
+    const std::vector<float> face{1, 0, 0};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<float>> rows;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"nobody", {}, -1},
+        {"two good candidates too close", {atCosine(0.80f), atCosine(0.78f)}, -1},
+        {"clearly ahead", {atCosine(0.80f), atCosine(0.75f)}, 0},
+        {"runner-up below the threshold", {atCosine(0.70f), atCosine(0.80f)}, 1},
+        {"exact tie", {atCosine(0.9f), atCosine(0.9f)}, -1},
+        {"tie below the threshold does not matter", {atCosine(0.5f), atCosine(0.5f), atCosine(0.9f)}, 2},
+        {"exactly the threshold", {{0.72f, 0.69397f, 0}}, 0},
+        {"just under the threshold", {atCosine(0.7199f)}, -1},
+        {"other length scores zero", {{1, 0}, {1, 0, 0, 0}}, -1},
+        {"empty row scores zero", {{}, atCosine(0.9f)}, 1},
+        {"all-zero row scores zero", {{0, 0, 0}}, -1},
+        {"best after a better-than-threshold first", {atCosine(0.75f), atCosine(0.95f)}, 1},
+    };
+    for (const Case& c : cases) {
+        const PeopleMatchIndex index = indexOf(c.rows);
+        EXPECT_EQ(index.bestMatch(face), c.expected) << c.name;
+    }
+    EXPECT_EQ(indexOf({atCosine(0.9f)}).bestMatch(std::vector<float>{}), -1) << "empty face";
+}
+
+TEST(PeopleMatchIndex, ThresholdRowReallyScoresAtLeastThreshold)
+{
+    // Guards the table above: the "exactly the threshold" row must sit on the line.
+    const PeopleMatchIndex index = indexOf({{0.72f, 0.69397f, 0}});
+    EXPECT_GE(index.similarity(0, std::vector<float>{1, 0, 0}), 0.72f);
+    EXPECT_LT(index.similarity(0, std::vector<float>{1, 0, 0}), 0.7201f);
+}
+
+TEST(PeopleMatchIndex, AgreesWithThePlainRuleAfterUpdates)
+{
+    std::mt19937 rng(99);
+    std::normal_distribution<float> noise(0, 1);
+    const auto randomVector = [&](std::size_t n) {
+        std::vector<float> v(n);
+        for (float& x : v)
+            x = noise(rng);
+        return v;
+    };
+    std::vector<std::vector<float>> centres;
+    for (int i = 0; i < 40; ++i)
+        centres.push_back(randomVector(129));
+    PeopleMatchIndex index;
+    for (const auto& c : centres)
+        index.append(c);
+    int matched = 0;
+    for (int i = 0; i < 2000; ++i) {
+        std::vector<float> face = centres[rng() % centres.size()];
+        const float spread = 0.2f + 0.1f * float(rng() % 8);
+        for (float& x : face)
+            x += spread * noise(rng);
+        const int best = index.bestMatch(face);
+        ASSERT_EQ(best, referenceBestMatch(index, face));
+        if (best >= 0) {
+            ++matched;
+            // Move the row as a running mean would, sometimes to another length.
+            std::vector<float> moved = face;
+            if (i % 97 == 0)
+                moved.push_back(1);
+            index.update(best, moved);
+            ASSERT_FLOAT_EQ(index.similarity(best, moved), 1.0f);
+        }
+    }
+    EXPECT_GT(matched, 100);
+    EXPECT_LT(matched, 1900);
+}
