@@ -12,7 +12,7 @@ struct FaceRecord {
     QUuid id;
     QUuid personID;
     QString assetLocalIdentifier;
-    std::optional<QRectF> boundingBox;
+    std::optional<QRectF> boundingBox = std::nullopt;
 
     friend bool operator==(const FaceRecord&, const FaceRecord&) = default;
 };

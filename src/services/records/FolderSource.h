@@ -12,7 +12,7 @@ struct FolderSource {
     QUuid id;
     QString name;
     QByteArray bookmarkData; // see platform/bookmarks
-    std::optional<QString> categoryKey;
+    std::optional<QString> categoryKey = std::nullopt;
     bool isEnabled = true;
 
     friend bool operator==(const FolderSource&, const FolderSource&) = default;

@@ -16,7 +16,7 @@ struct PersonRecord {
     std::vector<float> representativeEmbedding;
     qint64 faceCount = 0;
     QString representativeAssetID;
-    std::optional<QRectF> representativeFaceBox;
+    std::optional<QRectF> representativeFaceBox = std::nullopt;
 
     // Folds one more embedding into the running mean and counts it. An embedding of another
     // length is ignored. A negative count (a damaged file) counts as 0; a count that cannot

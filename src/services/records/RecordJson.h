@@ -41,3 +41,9 @@ template <> JsonResult<PersonRecord> decodeJson<PersonRecord>(QByteArrayView jso
 template <> JsonResult<ScannedAssetInfo> decodeJson<ScannedAssetInfo>(QByteArrayView json);
 template <> JsonResult<LibraryScanData> decodeJson<LibraryScanData>(QByteArrayView json);
 template <> JsonResult<QList<FolderSource>> decodeJson<QList<FolderSource>>(QByteArrayView json);
+
+// Room the decoder needs beyond the end of the text. A buffer that has it spare
+// (QByteArray::capacity() - size() >= jsonReadPadding) is decoded without a copy, which
+// keeps the peak memory of loading a large scan-data file low.
+inline constexpr qsizetype jsonReadPadding = 64;
+JsonResult<LibraryScanData> decodeScanData(const QByteArray& bytes);

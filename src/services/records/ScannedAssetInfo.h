@@ -10,13 +10,13 @@
 // its source label and capture date.
 struct ScannedAssetInfo {
     QString sourceLabel;
-    std::optional<Date> captureDate;
-    std::optional<QString> duplicateHash; // 64 lowercase hexadecimal characters
-    std::optional<quint64> perceptualHash;
-    std::optional<qint64> pixelCount; // width × height, only when both are known
-    std::optional<qint64> pixelWidth;
-    std::optional<qint64> pixelHeight;
-    std::optional<qint64> fileSizeBytes; // local files only
+    std::optional<Date> captureDate = std::nullopt;
+    std::optional<QString> duplicateHash = std::nullopt; // 64 lowercase hexadecimal characters
+    std::optional<quint64> perceptualHash = std::nullopt;
+    std::optional<qint64> pixelCount = std::nullopt; // width × height, only when both are known
+    std::optional<qint64> pixelWidth = std::nullopt;
+    std::optional<qint64> pixelHeight = std::nullopt;
+    std::optional<qint64> fileSizeBytes = std::nullopt; // local files only
 
     friend bool operator==(const ScannedAssetInfo&, const ScannedAssetInfo&) = default;
 };

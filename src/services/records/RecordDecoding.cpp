@@ -1,0 +1,441 @@
+// Strict decoding of the stored record forms with simdjson's on-demand parser: values are
+// read straight into the records, and the first problem anywhere fails the whole document
+// with the path of the offending value.
+#include "services/records/RecordJson.h"
+
+#include <simdjson.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+static_assert(jsonReadPadding >= simdjson::SIMDJSON_PADDING);
+
+namespace {
+
+namespace od = simdjson::ondemand;
+
+struct DecodeFailure {
+    std::string path;
+    std::string message;
+};
+
+[[noreturn]] void fail(std::string message)
+{
+    throw DecodeFailure{{}, std::move(message)};
+}
+
+template <typename T>
+T take(simdjson::simdjson_result<T>&& result, std::string_view expected)
+{
+    T out{};
+    if (const auto error = std::move(result).get(out))
+        fail("expected " + std::string(expected) + " (" + simdjson::error_message(error) + ")");
+    return out;
+}
+
+// Runs one step of decoding and, when it fails, names where in the document it failed.
+template <typename Step>
+void within(std::string_view segment, Step&& step)
+{
+    try {
+        step();
+    } catch (DecodeFailure& failure) {
+        failure.path.insert(0, segment);
+        throw;
+    }
+}
+
+// The key as it stands in the text, up to its closing quote; only built for error messages.
+std::string keySegment(od::raw_json_string key)
+{
+    const char* raw = key.raw();
+    std::size_t length = 0;
+    while (raw[length] != '"' || (length > 0 && raw[length - 1] == '\\'))
+        ++length;
+    return "." + std::string(raw, length);
+}
+
+std::string indexSegment(std::size_t index)
+{
+    return "[" + std::to_string(index) + "]";
+}
+
+bool isNull(od::value& value)
+{
+    return take(value.is_null(), "a value");
+}
+
+QString readString(od::value& value)
+{
+    const std::string_view text = take(value.get_string(), "a string");
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Exactly 8-4-4-4-12 hexadecimal digits in either case; no braces, no other spelling.
+QUuid readUuid(od::value& value)
+{
+    const std::string_view text = take(value.get_string(), "a UUID string");
+    bool wellFormed = text.size() == 36;
+    for (std::size_t i = 0; wellFormed && i < text.size(); ++i) {
+        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
+        wellFormed = hyphenPlace ? text[i] == '-' : isHex(text[i]);
+    }
+    if (!wellFormed)
+        fail("expected a UUID, found \"" + std::string(text.substr(0, 64)) + "\"");
+    return QUuid::fromString(QLatin1StringView(text.data(), qsizetype(text.size())));
+}
+
+qint64 readInt(od::value& value)
+{
+    return take(value.get_int64(), "a 64-bit integer");
+}
+
+double readDouble(od::value& value)
+{
+    return take(value.get_double(), "a number");
+}
+
+float readFloat(od::value& value)
+{
+    const double number = readDouble(value);
+    const float narrowed = static_cast<float>(number);
+    if (std::isinf(narrowed))
+        fail("number does not fit a 32-bit float");
+    return narrowed;
+}
+
+// [[x, y], [width, height]]: exactly two pairs of numbers.
+QRectF readRect(od::value& value)
+{
+    double numbers[4];
+    std::size_t pairs = 0;
+    for (auto pairResult : take(value.get_array(), "a rectangle array")) {
+        if (pairs == 2)
+            fail("expected a rectangle of two pairs of numbers");
+        od::value pairValue = take(std::move(pairResult), "a rectangle pair");
+        std::size_t count = 0;
+        for (auto numberResult : take(pairValue.get_array(), "a pair of numbers")) {
+            if (count == 2)
+                fail("expected a pair of two numbers");
+            od::value number = take(std::move(numberResult), "a number");
+            numbers[pairs * 2 + count++] = readDouble(number);
+        }
+        if (count != 2)
+            fail("expected a pair of two numbers");
+        ++pairs;
+    }
+    if (pairs != 2)
+        fail("expected a rectangle of two pairs of numbers");
+    return QRectF(numbers[0], numbers[1], numbers[2], numbers[3]);
+}
+
+// Calls onField(key, value) for every member; onField returns false for an unknown key.
+template <typename OnField>
+void forEachField(od::value& value, OnField&& onField)
+{
+    od::object object = take(value.get_object(), "an object");
+    for (auto fieldResult : object) {
+        od::field field = take(std::move(fieldResult), "an object member");
+        const od::raw_json_string key = field.key();
+        od::value member = field.value();
+        try {
+            onField(key, member);
+        } catch (DecodeFailure& failure) {
+            failure.path.insert(0, keySegment(key));
+            throw;
+        }
+    }
+}
+
+// Tracks the required keys of one record; a null counts as missing, and missing fails.
+struct RequiredKeys {
+    unsigned seen = 0;
+    void mark(unsigned bit) { seen |= bit; }
+    void require(unsigned bit, const char* key) const
+    {
+        if (!(seen & bit))
+            fail(std::string("missing required key \"") + key + "\"");
+    }
+};
+
+// Keys are compared as they stand in the text; none of ours needs escaping.
+bool is(od::raw_json_string rawKey, std::string_view name)
+{
+    return rawKey.unsafe_is_equal(name);
+}
+
+FaceRecord readFace(od::value& value)
+{
+    FaceRecord face;
+    RequiredKeys keys;
+    forEachField(value, [&](od::raw_json_string key, od::value& member) {
+        if (is(key, "boundingBox")) {
+            if (!isNull(member))
+                face.boundingBox = readRect(member);
+            return;
+        }
+        if (isNull(member))
+            return;
+        if (is(key, "id")) {
+            face.id = readUuid(member);
+            keys.mark(1);
+        } else if (is(key, "personID")) {
+            face.personID = readUuid(member);
+            keys.mark(2);
+        } else if (is(key, "assetLocalIdentifier")) {
+            face.assetLocalIdentifier = readString(member);
+            keys.mark(4);
+        }
+    });
+    keys.require(1, "id");
+    keys.require(2, "personID");
+    keys.require(4, "assetLocalIdentifier");
+    return face;
+}
+
+std::vector<float> readEmbedding(od::value& value)
+{
+    od::array array = take(value.get_array(), "an array of numbers");
+    std::vector<float> embedding;
+    embedding.reserve(take(array.count_elements(), "an array of numbers"));
+    std::size_t index = 0;
+    for (auto numberResult : array) {
+        within(indexSegment(index++), [&] {
+            od::value number = take(std::move(numberResult), "a number");
+            embedding.push_back(readFloat(number));
+        });
+    }
+    return embedding;
+}
+
+PersonRecord readPerson(od::value& value)
+{
+    PersonRecord person;
+    RequiredKeys keys;
+    forEachField(value, [&](od::raw_json_string key, od::value& member) {
+        if (is(key, "representativeFaceBox")) {
+            if (!isNull(member))
+                person.representativeFaceBox = readRect(member);
+            return;
+        }
+        if (isNull(member))
+            return;
+        if (is(key, "id")) {
+            person.id = readUuid(member);
+            keys.mark(1);
+        } else if (is(key, "name")) {
+            person.name = readString(member);
+            keys.mark(2);
+        } else if (is(key, "representativeEmbedding")) {
+            person.representativeEmbedding = readEmbedding(member);
+            keys.mark(4);
+        } else if (is(key, "faceCount")) {
+            person.faceCount = readInt(member);
+            keys.mark(8);
+        } else if (is(key, "representativeAssetID")) {
+            person.representativeAssetID = readString(member);
+            keys.mark(16);
+        }
+    });
+    keys.require(1, "id");
+    keys.require(2, "name");
+    keys.require(4, "representativeEmbedding");
+    keys.require(8, "faceCount");
+    keys.require(16, "representativeAssetID");
+    return person;
+}
+
+ScannedAssetInfo readAssetInfo(od::value& value)
+{
+    ScannedAssetInfo info;
+    RequiredKeys keys;
+    forEachField(value, [&](od::raw_json_string key, od::value& member) {
+        if (isNull(member))
+            return;
+        if (is(key, "sourceLabel")) {
+            info.sourceLabel = readString(member);
+            keys.mark(1);
+        } else if (is(key, "captureDate")) {
+            info.captureDate = Date{readDouble(member)};
+        } else if (is(key, "duplicateHash")) {
+            info.duplicateHash = readString(member);
+        } else if (is(key, "perceptualHash")) {
+            info.perceptualHash = take(member.get_uint64(), "an unsigned 64-bit integer");
+        } else if (is(key, "pixelCount")) {
+            info.pixelCount = readInt(member);
+        } else if (is(key, "pixelWidth")) {
+            info.pixelWidth = readInt(member);
+        } else if (is(key, "pixelHeight")) {
+            info.pixelHeight = readInt(member);
+        } else if (is(key, "fileSizeBytes")) {
+            info.fileSizeBytes = readInt(member);
+        }
+    });
+    keys.require(1, "sourceLabel");
+    return info;
+}
+
+template <typename Element, typename ReadElement>
+void readList(od::value& value, QList<Element>& list, ReadElement&& readElement)
+{
+    od::array array = take(value.get_array(), "an array");
+    list.reserve(qsizetype(take(array.count_elements(), "an array")));
+    std::size_t index = 0;
+    for (auto elementResult : array) {
+        within(indexSegment(index++), [&] {
+            od::value element = take(std::move(elementResult), "an array element");
+            list.append(readElement(element));
+        });
+    }
+}
+
+LibraryScanData readScanData(od::value& value)
+{
+    LibraryScanData data;
+    data.schemaVersion = 1; // a file without a version predates versioning
+    forEachField(value, [&](od::raw_json_string key, od::value& member) {
+        if (isNull(member))
+            return;
+        if (is(key, "schemaVersion")) {
+            data.schemaVersion = readInt(member);
+        } else if (is(key, "persons")) {
+            readList(member, data.persons, readPerson);
+        } else if (is(key, "faces")) {
+            readList(member, data.faces, readFace);
+        } else if (is(key, "scannedAssetIDs")) {
+            QList<QString> ids;
+            readList(member, ids, readString);
+            data.scannedAssetIDs = QSet<QString>(ids.cbegin(), ids.cend());
+        } else if (is(key, "assetInfo")) {
+            od::object object = take(member.get_object(), "an object");
+            for (auto fieldResult : object) {
+                od::field field = take(std::move(fieldResult), "an object member");
+                const std::string_view id = take(field.unescaped_key(), "a photo identifier");
+                od::value entry = field.value();
+                within("[\"" + std::string(id) + "\"]", [&] {
+                    data.assetInfo.insert(QString::fromUtf8(id.data(), qsizetype(id.size())), readAssetInfo(entry));
+                });
+            }
+        }
+    });
+    return data;
+}
+
+QByteArray readBase64(od::value& value)
+{
+    const std::string_view text = take(value.get_string(), "a Base64 string");
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray(text.data(), qsizetype(text.size())),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        fail("expected Base64 data");
+    return std::move(*decoded);
+}
+
+FolderSource readFolderSource(od::value& value)
+{
+    FolderSource source;
+    RequiredKeys keys;
+    forEachField(value, [&](od::raw_json_string key, od::value& member) {
+        if (isNull(member))
+            return;
+        if (is(key, "id")) {
+            source.id = readUuid(member);
+            keys.mark(1);
+        } else if (is(key, "name")) {
+            source.name = readString(member);
+            keys.mark(2);
+        } else if (is(key, "bookmarkData")) {
+            source.bookmarkData = readBase64(member);
+            keys.mark(4);
+        } else if (is(key, "categoryKey")) {
+            source.categoryKey = readString(member);
+        } else if (is(key, "isEnabled")) {
+            source.isEnabled = take(member.get_bool(), "true or false");
+        }
+    });
+    keys.require(1, "id");
+    keys.require(2, "name");
+    keys.require(4, "bookmarkData");
+    return source;
+}
+
+QList<FolderSource> readFolderSources(od::value& value)
+{
+    QList<FolderSource> sources;
+    readList(value, sources, readFolderSource);
+    return sources;
+}
+
+// One parser per thread: it keeps its buffers between documents.
+od::parser& threadParser()
+{
+    thread_local od::parser parser;
+    return parser;
+}
+
+template <typename T, typename Read>
+JsonResult<T> decodePadded(simdjson::padded_string_view text, Read&& read)
+{
+    try {
+        od::document document = take(threadParser().iterate(text), "a JSON document");
+        // The top level is read as a value so the same readers serve every depth.
+        od::value root = take(document.get_value(), "a JSON value");
+        T result = read(root);
+        // Past the end of the text, the location is an error; anything else is trailing content.
+        if (!document.current_location().error())
+            fail("unexpected content after the JSON value");
+        return {std::move(result), {}};
+    } catch (DecodeFailure& failure) {
+        const std::string where = failure.path.empty() ? std::string("the document") : "$" + failure.path;
+        return JsonResult<T>::failure(QString::fromUtf8(where + ": " + failure.message));
+    }
+}
+
+template <typename T, typename Read>
+JsonResult<T> decodeCopy(QByteArrayView json, Read&& read)
+{
+    const simdjson::padded_string padded(json.data(), std::size_t(json.size()));
+    return decodePadded<T>(padded, read);
+}
+
+} // namespace
+
+template <> JsonResult<FaceRecord> decodeJson<FaceRecord>(QByteArrayView json)
+{
+    return decodeCopy<FaceRecord>(json, readFace);
+}
+
+template <> JsonResult<PersonRecord> decodeJson<PersonRecord>(QByteArrayView json)
+{
+    return decodeCopy<PersonRecord>(json, readPerson);
+}
+
+template <> JsonResult<ScannedAssetInfo> decodeJson<ScannedAssetInfo>(QByteArrayView json)
+{
+    return decodeCopy<ScannedAssetInfo>(json, readAssetInfo);
+}
+
+template <> JsonResult<LibraryScanData> decodeJson<LibraryScanData>(QByteArrayView json)
+{
+    return decodeCopy<LibraryScanData>(json, readScanData);
+}
+
+template <> JsonResult<QList<FolderSource>> decodeJson<QList<FolderSource>>(QByteArrayView json)
+{
+    return decodeCopy<QList<FolderSource>>(json, readFolderSources);
+}
+
+JsonResult<LibraryScanData> decodeScanData(const QByteArray& bytes)
+{
+    if (bytes.capacity() - bytes.size() < jsonReadPadding)
+        return decodeJson<LibraryScanData>(bytes);
+    return decodePadded<LibraryScanData>(
+        simdjson::padded_string_view(bytes.constData(), std::size_t(bytes.size()), std::size_t(bytes.capacity())),
+        readScanData);
+}
