@@ -34,7 +34,7 @@ public:
         std::shared_ptr<AsyncSemaphoreState> m_state;
     };
 
-    explicit AsyncSemaphore(int slots);
+    explicit AsyncSemaphore(int slotCount);
     ~AsyncSemaphore();
     AsyncSemaphore(const AsyncSemaphore&) = delete;
     AsyncSemaphore& operator=(const AsyncSemaphore&) = delete;
