@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// The three readers behind ImageDecoder. Each takes a path already checked to be a regular,
+// non-empty file and bounds of at least 1 x 1, and returns an upright image that fits them.
+namespace QtImageReading {
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds);
+std::optional<QSize> storedPixelSize(const QString& path);
+} // namespace QtImageReading
+
+namespace HeifImageReading {
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds);
+std::optional<QSize> storedPixelSize(const QString& path);
+} // namespace HeifImageReading
+
+namespace RawImageReading {
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds);
+std::optional<QSize> storedPixelSize(const QString& path);
+} // namespace RawImageReading

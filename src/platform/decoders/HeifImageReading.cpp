@@ -1,0 +1,104 @@
+#include "platform/decoders/DecoderBackends.h"
+#include "platform/decoders/ImageDecoder.h"
+
+#include <QFile>
+
+#include <libheif/heif.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct ContextFree {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleRelease {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageRelease {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct OptionsFree {
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+using Context = std::unique_ptr<heif_context, ContextFree>;
+using Handle = std::unique_ptr<heif_image_handle, HandleRelease>;
+
+// The primary image of the file, or nothing when the file is not a readable HEIF container.
+struct PrimaryImage {
+    Context context;
+    Handle handle;
+};
+
+std::optional<PrimaryImage> openPrimary(const QString& path)
+{
+    static std::once_flag once;
+    // Loads the codec plugins; paired with no deinit, as decoding may happen until exit.
+    std::call_once(once, [] { heif_init(nullptr); });
+    Context context(heif_context_alloc());
+    if (!context)
+        return std::nullopt;
+    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code
+        != heif_error_Ok)
+        return std::nullopt;
+    heif_image_handle* raw = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &raw).code != heif_error_Ok || !raw)
+        return std::nullopt;
+    return PrimaryImage{std::move(context), Handle(raw)};
+}
+
+} // namespace
+
+namespace HeifImageReading {
+
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds)
+{
+    auto primary = openPrimary(path);
+    if (!primary)
+        return std::nullopt;
+    heif_image_handle* handle = primary->handle.get();
+    const qint64 pixels = qint64(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
+    if (pixels <= 0 || pixels > ImageDecoder::maximumPixelCount)
+        return std::nullopt;
+
+    // HEIF has no reduced-size decoding of the main image: decode it whole, with its rotation
+    // and mirroring applied (the default), then scale.
+    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    heif_image* decodedRaw = nullptr;
+    const heif_error error = heif_decode_image(handle, &decodedRaw, heif_colorspace_RGB,
+                                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                                               options.get());
+    std::unique_ptr<heif_image, ImageRelease> decoded(decodedRaw);
+    if (error.code != heif_error_Ok || !decoded)
+        return std::nullopt;
+    int stride = 0;
+    const uint8_t* data = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    if (!data || width <= 0 || height <= 0 || stride <= 0)
+        return std::nullopt;
+
+    // A view of libheif's buffer: every path below copies out of it before it is released.
+    const QImage view(data, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const QSize target = ImageDecoder::fitWithin(view.size(), bounds);
+    if (target == view.size())
+        return view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return view.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+std::optional<QSize> storedPixelSize(const QString& path)
+{
+    auto primary = openPrimary(path);
+    if (!primary)
+        return std::nullopt;
+    // The 'ispe' size is the coded one, before rotation.
+    const int width = heif_image_handle_get_ispe_width(primary->handle.get());
+    const int height = heif_image_handle_get_ispe_height(primary->handle.get());
+    if (width <= 0 || height <= 0)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
+} // namespace HeifImageReading

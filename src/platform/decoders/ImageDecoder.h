@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// Reads image files of every kind the folder walk lists, straight to the size they are
+// needed at. JPEG, PNG, TIFF, WebP, GIF and BMP go through Qt's readers, HEIC, HEIF and AVIF
+// through libheif, camera RAW files through LibRaw.
+//
+// Every function is free of shared state and may run on any thread. A file that is missing,
+// empty, truncated, not what its name says, not a regular file (a FIFO would block the
+// reader) or larger than the pixel limit gives nothing, never a crash or an exception.
+namespace ImageDecoder {
+
+// Deliberately above Qt's default so 100-megapixel photos, even at 16 bits a channel, load.
+inline constexpr int allocationLimitMegabytes = 1024;
+// The same budget in pixels of four bytes, for the readers that have no limit of their own.
+inline constexpr qint64 maximumPixelCount = qint64(allocationLimitMegabytes) * 1024 * 1024 / 4;
+
+// The file's first image, upright (its stored orientation applied) and scaled down so that it
+// fits within `bounds` with its aspect ratio kept; never scaled up. Where the format allows
+// it the reader decodes at a reduced size instead of decoding everything and scaling after.
+// The result is ARGB32 premultiplied. Nothing when either side of `bounds` is below 1.
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds);
+
+// The dimensions as stored in the file, before any orientation is applied.
+std::optional<QSize> storedPixelSize(const QString& path);
+
+// The largest size with `source`'s aspect ratio that fits within `bounds`, never larger than
+// `source`, each side at least 1 pixel.
+QSize fitWithin(QSize source, QSize bounds);
+
+} // namespace ImageDecoder

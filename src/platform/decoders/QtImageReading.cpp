@@ -1,0 +1,58 @@
+#include "platform/decoders/DecoderBackends.h"
+#include "platform/decoders/ImageDecoder.h"
+
+#include <QImageReader>
+
+#include <mutex>
+
+namespace {
+
+QImageReader* prepared(QImageReader& reader)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(ImageDecoder::allocationLimitMegabytes); });
+    // The content decides, as a photo saved under the wrong extension is still a photo.
+    reader.setDecideFormatFromContent(true);
+    return &reader;
+}
+
+} // namespace
+
+namespace QtImageReading {
+
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds)
+{
+    QImageReader reader(path);
+    prepared(reader)->setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isValid()) {
+        if (stored.isEmpty() || qint64(stored.width()) * stored.height() > ImageDecoder::maximumPixelCount)
+            return std::nullopt;
+        // The scaled size is applied before the orientation, so it is given in stored terms.
+        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize upright = turned ? stored.transposed() : stored;
+        const QSize target = ImageDecoder::fitWithin(upright, bounds);
+        if (target != upright)
+            reader.setScaledSize(turned ? target.transposed() : target);
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return std::nullopt;
+    // A reader that could not tell its size up front returned the full image.
+    const QSize target = ImageDecoder::fitWithin(image.size(), bounds);
+    if (target != image.size())
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+std::optional<QSize> storedPixelSize(const QString& path)
+{
+    QImageReader reader(path);
+    prepared(reader)->setAutoTransform(false);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return std::nullopt;
+    return size;
+}
+
+} // namespace QtImageReading

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class FolderChooser;
+
+// The two file-system jobs behind folder sources: letting the user pick a folder, and listing
+// the image files below one. Holds no state; findImageFiles() may run on any thread.
+class FolderScanService {
+public:
+    // Lower-case extensions of the files that count as images.
+    static const QSet<QString>& imageExtensions();
+    // Folder names never entered, compared with exact case.
+    static const QSet<QString>& skippedFolderNames();
+    // Lower-case extensions of package folders never entered.
+    static const QSet<QString>& skippedPackageExtensions();
+
+    // Asks the user for a folder to scan, starting at `startingAt` when given. The chosen
+    // folder's absolute path, or nothing when the user cancelled.
+    QCoro::Task<std::optional<QString>> chooseFolder(FolderChooser& chooser,
+                                                     std::optional<QString> startingAt = std::nullopt) const;
+
+    // Absolute paths of the image files at any depth below `folder`, in the order the file
+    // system lists them. Hidden entries (a leading full stop), skipped folders and packages
+    // are not entered; symbolic links to folders are never followed (they can loop), and only
+    // regular files, or links to regular files, are listed (a FIFO would block a decoder).
+    // Unreadable folders are passed over; a folder that cannot be opened gives an empty list.
+    // Blocks: run it off the GUI thread.
+    QStringList findImageFiles(const QString& folder) const;
+};

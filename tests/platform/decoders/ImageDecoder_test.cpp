@@ -1,0 +1,166 @@
+#include "platform/decoders/ImageDecoder.h"
+
+#include "platform/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace ImageFixtures;
+
+namespace {
+
+class ImageDecoderTest : public ::testing::Test {
+protected:
+    QString pathFor(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+QColor colorAt(const QImage& image, double fx, double fy)
+{
+    return image.pixelColor(int(fx * (image.width() - 1)), int(fy * (image.height() - 1)));
+}
+
+} // namespace
+
+TEST_F(ImageDecoderTest, EveryListedExtensionDecodesScaledWithItsStoredSize)
+{
+    const QImage source = pattern(QSize(96, 64));
+    const QStringList extensions = {"jpg", "jpeg", "png", "heic", "heif", "tiff", "tif", "bmp", "gif", "avif",
+                                    "webp", "cr2", "cr3", "nef", "arw", "raf", "dng", "orf", "rw2"};
+    for (const QString& extension : extensions) {
+        SCOPED_TRACE(extension.toStdString());
+        // RAW: no encoder for the camera formats exists here, so each RAW name holds the same
+        // DNG; LibRaw reads by content, and this proves every RAW name reaches it.
+        const QString path = pathFor("photo." + extension.toUpper());
+        QString error;
+        ASSERT_TRUE(write(path, source, &error)) << error.toStdString();
+
+        EXPECT_EQ(ImageDecoder::storedPixelSize(path), QSize(96, 64));
+        const auto image = ImageDecoder::decodeScaled(path, QSize(48, 48));
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->size(), QSize(48, 32));
+        EXPECT_EQ(image->format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_TRUE(near(colorAt(*image, 0.1, 0.1), patternRed)) << colorAt(*image, 0.1, 0.1).name().toStdString();
+        EXPECT_TRUE(near(colorAt(*image, 0.5, 0.5), patternBlue)) << colorAt(*image, 0.5, 0.5).name().toStdString();
+        EXPECT_TRUE(near(colorAt(*image, 0.9, 0.9), patternGreen)) << colorAt(*image, 0.9, 0.9).name().toStdString();
+    }
+}
+
+TEST_F(ImageDecoderTest, OrientationIsAppliedToTheImageButNotToTheStoredSize)
+{
+    const QImage source = pattern(QSize(96, 64));
+    struct Case {
+        QString name;
+        std::function<bool(const QString&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"turned.jpg", [&](const QString& p) { return write(p, source) && setExifOrientation(p, 6); }},
+        {"turned.tiff", [&](const QString& p) { return write(p, source) && setExifOrientation(p, 6); }},
+        {"turned.heic", [&](const QString& p) { return writeHeif(p, source, false, 6); }},
+        {"turned.dng", [&](const QString& p) { return writeDng(p, source, 6); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = pathFor(c.name);
+        ASSERT_TRUE(c.make(path));
+        // libheif's writer here records the turned size as the coded one, so a HEIF made
+        // here cannot show the difference; the others can.
+        if (!c.name.endsWith(".heic")) {
+            EXPECT_EQ(ImageDecoder::storedPixelSize(path), QSize(96, 64));
+        }
+        // Orientation 6 turns the picture a quarter clockwise: the stored top-left corner
+        // ends up top-right, and a 96 x 64 image stands 64 x 96.
+        const auto image = ImageDecoder::decodeScaled(path, QSize(48, 48));
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->size(), QSize(32, 48));
+        EXPECT_TRUE(near(colorAt(*image, 0.9, 0.1), patternRed)) << colorAt(*image, 0.9, 0.1).name().toStdString();
+        EXPECT_TRUE(near(colorAt(*image, 0.1, 0.9), patternGreen)) << colorAt(*image, 0.1, 0.9).name().toStdString();
+    }
+}
+
+TEST_F(ImageDecoderTest, FitsWithinBoundsAndNeverScalesUp)
+{
+    const QString path = pathFor("wide.png");
+    ASSERT_TRUE(write(path, pattern(QSize(200, 50))));
+    struct Case {
+        QSize bounds;
+        QSize expected;
+    };
+    for (const Case& c : {Case{{100, 100}, {100, 25}}, Case{{1000, 1000}, {200, 50}}, Case{{400, 10}, {40, 10}},
+                          Case{{1, 1}, {1, 1}}}) {
+        const auto image = ImageDecoder::decodeScaled(path, c.bounds);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->size(), c.expected);
+    }
+    EXPECT_FALSE(ImageDecoder::decodeScaled(path, QSize(0, 100)).has_value());
+    EXPECT_FALSE(ImageDecoder::decodeScaled(path, QSize(100, -1)).has_value());
+}
+
+TEST_F(ImageDecoderTest, BadFilesGiveNothing)
+{
+    const QString good = pathFor("good");
+    ASSERT_TRUE(write(good + ".jpg", pattern(QSize(64, 64))));
+    ASSERT_TRUE(write(good + ".png", pattern(QSize(64, 64))));
+    ASSERT_TRUE(write(good + ".heic", pattern(QSize(64, 64))));
+    ASSERT_TRUE(write(good + ".dng", pattern(QSize(64, 64))));
+    auto bytes = [&](const QString& ext) {
+        QFile f(good + ext);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    struct Case {
+        QString name;
+        QByteArray content;
+    };
+    const std::vector<Case> cases = {
+        {"empty.jpg", {}},
+        {"text.jpg", "just some notes, not a picture\n"},
+        {"text.heic", "just some notes, not a picture\n"},
+        {"text.nef", "just some notes, not a picture\n"},
+        {"headerOnly.jpg", bytes(".jpg").left(20)},
+        {"truncated.png", bytes(".png").left(bytes(".png").size() / 2)},
+        {"truncated.heic", bytes(".heic").left(bytes(".heic").size() / 2)},
+        {"truncated.dng", bytes(".dng").left(400)},
+        {"jpegNamedHeic.heic", bytes(".jpg")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QFile file(pathFor(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        EXPECT_FALSE(ImageDecoder::decodeScaled(file.fileName(), QSize(32, 32)).has_value());
+    }
+    for (const char* name : {"empty.jpg", "text.jpg", "text.heic", "text.nef", "missing.jpg"})
+        EXPECT_FALSE(ImageDecoder::storedPixelSize(pathFor(name)).has_value()) << name;
+}
+
+TEST_F(ImageDecoderTest, NonRegularFilesAreNeverOpened)
+{
+    // Opening a FIFO for reading would block until a writer came: it must be refused unread.
+    const QString fifo = pathFor("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+    for (const QString& path : {fifo, pathFor("folder.png")}) {
+        EXPECT_FALSE(ImageDecoder::decodeScaled(path, QSize(32, 32)).has_value());
+        EXPECT_FALSE(ImageDecoder::storedPixelSize(path).has_value());
+    }
+}
+
+TEST_F(ImageDecoderTest, HundredMegapixelPhotoIsAdmitted)
+{
+    // Qt's default allocation limit (256 MB) refuses a 100-megapixel image decoded whole,
+    // as PNG must be before it can be scaled.
+    QImage big(10000, 10000, QImage::Format_RGB32);
+    big.fill(patternBlue);
+    const QString path = pathFor("big.png");
+    ASSERT_TRUE(big.save(path, "PNG", 0));
+    big = QImage();
+    const auto image = ImageDecoder::decodeScaled(path, QSize(100, 100));
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->size(), QSize(100, 100));
+}
