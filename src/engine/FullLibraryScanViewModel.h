@@ -26,9 +26,11 @@ class FaceEmbeddingService;
 class FolderAccess;
 class FolderChooser;
 class FolderScanService;
+class PeopleMatchIndex;
 class PersistenceStore;
 class PhotoLibraryService;
 class Presenter;
+class ScanAnalyzer;
 class ScanSourceStore;
 class Settings;
 struct DetectedFace;
@@ -271,6 +273,18 @@ public:
     // Assigns the faces of one analysed photo to people, creating people as needed.
     void assignFaces(const QList<DetectedFace>& faces, const QString& photoIdentifier);
 
+    // What scans analyse images with and how many they analyse at once. The defaults are
+    // the face networks, loaded by the first scan that has work, and the machine's
+    // processor count; tests and tools replace them before the first scan. The loader
+    // throws, with a message for the user, when the analysis cannot be made ready.
+    struct ScanEnvironment {
+        std::function<std::shared_ptr<ScanAnalyzer>()> loadAnalyzer;
+        int processorCount = 0;
+    };
+    void setScanEnvironment(ScanEnvironment environment);
+    // Analyses running at once for a machine with this many processors.
+    static int scanChildLimit(int processorCount);
+
     // ---- duplicates ----------------------------------------------------------------------
 
     QList<DuplicateGroup> duplicateGroups(DuplicateMatchingCriteria criteria);
@@ -362,6 +376,16 @@ private:
     struct ScanItem;
     struct PreparedItem;
 
+    QCoro::Task<> runScan();
+    bool ensureEmbeddingService();
+    void pruneDeletedLibraryPhotos();
+    QCoro::Task<QStringList> findImageFilesOffMain(QString folder);
+    QCoro::Task<> processItems(QList<ScanItem> items);
+    void applyPreparedItem(const PreparedItem& prepared);
+    void postScanCompleteNotification();
+    // Brings the people match index up to date after changes made outside the scan.
+    void syncPeopleMatchIndex();
+
     // ---- duplicates (DuplicateGrouping.cpp) ----------------------------------------------
 
     struct DuplicateCacheEntry {
@@ -407,6 +431,11 @@ private:
     OptionalDuplicateSummary m_duplicateSummary;
     QHash<QString, DuplicateCacheEntry> m_duplicateGroupsCache;
     QHash<QString, QString> m_photosFileNameCache;
+    ScanEnvironment m_scanEnvironment;
+    std::shared_ptr<ScanAnalyzer> m_scanAnalyzer;
+    // The people's embeddings as the scan matches them, current at m_peopleMatchRevision.
+    std::shared_ptr<PeopleMatchIndex> m_peopleMatchIndex;
+    qint64 m_peopleMatchRevision = 0;
     bool m_isDeleteInFlight = false;
     QList<std::function<void()>> m_deleteWaiters; // resumed first in, first out
 
