@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/desktop/Presenter.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QMessageBox;
+
+// Alerts and confirmations as window-modal message boxes over one window. Every text is
+// plain text; the buttons keep the order the request gives.
+class MessageBoxPresenter : public Presenter {
+public:
+    explicit MessageBoxPresenter(QWidget* window);
+
+    QCoro::Task<int> present(AlertRequest request) override;
+
+    // The box present() would show, unopened; the caller owns it.
+    static QMessageBox* makeBox(const AlertRequest& request, QWidget* parent);
+
+private:
+    QPointer<QWidget> m_window;
+};

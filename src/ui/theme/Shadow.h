@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QMarginsF>
+
+#include <span>
+#include <QPainter>
+#include <QPixmap>
+#include <QRectF>
+
+// A soft drop shadow of a rounded rectangle, as its platform draws them: the shape filled
+// with `color`, blurred by `radius` and moved by `offset`.
+struct ShadowSpec {
+    QColor color;
+    qreal radius = 0;
+    QPointF offset;
+};
+
+namespace Shadow {
+// How far the shadows reach outside a shape of the given size, per side.
+QMarginsF extent(std::span<const ShadowSpec> shadows);
+
+// Paints the shadows of the rounded rectangle `shape` (corner radius `cornerRadius`).
+// The blurred picture is cached per size, corner and shadow set, so repaints only blit it.
+void paint(QPainter& painter, const QRectF& shape, qreal cornerRadius, std::span<const ShadowSpec> shadows);
+}
