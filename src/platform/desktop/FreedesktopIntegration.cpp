@@ -1,0 +1,151 @@
+#include "platform/desktop/FreedesktopIntegration.h"
+
+#include "platform/BuildConfig.h"
+
+#include <QCoroDBusPendingCall>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+const QString fileManagerService = QStringLiteral("org.freedesktop.FileManager1");
+const QString fileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
+const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
+const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+
+QString describeReply(const QDBusMessage& reply)
+{
+    return reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+}
+
+} // namespace
+
+struct FreedesktopIntegration::State {
+    QDBusConnection bus;
+    // Learnt from the notification server: whether it reads the body as markup.
+    std::optional<bool> bodyIsMarkup;
+
+    // Asks the server what it supports; nothing when it does not answer.
+    QCoro::Task<std::optional<QStringList>> notificationCapabilities()
+    {
+        QDBusConnection connection = bus;
+        if (!connection.isConnected())
+            co_return std::nullopt;
+        const auto message = QDBusMessage::createMethodCall(
+            notificationsService, notificationsPath, notificationsService, QStringLiteral("GetCapabilities"));
+        QDBusPendingCall call = connection.asyncCall(message, callTimeoutMs);
+        const QDBusMessage reply = co_await call;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            co_return std::nullopt;
+        co_return reply.arguments().constFirst().toStringList();
+    }
+};
+
+FreedesktopIntegration::FreedesktopIntegration(QDBusConnection bus)
+    : m_state(std::make_shared<State>(State{std::move(bus), std::nullopt}))
+{
+}
+
+FreedesktopIntegration::~FreedesktopIntegration() = default;
+
+TrashResult FreedesktopIntegration::moveToTrash(const QString& path)
+{
+    TrashResult result;
+    // stat, not lstat: a link to a photo may go (the link itself is moved, as the Trash
+    // does); a directory, a FIFO, a device or a dangling link may not.
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        result.error = QStringLiteral("Cannot move %1 to the Trash: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.error = QStringLiteral("Cannot move %1 to the Trash: not a regular file").arg(path);
+        return result;
+    }
+    QFile file(path);
+    if (!file.moveToTrash()) {
+        result.error = QStringLiteral("Cannot move %1 to the Trash: %2").arg(path, file.errorString());
+        return result;
+    }
+    result.ok = true;
+    result.pathInTrash = file.fileName();
+    return result;
+}
+
+QCoro::Task<DesktopResult> FreedesktopIntegration::reveal(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QDBusConnection connection = m_state->bus;
+    QString dbusError = QStringLiteral("no session bus");
+    if (connection.isConnected()) {
+        auto message = QDBusMessage::createMethodCall(
+            fileManagerService, fileManagerPath, fileManagerService, QStringLiteral("ShowItems"));
+        message << QStringList{QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded)} << QString();
+        QDBusPendingCall call = connection.asyncCall(message, callTimeoutMs);
+        const QDBusMessage reply = co_await call;
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            co_return DesktopResult::success();
+        dbusError = describeReply(reply);
+    }
+    // No file manager service: at least open the folder that holds the file.
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(absolute).absolutePath());
+    if (QDesktopServices::openUrl(folder))
+        co_return DesktopResult::success();
+    co_return DesktopResult::failure(
+        QStringLiteral("Cannot reveal %1: the file manager did not answer (%2) and its folder could not be opened")
+            .arg(absolute, dbusError));
+}
+
+DesktopResult FreedesktopIntegration::openUrl(const QUrl& url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return DesktopResult::failure(QStringLiteral("Cannot open an invalid address"));
+    if (!QDesktopServices::openUrl(url))
+        return DesktopResult::failure(QStringLiteral("No application opened %1").arg(url.toDisplayString()));
+    return DesktopResult::success();
+}
+
+QCoro::Task<bool> FreedesktopIntegration::requestNotificationPermission()
+{
+    auto state = m_state;
+    const auto capabilities = co_await state->notificationCapabilities();
+    if (!capabilities)
+        co_return false;
+    state->bodyIsMarkup = capabilities->contains(QStringLiteral("body-markup"));
+    co_return true;
+}
+
+QCoro::Task<DesktopResult> FreedesktopIntegration::postNotification(const QString& title, const QString& body)
+{
+    auto state = m_state;
+    QDBusConnection connection = state->bus;
+    if (!connection.isConnected())
+        co_return DesktopResult::failure(QStringLiteral("Cannot post a notification: no session bus"));
+    if (!state->bodyIsMarkup) {
+        const auto capabilities = co_await state->notificationCapabilities();
+        if (capabilities)
+            state->bodyIsMarkup = capabilities->contains(QStringLiteral("body-markup"));
+    }
+    // The summary is always plain text; the body is markup where the server says so, and a
+    // name such as "Tom & <Jerry>" must show as written.
+    const QString shownBody = state->bodyIsMarkup.value_or(false) ? body.toHtmlEscaped() : body;
+    auto message = QDBusMessage::createMethodCall(
+        notificationsService, notificationsPath, notificationsService, QStringLiteral("Notify"));
+    message << QString::fromUtf8(BuildConfig::bundleName) << uint(0) << QString() << title << shownBody
+            << QStringList() << QVariantMap() << int(-1);
+    QDBusPendingCall call = connection.asyncCall(message, callTimeoutMs);
+    const QDBusMessage reply = co_await call;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        co_return DesktopResult::failure(QStringLiteral("Cannot post a notification: ") + describeReply(reply));
+    co_return DesktopResult::success();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/desktop/DesktopIntegration.h"
+
+#include <QDBusConnection>
+
+#include <memory>
+
+// The desktop services on a freedesktop session: the XDG Trash through QFile, the file
+// manager and notifications over D-Bus, everything else through QDesktopServices. No shell
+// is ever involved. Every D-Bus call is asynchronous and bounded by a timeout, so a hung
+// service cannot freeze the window.
+class FreedesktopIntegration : public DesktopIntegration {
+public:
+    // Tests pass a connection to a private bus; the application uses the session bus.
+    explicit FreedesktopIntegration(QDBusConnection bus = QDBusConnection::sessionBus());
+    ~FreedesktopIntegration() override;
+
+    TrashResult moveToTrash(const QString& path) override;
+    QCoro::Task<DesktopResult> reveal(const QString& path) override;
+    DesktopResult openUrl(const QUrl& url) override;
+    QCoro::Task<bool> requestNotificationPermission() override;
+    QCoro::Task<DesktopResult> postNotification(const QString& title, const QString& body) override;
+
+    static constexpr int callTimeoutMs = 5000;
+
+private:
+    struct State;
+    // Shared with running calls, which may finish after this object is gone.
+    std::shared_ptr<State> m_state;
+};

@@ -1,0 +1,215 @@
+#include "platform/desktop/FreedesktopIntegration.h"
+
+#include "FakeSessionServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString makeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("pixels");
+    return path;
+}
+
+// Files live under the test's temporary HOME, on the same volume as its Trash.
+class TrashTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir{QDir::homePath() + QStringLiteral("/trash-test-XXXXXX")};
+    FreedesktopIntegration desktop{QDBusConnection(QStringLiteral("unused"))};
+};
+
+} // namespace
+
+TEST_F(TrashTest, RegularFileGoesToTheUserTrash)
+{
+    const QString path = makeFile(dir.filePath(QStringLiteral("photo 1.jpg")));
+    const TrashResult result = desktop.moveToTrash(path);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(result.pathInTrash));
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/";
+    EXPECT_TRUE(result.pathInTrash.startsWith(trash)) << result.pathInTrash.toStdString();
+}
+
+TEST_F(TrashTest, RefusesEverythingButRegularFilesAndDeletesNothing)
+{
+    const QString folder = dir.filePath(QStringLiteral("album.jpg"));
+    QDir().mkpath(folder);
+    makeFile(folder + QStringLiteral("/inside.jpg"));
+    const QString fifo = dir.filePath(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folderLink = dir.filePath(QStringLiteral("link.jpg"));
+    ASSERT_TRUE(QFile::link(folder, folderLink));
+    const QString dangling = dir.filePath(QStringLiteral("dangling.jpg"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone.jpg")), dangling));
+
+    for (const QString& path : {folder, fifo, folderLink, dangling, dir.filePath(QStringLiteral("missing.jpg"))}) {
+        SCOPED_TRACE(path.toStdString());
+        const TrashResult result = desktop.moveToTrash(path);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.pathInTrash.isEmpty());
+        EXPECT_TRUE(result.error.contains(path));
+    }
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/inside.jpg")));
+    EXPECT_TRUE(QFileInfo(fifo).exists());
+    EXPECT_TRUE(QFileInfo(folderLink).isSymLink());
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+}
+
+namespace {
+
+class SessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { bus = new PrivateBus; }
+    static void TearDownTestSuite()
+    {
+        delete bus;
+        bus = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!bus->isRunning())
+            GTEST_SKIP() << "dbus-daemon is not installed or did not start; scripts/setup installs it";
+        services = bus->connect(QStringLiteral("services"));
+        client = bus->connect(QStringLiteral("client"));
+        ASSERT_TRUE(services.isConnected());
+        ASSERT_TRUE(client.isConnected());
+        // Nothing may reach the real desktop: every scheme a test opens is caught here.
+        for (const char* scheme : {"file", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+    }
+
+    void TearDown() override
+    {
+        for (const char* scheme : {"file", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        QDBusConnection::disconnectFromBus(QStringLiteral("services"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    }
+
+    void offerFileManager()
+    {
+        ASSERT_TRUE(services.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                            QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(services.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    }
+
+    void offerNotifications()
+    {
+        ASSERT_TRUE(services.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifier,
+                                            QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(services.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    }
+
+    static PrivateBus* bus;
+    QDBusConnection services{QStringLiteral("services")};
+    QDBusConnection client{QStringLiteral("client")};
+    FakeFileManager fileManager;
+    FakeNotificationServer notifier;
+    UrlCatcher catcher;
+};
+
+PrivateBus* SessionTest::bus = nullptr;
+
+const QString awkwardPath = QStringLiteral("/photos/Été 2020/#1 & more.jpg");
+
+} // namespace
+
+TEST_F(SessionTest, RevealAsksTheFileManagerWithAFileUrl)
+{
+    offerFileManager();
+    FreedesktopIntegration desktop(client);
+    const DesktopResult result = QCoro::waitFor(desktop.reveal(awkwardPath));
+    EXPECT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_EQ(fileManager.shown.size(), 1u);
+    ASSERT_EQ(fileManager.shown[0].size(), 1);
+    EXPECT_EQ(QUrl(fileManager.shown[0][0]).toLocalFile(), awkwardPath);
+    EXPECT_TRUE(catcher.opened.empty());
+}
+
+TEST_F(SessionTest, RevealFallsBackToOpeningTheFolder)
+{
+    struct Case {
+        const char* name;
+        bool fileManagerPresent;
+        bool fileManagerFails;
+        bool busConnected;
+    };
+    for (const Case& c : {Case{"file manager absent", false, false, true},
+                          Case{"file manager answers with an error", true, true, true},
+                          Case{"no session bus", false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        catcher.opened.clear();
+        fileManager.fail = c.fileManagerFails;
+        if (c.fileManagerPresent)
+            offerFileManager();
+        FreedesktopIntegration desktop(c.busConnected ? client : QDBusConnection(QStringLiteral("unused")));
+        const DesktopResult result = QCoro::waitFor(desktop.reveal(awkwardPath));
+        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        ASSERT_EQ(catcher.opened.size(), 1u);
+        EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QStringLiteral("/photos/Été 2020")));
+        services.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        services.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+    }
+}
+
+TEST_F(SessionTest, NotificationPermissionFollowsTheServer)
+{
+    FreedesktopIntegration desktop(client);
+    EXPECT_FALSE(QCoro::waitFor(desktop.requestNotificationPermission()));
+    EXPECT_FALSE(QCoro::waitFor(desktop.postNotification(QStringLiteral("Scan Complete"), QStringLiteral("x"))).ok);
+
+    offerNotifications();
+    EXPECT_TRUE(QCoro::waitFor(desktop.requestNotificationPermission()));
+}
+
+TEST_F(SessionTest, NotificationTextShowsAsWritten)
+{
+    const QString body = QStringLiteral("Found Tom & <Jerry>");
+    struct Case {
+        const char* name;
+        QStringList capabilities;
+        QString expectedBody;
+    };
+    for (const Case& c : {Case{"plain-text server", {QStringLiteral("body")}, body},
+                          Case{"markup server", {QStringLiteral("body"), QStringLiteral("body-markup")},
+                               QStringLiteral("Found Tom &amp; &lt;Jerry&gt;")}}) {
+        SCOPED_TRACE(c.name);
+        notifier.capabilities = c.capabilities;
+        notifier.posted.clear();
+        offerNotifications();
+        FreedesktopIntegration desktop(client);
+        const DesktopResult result = QCoro::waitFor(desktop.postNotification(QStringLiteral("A & B"), body));
+        EXPECT_TRUE(result.ok) << result.error.toStdString();
+        ASSERT_EQ(notifier.posted.size(), 1u);
+        EXPECT_EQ(notifier.posted[0].appName, QStringLiteral("Trelvane"));
+        EXPECT_EQ(notifier.posted[0].summary, QStringLiteral("A & B"));
+        EXPECT_EQ(notifier.posted[0].body, c.expectedBody);
+        EXPECT_EQ(notifier.posted[0].expireTimeout, -1);
+        services.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        services.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    }
+}
+
+TEST_F(SessionTest, OpenUrlHandsValidAddressesToTheDesktop)
+{
+    FreedesktopIntegration desktop(client);
+    EXPECT_TRUE(desktop.openUrl(QUrl(QStringLiteral("https://example.org/help"))).ok);
+    EXPECT_FALSE(desktop.openUrl(QUrl()).ok);
+    EXPECT_FALSE(desktop.openUrl(QUrl(QStringLiteral("http://exa mple.org:-1"))).ok);
+    ASSERT_EQ(catcher.opened.size(), 1u);
+    EXPECT_EQ(catcher.opened[0], QUrl(QStringLiteral("https://example.org/help")));
+}
