@@ -79,7 +79,8 @@ TEST(BoundedRunner, NeverRunsMoreThanTheLimitAndDeliversInCompletionOrder)
         ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == step + 1; }, 5000));
         EXPECT_EQ(results.back().index, static_cast<std::size_t>(job));
         EXPECT_EQ(results.back().value, job * 10);
-        EXPECT_LE(probe.started, std::min<int>(count, static_cast<int>(step) + 1 + 4));
+        // The replacement for a delivered result is already on its way, and only then.
+        EXPECT_EQ(runner.running(), std::min<int>(4, count - static_cast<int>(step) - 1));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
     EXPECT_EQ(probe.most, 4);
