@@ -1,0 +1,217 @@
+#include "services/storage/PersistenceStore.h"
+
+#include "platform/log/Log.h"
+#include "platform/settings/Settings.h"
+#include "services/records/RecordJson.h"
+#include "services/storage/AtomicFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const char* const ioQueueLabel = "app.trelvane.Trelvane.persistence";
+
+QString standardFilePath()
+{
+    // GenericDataLocation is never empty on Linux (it falls back to ~/.local/share).
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base + QStringLiteral("/Trelvane/") + QString::fromLatin1(PersistenceStore::fileName);
+}
+
+QString backupFileName()
+{
+    return QStringLiteral("scan-data.pre-v%1.json").arg(LibraryScanData::currentSchemaVersion);
+}
+
+LibraryScanData emptyData()
+{
+    return LibraryScanData{};
+}
+
+// Reads the whole file with room to spare at the end, so the decoder can parse it in place.
+std::optional<QByteArray> readPadded(QFile& file)
+{
+    const qint64 size = file.size();
+    QByteArray bytes;
+    bytes.reserve(qsizetype(size) + jsonReadPadding);
+    bytes.resize(qsizetype(size));
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = file.read(bytes.data() + done, size - done);
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break; // shrank while reading: decode what is there
+        done += got;
+    }
+    bytes.resize(qsizetype(done));
+    // A file that grew while being read is read to its end (the buffer may then be copied).
+    if (!file.atEnd()) {
+        const QByteArray rest = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        bytes.append(rest);
+    }
+    return bytes;
+}
+
+} // namespace
+
+PersistenceStore::PersistenceStore(Settings& settings) : PersistenceStore(settings, standardFilePath()) {}
+
+PersistenceStore::PersistenceStore(Settings& settings, const QString& filePath)
+    : m_settings(settings), m_filePath(filePath), m_ioQueue(ioQueueLabel)
+{
+    // A folder that cannot be made shows later: reads find no file and writes are logged.
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+}
+
+PersistenceStore::~PersistenceStore() = default;
+
+LibraryScanData PersistenceStore::load()
+{
+    const QFileInfo info(m_filePath);
+    const QString folder = info.absolutePath();
+    removeStaleTemporaryFiles(folder);
+    if (!info.exists())
+        return emptyData();
+
+    QFile file(m_filePath);
+    std::optional<QByteArray> bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = readPadded(file);
+    if (!bytes) {
+        qCCritical(Log::persistence()).noquote() << "Could not read scan-data.json:" << file.errorString();
+        protectExistingFile("the file exists but could not be read");
+        return emptyData();
+    }
+    file.close();
+
+    JsonResult<LibraryScanData> decoded = decodeScanData(*bytes);
+    bytes.reset(); // the text is no longer needed; keep the peak memory of a load low
+    if (!decoded) {
+        qCCritical(Log::persistence()).noquote() << "Could not decode scan-data.json:" << decoded.error;
+        moveAside(folder);
+        return emptyData();
+    }
+    if (decoded.value->schemaVersion <= 1) {
+        const QString backup = folder + QLatin1Char('/') + backupFileName();
+        // QFile::copy never overwrites, so an earlier backup stays as it was.
+        if (!QFileInfo::exists(backup) && !QFile::copy(m_filePath, backup))
+            qCWarning(Log::persistence()) << "Could not copy the version 1 scan data aside";
+    }
+    return std::move(*decoded.value);
+}
+
+LibraryScanData PersistenceStore::loadOnQueue()
+{
+    return m_ioQueue.sync([this] { return load(); });
+}
+
+void PersistenceStore::save(const LibraryScanData& data)
+{
+    if (refuseIfProtecting())
+        return;
+    LibraryScanData copy = data;
+    copy.schemaVersion = LibraryScanData::currentSchemaVersion;
+    m_ioQueue.sync([&] { write(copy, m_filePath); });
+}
+
+bool PersistenceStore::saveInBackground(const LibraryScanData& data)
+{
+    if (refuseIfProtecting())
+        return false;
+    {
+        std::lock_guard lock(m_stateLock);
+        if (m_backgroundSaveInFlight)
+            return false;
+        m_backgroundSaveInFlight = true;
+    }
+    // The records share their storage with the caller's until either side changes them, so
+    // this copy is cheap on the caller's thread.
+    LibraryScanData copy = data;
+    copy.schemaVersion = LibraryScanData::currentSchemaVersion;
+    m_ioQueue.async([this, copy = std::move(copy)] {
+        write(copy, m_filePath);
+        std::lock_guard lock(m_stateLock);
+        m_backgroundSaveInFlight = false;
+    });
+    return true;
+}
+
+bool PersistenceStore::write(const LibraryScanData& data, const QString& filePath)
+{
+    const JsonResult<QByteArray> encoded = encodeJson(data);
+    const QString failure = encoded ? AtomicFile::write(filePath, *encoded.value) : encoded.error;
+    if (!failure.isEmpty()) {
+        qCCritical(Log::persistence()).noquote() << "Saving scan-data.json failed:" << failure;
+        return false;
+    }
+    return true;
+}
+
+void PersistenceStore::removeFile(const QString& filePath)
+{
+    m_ioQueue.sync([&] { QFile::remove(filePath); });
+}
+
+std::optional<Date> PersistenceStore::lastScanDate() const
+{
+    return m_settings.dateValue(lastScanDateKey);
+}
+
+bool PersistenceStore::refuseIfProtecting() const
+{
+    if (!m_savesRefused)
+        return false;
+    qCCritical(Log::persistence()) << "Not saving scan-data.json: the existing file is kept because it could "
+                                      "not be read or moved aside";
+    return true;
+}
+
+void PersistenceStore::protectExistingFile(const char* reason)
+{
+    m_savesRefused = true;
+    qCCritical(Log::persistence()).noquote()
+        << "Saves of scan-data.json are off until the next start:" << reason << "and would be overwritten";
+}
+
+// Moves an undecodable file out of the way under a name nothing else holds, so the next save
+// cannot replace it. Two failures in one second would pick the same name; the next free
+// variant is used instead.
+void PersistenceStore::moveAside(const QString& folder)
+{
+    const QString stem = QStringLiteral("scan-data.unreadable-%1").arg(QDateTime::currentSecsSinceEpoch());
+    for (int variant = 1; variant <= 100; ++variant) {
+        const QString name = variant == 1 ? stem + QStringLiteral(".json")
+                                          : stem + QStringLiteral("-%1.json").arg(variant);
+        const QString target = folder + QLatin1Char('/') + name;
+        if (QFileInfo::exists(target))
+            continue;
+        // QFile::rename never replaces an existing file.
+        if (QFile::rename(m_filePath, target)) {
+            qCDebug(Log::persistence()).noquote() << "Moved the undecodable scan data to" << target;
+            return;
+        }
+        if (QFileInfo::exists(m_filePath) && !QFileInfo::exists(target))
+            break; // the move itself failed, not the name
+    }
+    protectExistingFile("the undecodable file could not be moved aside");
+}
+
+// A save interrupted by the end of the process leaves its temporary file behind. Only old
+// ones are removed: a save of this process, or of a tool, may be writing one right now.
+void PersistenceStore::removeStaleTemporaryFiles(const QString& folder)
+{
+    const QString pattern = QString::fromLatin1(fileName) + QString::fromLatin1(AtomicFile::temporarySuffix) + "*";
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const QDir dir(folder);
+    for (const QFileInfo& leftover : dir.entryInfoList({pattern}, QDir::Files | QDir::Hidden)) {
+        if (leftover.lastModified().toUTC() < staleBefore)
+            QFile::remove(leftover.filePath());
+    }
+}

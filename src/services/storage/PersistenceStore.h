@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/async/SerialWorker.h"
+#include "platform/core/Date.h"
+#include "services/records/LibraryScanData.h"
+
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+class Settings;
+
+// Keeps the scan data in one JSON file, "scan-data.json" in the application's data folder,
+// and the date of the last completed scan in the user defaults. It never fails towards its
+// caller: a missing or damaged file loads as empty data and a failed write is logged.
+//
+// All file work runs one job at a time, in submission order, on a worker thread of its own.
+// A background save is dropped while another is still being written; a synchronous save
+// waits for it and writes after it, so the newest data lands last.
+//
+// A file that exists but cannot be read, or cannot be decoded and cannot be moved aside,
+// is never replaced: every save is refused for the rest of the run and the reason logged.
+class PersistenceStore {
+public:
+    static inline const QString lastScanDateKey = QStringLiteral("Trelvane.lastScanDate");
+    static constexpr const char* fileName = "scan-data.json";
+
+    // The standard file in the user's data folder (created here if missing).
+    explicit PersistenceStore(Settings& settings);
+    // A file of the caller's choosing, for tests and tools; its folder is created too.
+    PersistenceStore(Settings& settings, const QString& filePath);
+    ~PersistenceStore();
+    PersistenceStore(const PersistenceStore&) = delete;
+    PersistenceStore& operator=(const PersistenceStore&) = delete;
+
+    QString fileURL() const { return m_filePath; }
+
+    // Reads the file on the calling thread; callers run it on the queue (loadOnQueue).
+    // A file of schema version 1 or lower is first copied to "scan-data.pre-v2.json" once;
+    // one that cannot be decoded is moved to "scan-data.unreadable-<unix seconds>.json".
+    LibraryScanData load();
+    LibraryScanData loadOnQueue();
+
+    // Writes the data, as version 2, before returning.
+    void save(const LibraryScanData& data);
+    // Returns at once; the write happens later on the queue unless another background save
+    // is still in flight, in which case this one is dropped (and false returned).
+    bool saveInBackground(const LibraryScanData& data);
+
+    // Writes atomically and durably: a temporary file in the same folder, flushed to disk,
+    // renamed over the target, then the folder flushed. Logs and returns false on failure;
+    // the previous file is then untouched.
+    static bool write(const LibraryScanData& data, const QString& filePath);
+
+    // Deletes a file on the queue, ignoring every error (resetting all scan data).
+    void removeFile(const QString& filePath);
+    void removeFileOnQueue() { removeFile(m_filePath); }
+
+    // The moment the last scan completed; nothing when the key is absent or not a date.
+    std::optional<Date> lastScanDate() const;
+
+    // Whether saves are refused to protect a file that could not be read or moved aside.
+    bool savesRefused() const { return m_savesRefused; }
+
+private:
+    bool refuseIfProtecting() const;
+    void protectExistingFile(const char* reason);
+    void moveAside(const QString& folder);
+    void removeStaleTemporaryFiles(const QString& folder);
+
+    Settings& m_settings;
+    QString m_filePath;
+    std::mutex m_stateLock;                 // guards m_backgroundSaveInFlight only
+    bool m_backgroundSaveInFlight = false;
+    std::atomic<bool> m_savesRefused = false;
+    SerialWorker m_ioQueue; // last: drained (pending writes finish) before the rest goes
+};
