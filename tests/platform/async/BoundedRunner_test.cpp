@@ -33,7 +33,10 @@ struct Probe {
 
 QCoro::Task<void> collect(BoundedRunner<int>& runner, std::vector<BoundedRunner<int>::Outcome>& out, bool& done)
 {
-    co_await runner.runAll([&](BoundedRunner<int>::Outcome& outcome) { out.push_back(outcome); });
+    co_await runner.runAll([&](BoundedRunner<int>::Outcome& outcome) {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        out.push_back(outcome);
+    });
     done = true;
 }
 
