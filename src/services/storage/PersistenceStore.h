@@ -64,6 +64,9 @@ public:
     // Whether saves are refused to protect a file that could not be read or moved aside.
     bool savesRefused() const { return m_savesRefused; }
 
+    // The queue all file work runs on, in submission order.
+    SerialWorker& ioQueue() { return m_ioQueue; }
+
 private:
     bool refuseIfProtecting() const;
     void protectExistingFile(const char* reason);

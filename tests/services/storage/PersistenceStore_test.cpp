@@ -1,0 +1,243 @@
+#include "services/storage/PersistenceStore.h"
+
+#include "StorageTestSupport.h"
+#include "platform/settings/Settings.h"
+#include "services/records/RecordJson.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <future>
+#include <limits>
+
+namespace {
+
+class PersistenceStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    Settings settings{dir.filePath("settings.ini")};
+    QString folder = dir.filePath("Trelvane");
+    QString file = folder + "/scan-data.json";
+    QString backup = folder + "/scan-data.pre-v2.json";
+
+    QStringList unreadableFiles() const
+    {
+        return QDir(folder).entryList({"scan-data.unreadable-*"}, QDir::Files, QDir::Name);
+    }
+};
+
+TEST_F(PersistenceStoreTest, firstStartCreatesTheFolderAndWritesNothing)
+{
+    const QString standardFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trelvane";
+    QDir(standardFolder).removeRecursively();
+    PersistenceStore store(settings);
+    EXPECT_EQ(store.fileURL(), standardFolder + "/scan-data.json");
+    EXPECT_TRUE(QFileInfo(standardFolder).isDir());
+    const LibraryScanData loaded = store.loadOnQueue();
+    EXPECT_EQ(loaded, LibraryScanData{});
+    EXPECT_EQ(loaded.schemaVersion, 2);
+    EXPECT_TRUE(QDir(standardFolder).isEmpty());
+}
+
+TEST_F(PersistenceStoreTest, savedDataLoadsBackAsVersionTwo)
+{
+    PersistenceStore store(settings, file);
+    LibraryScanData data = sampleScanData(4);
+    data.schemaVersion = 1;
+    store.save(data);
+    EXPECT_EQ(data.schemaVersion, 1) << "the caller's value is not changed";
+    const LibraryScanData loaded = PersistenceStore(settings, file).loadOnQueue();
+    data.schemaVersion = 2;
+    EXPECT_EQ(loaded, data);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"scan-data.json"})) << "no temporary file left";
+}
+
+TEST_F(PersistenceStoreTest, versionOneFileIsCopiedAsideOnceBeforeItIsRewritten)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray original = R"({"persons":[],"extra":"kept in the copy"})";
+    ASSERT_TRUE(writeBytes(file, original));
+    {
+        PersistenceStore store(settings, file);
+        const LibraryScanData loaded = store.loadOnQueue();
+        EXPECT_EQ(loaded.schemaVersion, 1);
+        EXPECT_EQ(readAll(backup), original);
+        store.save(loaded);
+    }
+    QFile::remove(backup);
+    PersistenceStore second(settings, file);
+    EXPECT_EQ(second.loadOnQueue().schemaVersion, 2);
+    EXPECT_FALSE(QFile::exists(backup)) << "a version 2 file is not copied";
+}
+
+TEST_F(PersistenceStoreTest, existingBackupIsNeverReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(writeBytes(file, "{}"));
+    ASSERT_TRUE(writeBytes(backup, "the first backup"));
+    PersistenceStore store(settings, file);
+    EXPECT_EQ(store.loadOnQueue().schemaVersion, 1);
+    EXPECT_EQ(readAll(backup), "the first backup");
+}
+
+TEST_F(PersistenceStoreTest, newerVersionLoadsAsDecodedAndSavesAsVersionTwoWithoutUnknownKeys)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(writeBytes(file, R"({"schemaVersion":3,"futureKey":[1,2,3],"scannedAssetIDs":["file:\/a"]})"));
+    PersistenceStore store(settings, file);
+    const LibraryScanData loaded = store.loadOnQueue();
+    EXPECT_EQ(loaded.schemaVersion, 3);
+    EXPECT_EQ(loaded.scannedAssetIDs, QSet<QString>({"file:/a"}));
+    EXPECT_FALSE(QFile::exists(backup));
+    store.save(loaded);
+    const QByteArray written = readAll(file);
+    EXPECT_TRUE(written.contains(R"("schemaVersion":2)"));
+    EXPECT_FALSE(written.contains("futureKey"));
+}
+
+TEST_F(PersistenceStoreTest, undecodableFileIsMovedAsideAndTheNextSaveStartsFresh)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(writeBytes(file, "not json"));
+    PersistenceStore store(settings, file);
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    LogCapture log("Persistence");
+    EXPECT_EQ(store.loadOnQueue(), LibraryScanData{});
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "Could not decode scan-data.json:"));
+
+    const QStringList moved = unreadableFiles();
+    ASSERT_EQ(moved.size(), 1);
+    const auto match = QRegularExpression(R"(^scan-data\.unreadable-(\d+)\.json$)").match(moved[0]);
+    ASSERT_TRUE(match.hasMatch()) << moved[0].toStdString();
+    EXPECT_GE(match.captured(1).toLongLong(), before);
+    EXPECT_LE(match.captured(1).toLongLong(), after);
+    EXPECT_EQ(readAll(folder + "/" + moved[0]), "not json");
+    EXPECT_FALSE(QFile::exists(file));
+
+    store.save(sampleScanData());
+    EXPECT_TRUE(decodeJson<LibraryScanData>(readAll(file)));
+}
+
+TEST_F(PersistenceStoreTest, takenUnreadableNameGetsAFreeVariant)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Names of an earlier failure in this second and the next, so the clock cannot slip past.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (qint64 second : {now, now + 1})
+        writeBytes(folder + QStringLiteral("/scan-data.unreadable-%1.json").arg(second), "earlier");
+    ASSERT_TRUE(writeBytes(file, "[1,"));
+    PersistenceStore store(settings, file);
+    store.loadOnQueue();
+    EXPECT_FALSE(QFile::exists(file));
+    int earlier = 0, moved = 0;
+    for (const QString& name : unreadableFiles()) {
+        const QByteArray content = readAll(folder + "/" + name);
+        earlier += content == "earlier";
+        moved += content == "[1,";
+    }
+    EXPECT_EQ(earlier, 2);
+    EXPECT_EQ(moved, 1);
+    EXPECT_FALSE(store.savesRefused());
+}
+
+TEST_F(PersistenceStoreTest, fileThatCannotBeMovedAsideIsNeverReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (qint64 second : {now, now + 1}) {
+        const QString stem = folder + QStringLiteral("/scan-data.unreadable-%1").arg(second);
+        writeBytes(stem + ".json", "taken");
+        for (int variant = 2; variant <= 100; ++variant)
+            writeBytes(stem + QStringLiteral("-%1.json").arg(variant), "taken");
+    }
+    ASSERT_TRUE(writeBytes(file, "{\"persons\":7}"));
+    PersistenceStore store(settings, file);
+    LogCapture log("Persistence");
+    EXPECT_EQ(store.loadOnQueue(), LibraryScanData{});
+    EXPECT_TRUE(store.savesRefused());
+    store.save(sampleScanData());
+    EXPECT_FALSE(store.saveInBackground(sampleScanData()));
+    store.ioQueue().sync([] {});
+    EXPECT_EQ(readAll(file), "{\"persons\":7}");
+    EXPECT_FALSE(log.messages(QtCriticalMsg).filter("Not saving scan-data.json").isEmpty());
+}
+
+TEST_F(PersistenceStoreTest, fileThatCannotBeReadIsLeftInPlaceAndNeverReplaced)
+{
+    // A folder where the file belongs cannot be read as a file, even by the superuser.
+    ASSERT_TRUE(QDir().mkpath(file));
+    ASSERT_TRUE(writeBytes(file + "/inside", "keep"));
+    PersistenceStore store(settings, file);
+    LogCapture log("Persistence");
+    EXPECT_EQ(store.loadOnQueue(), LibraryScanData{});
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "Could not read scan-data.json:"));
+    EXPECT_TRUE(unreadableFiles().isEmpty());
+    store.save(sampleScanData());
+    EXPECT_EQ(readAll(file + "/inside"), "keep");
+    EXPECT_TRUE(QFileInfo(file).isDir());
+}
+
+TEST_F(PersistenceStoreTest, failedEncodingIsLoggedAndKeepsThePreviousFile)
+{
+    PersistenceStore store(settings, file);
+    store.save(sampleScanData(1));
+    const QByteArray before = readAll(file);
+    LibraryScanData broken = sampleScanData(2);
+    broken.persons[0].representativeEmbedding[5] = std::numeric_limits<float>::infinity();
+    LogCapture log("Persistence");
+    store.save(broken);
+    EXPECT_TRUE(log.contains(QtCriticalMsg, "Saving scan-data.json failed:"));
+    EXPECT_EQ(readAll(file), before);
+}
+
+TEST_F(PersistenceStoreTest, backgroundSaveIsDroppedWhileAnotherIsInFlight)
+{
+    PersistenceStore store(settings, file);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    store.ioQueue().async([released] { released.wait(); });
+
+    EXPECT_TRUE(store.saveInBackground(sampleScanData(1)));
+    EXPECT_FALSE(store.saveInBackground(sampleScanData(2)));
+    release.set_value();
+    store.ioQueue().sync([] {});
+    EXPECT_EQ(PersistenceStore(settings, file).load(), [] {
+        LibraryScanData expected = sampleScanData(1);
+        expected.schemaVersion = 2;
+        return expected;
+    }());
+
+    EXPECT_TRUE(store.saveInBackground(sampleScanData(3))) << "accepted once the first has finished";
+    store.save(sampleScanData(4));
+    EXPECT_EQ(PersistenceStore(settings, file).load().persons[0].name, "variant 4") << "the synchronous save lands last";
+}
+
+TEST_F(PersistenceStoreTest, removeFileIgnoresAMissingFile)
+{
+    PersistenceStore store(settings, file);
+    store.save(sampleScanData());
+    store.removeFileOnQueue();
+    EXPECT_FALSE(QFile::exists(file));
+    store.removeFileOnQueue();
+    EXPECT_EQ(store.loadOnQueue(), LibraryScanData{});
+}
+
+TEST_F(PersistenceStoreTest, lastScanDateIsOnlyADate)
+{
+    PersistenceStore store(settings, file);
+    EXPECT_FALSE(store.lastScanDate());
+    settings.setString(PersistenceStore::lastScanDateKey, "2025-03-05");
+    EXPECT_FALSE(store.lastScanDate());
+    settings.setDate(PersistenceStore::lastScanDateKey, Date{763'000'000.25});
+    EXPECT_EQ(store.lastScanDate(), Date{763'000'000.25});
+}
+
+} // namespace
