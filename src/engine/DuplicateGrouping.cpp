@@ -1,0 +1,283 @@
+#include "engine/FullLibraryScanViewModel.h"
+
+#include "engine/DuplicateKeys.h"
+#include "engine/SimilarPhotoGrouping.h"
+#include "services/records/PhotoIdentifier.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+namespace {
+
+constexpr int similarPhotoDistance = 8;
+// A fingerprint with fewer one-bits is a flat image (blank, black, a solid colour): such
+// photos look alike by fingerprint without being copies of each other.
+constexpr int minimumFingerprintBits = 4;
+
+using DuplicateGroup = FullLibraryScanViewModel::DuplicateGroup;
+
+struct Candidate {
+    QString identifier;
+    quint64 fingerprint = 0;
+};
+
+// The warm-up runs at low priority so it never competes with the GUI or a scan.
+QThreadPool& warmUpPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        p->setThreadPriority(QThread::LowPriority);
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+QString FullLibraryScanViewModel::rawValue(DuplicateMatchingCriteria criteria)
+{
+    switch (criteria) {
+    case DuplicateMatchingCriteria::similarPhotos:
+        return QStringLiteral("similarPhotos");
+    case DuplicateMatchingCriteria::exactMatch:
+        return QStringLiteral("exactMatch");
+    case DuplicateMatchingCriteria::fileName:
+        return QStringLiteral("fileName");
+    case DuplicateMatchingCriteria::fileSize:
+        return QStringLiteral("fileSize");
+    }
+    return {};
+}
+
+std::optional<FullLibraryScanViewModel::DuplicateMatchingCriteria>
+FullLibraryScanViewModel::duplicateMatchingCriteria(const QString& rawValue)
+{
+    for (DuplicateMatchingCriteria criteria : allDuplicateMatchingCriteria())
+        if (FullLibraryScanViewModel::rawValue(criteria) == rawValue)
+            return criteria;
+    return std::nullopt;
+}
+
+const QList<FullLibraryScanViewModel::DuplicateMatchingCriteria>& FullLibraryScanViewModel::allDuplicateMatchingCriteria()
+{
+    static const QList<DuplicateMatchingCriteria> all = {
+        DuplicateMatchingCriteria::similarPhotos, DuplicateMatchingCriteria::exactMatch,
+        DuplicateMatchingCriteria::fileName, DuplicateMatchingCriteria::fileSize};
+    return all;
+}
+
+namespace {
+
+// The rules that turn scan facts into ordered groups; they read the scan data and the
+// visible labels and nothing else.
+class DuplicateGrouper {
+public:
+    DuplicateGrouper(const LibraryScanData& data, const QSet<QString>& enabledLabels)
+        : m_data(data), m_enabledLabels(enabledLabels)
+    {
+    }
+
+    bool isVisible(const ScannedAssetInfo& info) const { return m_enabledLabels.contains(info.sourceLabel); }
+
+    qint64 pixelCount(const QString& identifier) const
+    {
+        const auto it = m_data.assetInfo.constFind(identifier);
+        return it == m_data.assetInfo.cend() ? 0 : it->pixelCount.value_or(0);
+    }
+
+    // Visible photos with a fingerprint that has enough bits set, in identifier order.
+    std::vector<Candidate> similarPhotoCandidates() const
+    {
+        std::vector<std::pair<std::u32string, Candidate>> keyed;
+        for (auto it = m_data.assetInfo.cbegin(); it != m_data.assetInfo.cend(); ++it) {
+            if (!isVisible(*it) || !it->perceptualHash || std::popcount(*it->perceptualHash) < minimumFingerprintBits)
+                continue;
+            keyed.push_back({identifierOrderKey(it.key()), Candidate{it.key(), *it->perceptualHash}});
+        }
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second.identifier < b.second.identifier;
+        });
+        std::vector<Candidate> candidates;
+        candidates.reserve(keyed.size());
+        for (auto& [key, candidate] : keyed)
+            candidates.push_back(std::move(candidate));
+        return candidates;
+    }
+
+    QList<DuplicateGroup> makeDuplicateGroups(const std::vector<std::vector<int>>& clusters,
+                                              const std::vector<Candidate>& candidates) const
+    {
+        QList<DuplicateGroup> groups;
+        for (const auto& cluster : clusters) {
+            DuplicateGroup group;
+            for (int index : cluster)
+                group.identifiers.append(candidates[index].identifier);
+            // Candidates are in identifier order and clusters list ascending indices.
+            group.id = group.identifiers.value(0);
+            groups.append(std::move(group));
+        }
+        return finalizeDuplicateGroups(std::move(groups));
+    }
+
+    QList<DuplicateGroup> matchingGroups(FullLibraryScanViewModel::DuplicateMatchingCriteria criteria) const
+    {
+        using Criteria = FullLibraryScanViewModel::DuplicateMatchingCriteria;
+        QHash<QString, QStringList> byKey;
+        for (auto it = m_data.assetInfo.cbegin(); it != m_data.assetInfo.cend(); ++it) {
+            if (!isVisible(*it))
+                continue;
+            const QString pixels = QString::number(it->pixelCount.value_or(0));
+            QString key;
+            switch (criteria) {
+            case Criteria::exactMatch:
+                if (it->duplicateHash)
+                    key = *it->duplicateHash + QLatin1Char('|') + pixels;
+                break;
+            case Criteria::fileName:
+                if (PhotoIdentifier::kind(it.key()) == PhotoIdentifier::Kind::File)
+                    key = fileNameKey(PhotoIdentifier::rest(it.key())) + QLatin1Char('|') + pixels;
+                break;
+            case Criteria::fileSize:
+                if (it->fileSizeBytes && *it->fileSizeBytes > 0)
+                    key = QString::number(*it->fileSizeBytes) + QLatin1Char('|') + pixels;
+                break;
+            case Criteria::similarPhotos:
+                break;
+            }
+            if (!key.isNull())
+                byKey[key].append(it.key());
+        }
+        QList<DuplicateGroup> groups;
+        for (auto it = byKey.begin(); it != byKey.end(); ++it)
+            groups.append(DuplicateGroup{it.key(), std::move(it.value())});
+        return finalizeDuplicateGroups(std::move(groups));
+    }
+
+    // The copy with the most pixels leads; equal counts go by identifier order.
+    QList<DuplicateGroup> finalizeDuplicateGroups(QList<DuplicateGroup> groups) const
+    {
+        groups.removeIf([](const DuplicateGroup& g) { return g.identifiers.size() < 2; });
+        for (DuplicateGroup& group : groups)
+            group.identifiers = preferredOrder(group.identifiers);
+        std::vector<std::pair<std::u32string, DuplicateGroup>> keyed;
+        keyed.reserve(groups.size());
+        for (DuplicateGroup& group : groups)
+            keyed.push_back({identifierOrderKey(group.id), std::move(group)});
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            if (a.second.identifiers.size() != b.second.identifiers.size())
+                return a.second.identifiers.size() > b.second.identifiers.size();
+            return a.first != b.first ? a.first < b.first : a.second.id < b.second.id;
+        });
+        QList<DuplicateGroup> sorted;
+        sorted.reserve(qsizetype(keyed.size()));
+        for (auto& [key, group] : keyed)
+            sorted.append(std::move(group));
+        return sorted;
+    }
+
+private:
+    QStringList preferredOrder(const QStringList& identifiers) const
+    {
+        struct Keyed {
+            qint64 pixels;
+            std::u32string order;
+            QString identifier;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(identifiers.size());
+        for (const QString& identifier : identifiers)
+            keyed.push_back({pixelCount(identifier), identifierOrderKey(identifier), identifier});
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
+            if (x.pixels != y.pixels)
+                return x.pixels > y.pixels;
+            // Distinct spellings of one composed form still need a fixed order.
+            return x.order != y.order ? x.order < y.order : x.identifier < y.identifier;
+        });
+        QStringList ordered;
+        ordered.reserve(qsizetype(keyed.size()));
+        for (const Keyed& k : keyed)
+            ordered.append(k.identifier);
+        return ordered;
+    }
+
+    const LibraryScanData& m_data;
+    const QSet<QString>& m_enabledLabels;
+};
+
+std::vector<quint64> fingerprintsOf(const std::vector<Candidate>& candidates)
+{
+    std::vector<quint64> hashes;
+    hashes.reserve(candidates.size());
+    for (const Candidate& c : candidates)
+        hashes.push_back(c.fingerprint);
+    return hashes;
+}
+
+} // namespace
+
+QList<FullLibraryScanViewModel::DuplicateGroup> FullLibraryScanViewModel::duplicateGroups(DuplicateMatchingCriteria criteria)
+{
+    const QString key = rawValue(criteria);
+    const auto cached = m_duplicateGroupsCache.constFind(key);
+    if (cached != m_duplicateGroupsCache.cend() && cached->revision == m_scanRevision)
+        return cached->groups;
+
+    const DuplicateGrouper grouper(m_scanData, m_enabledSourceLabels);
+    QList<DuplicateGroup> groups;
+    if (criteria == DuplicateMatchingCriteria::similarPhotos) {
+        const std::vector<Candidate> candidates = grouper.similarPhotoCandidates();
+        if (candidates.size() >= 2)
+            groups = grouper.makeDuplicateGroups(groupSimilarHashes(fingerprintsOf(candidates), similarPhotoDistance),
+                                                 candidates);
+    } else {
+        groups = grouper.matchingGroups(criteria);
+    }
+    m_duplicateGroupsCache.insert(key, DuplicateCacheEntry{m_scanRevision, groups});
+    return groups;
+}
+
+QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
+{
+    const qint64 revision = m_scanRevision;
+    std::vector<Candidate> candidates = DuplicateGrouper(m_scanData, m_enabledSourceLabels).similarPhotoCandidates();
+    std::vector<std::vector<int>> clusters;
+    if (candidates.size() >= 2) {
+        QPointer<FullLibraryScanViewModel> self(this);
+        clusters = co_await QtConcurrent::run(&warmUpPool(), [hashes = fingerprintsOf(candidates)] {
+            return groupSimilarHashes(hashes, similarPhotoDistance);
+        });
+        if (!self)
+            co_return;
+    }
+    // Data that changed meanwhile makes the result stale; the warm-up that follows the
+    // change will publish instead.
+    if (m_scanRevision != revision)
+        co_return;
+
+    const DuplicateGrouper grouper(m_scanData, m_enabledSourceLabels);
+    QList<DuplicateGroup> groups = grouper.makeDuplicateGroups(clusters, candidates);
+    DuplicateSummary summary;
+    summary.groupCount = groups.size();
+    for (const DuplicateGroup& group : std::as_const(groups)) {
+        for (qsizetype i = 1; i < group.identifiers.size(); ++i) {
+            const auto info = m_scanData.assetInfo.constFind(group.identifiers[i]);
+            // Sizes come from a file the user can edit: a sum past the range stops at its
+            // end instead of wrapping.
+            const qint64 size = info != m_scanData.assetInfo.cend() ? info->fileSizeBytes.value_or(0) : 0;
+            if (__builtin_add_overflow(summary.recoverableBytes, size, &summary.recoverableBytes))
+                summary.recoverableBytes = size > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        }
+    }
+    m_duplicateGroupsCache.insert(rawValue(DuplicateMatchingCriteria::similarPhotos),
+                                  DuplicateCacheEntry{revision, std::move(groups)});
+    m_duplicateSummary = summary;
+    emit duplicateSummaryChanged();
+}
