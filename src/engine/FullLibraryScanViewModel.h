@@ -120,6 +120,8 @@ public:
         std::shared_ptr<DesktopIntegration> desktop;
         std::shared_ptr<Clock> clock;                   // the system clock when empty
         std::shared_ptr<FolderAccess> folderAccess;     // the file system when empty
+        // The scan-data file; the standard one in the data folder when empty.
+        QString scanDataFile;
         // Where removable volumes are mounted; the first of /run/media/$USER, /media/$USER
         // and /mnt that exists when empty.
         QString volumesRoot;
@@ -361,6 +363,9 @@ private:
     // ---- start-up, visibility and prunes (FullLibraryScanViewModel.cpp) ------------------
 
     QString volumesRoot() const;
+    // The folder of a source: where its access runs, else where its bookmark points; empty
+    // when it cannot be resolved.
+    QString folderOf(const FolderSource& source) const;
     // Folder sources whose folder holds `path` and can be listed now.
     bool isUnderListableSource(const QString& path, const QString& sourceLabel,
                                QHash<QUuid, bool>& listableCache) const;
@@ -448,4 +453,5 @@ private:
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<FolderAccess> m_folderAccess;
     QString m_volumesRoot;
+    QString m_scanDataFile;
 };

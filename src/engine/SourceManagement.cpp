@@ -1,0 +1,227 @@
+#include "engine/FullLibraryScanViewModel.h"
+
+#include "engine/FolderAccess.h"
+#include "engine/FolderPaths.h"
+#include "platform/desktop/FolderChooser.h"
+#include "platform/settings/Settings.h"
+#include "services/folders/FolderScanService.h"
+#include "services/records/PhotoIdentifier.h"
+#include "services/storage/PersistenceStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcSources, "trelvane.engine.sources")
+
+namespace {
+
+const QString couldNotSaveAccess = QStringLiteral("Could not save access to that folder. Try again.");
+
+} // namespace
+
+int FullLibraryScanViewModel::photoCount(const QString& sourceLabel) const
+{
+    if (!m_enabledSourceLabels.contains(sourceLabel))
+        return 0;
+    return int(std::count_if(m_scanData.assetInfo.cbegin(), m_scanData.assetInfo.cend(),
+                             [&](const ScannedAssetInfo& info) { return info.sourceLabel == sourceLabel; }));
+}
+
+QStringList FullLibraryScanViewModel::photoIdentifiers(const QString& sourceLabel) const
+{
+    if (!m_enabledSourceLabels.contains(sourceLabel))
+        return {};
+    QList<std::pair<QString, std::optional<Date>>> photos;
+    for (auto it = m_scanData.assetInfo.cbegin(); it != m_scanData.assetInfo.cend(); ++it) {
+        if (it->sourceLabel == sourceLabel)
+            photos.append({it.key(), it->captureDate});
+    }
+    // Newest first; an undated photo counts as the earliest possible date.
+    std::sort(photos.begin(), photos.end(), [](const auto& a, const auto& b) {
+        if (!a.second || !b.second)
+            return a.second.has_value() && !b.second.has_value();
+        return *a.second > *b.second;
+    });
+    QStringList result;
+    result.reserve(photos.size());
+    for (const auto& photo : std::as_const(photos))
+        result.append(photo.first);
+    return result;
+}
+
+QStringList FullLibraryScanViewModel::librarySourceLabels() const
+{
+    QSet<QString> carried;
+    for (const ScannedAssetInfo& info : m_scanData.assetInfo)
+        carried.insert(info.sourceLabel);
+
+    QStringList labels;
+    const QString photosLabel = PhotoIdentifier::photosLibrarySourceLabel.toString();
+    if (m_enabledSourceLabels.contains(photosLabel) && carried.contains(photosLabel))
+        labels.append(photosLabel);
+    for (const FolderSource& source : m_folderSources) {
+        if (source.isEnabled && !labels.contains(source.name) && carried.contains(source.name))
+            labels.append(source.name);
+    }
+    return labels;
+}
+
+double FullLibraryScanViewModel::scanProgress() const
+{
+    if (m_totalToScan > 0)
+        return std::min(1.0, double(m_scannedCount) / double(m_totalToScan));
+    return m_lastScanDate ? 1.0 : 0.0;
+}
+
+QCoro::Task<std::optional<QString>> FullLibraryScanViewModel::chooseFolder(std::optional<QString> startingAt)
+{
+    if (!m_folderChooser) {
+        qCWarning(lcSources) << "No folder chooser; cannot ask for a folder";
+        co_return std::nullopt;
+    }
+    co_return co_await m_folderScanService->chooseFolder(*m_folderChooser, std::move(startingAt));
+}
+
+void FullLibraryScanViewModel::stopFolderAccess(const QUuid& sourceId)
+{
+    const auto active = m_activeFolderAccess.constFind(sourceId);
+    if (active == m_activeFolderAccess.cend())
+        return;
+    const QString folder = *active;
+    m_activeFolderAccess.erase(active);
+    m_folderAccess->stopAccessing(folder);
+}
+
+QCoro::Task<> FullLibraryScanViewModel::addFolderSource(std::optional<QString> categoryKey,
+                                                        std::optional<QString> startingAt)
+{
+    QPointer<FullLibraryScanViewModel> self(this);
+    const std::optional<QString> chosen = co_await chooseFolder(std::move(startingAt));
+    if (!self || !chosen)
+        co_return;
+    const QString folder = QDir::cleanPath(*chosen);
+    const auto bookmark = m_folderAccess->makeBookmark(folder);
+    if (!bookmark) {
+        setStatusText(couldNotSaveAccess);
+        co_return;
+    }
+    FolderSource source;
+    source.id = QUuid::createUuid();
+    source.name = FolderPaths::lastComponent(folder);
+    source.bookmarkData = *bookmark;
+    source.categoryKey = std::move(categoryKey);
+    source.isEnabled = true;
+    FolderSourceList sources = m_folderSources;
+    sources.append(source);
+    setFolderSources(std::move(sources));
+    saveFolderSources();
+    if (m_folderAccess->startAccessing(folder))
+        m_activeFolderAccess.insert(source.id, folder);
+}
+
+void FullLibraryScanViewModel::setFolderSource(const QUuid& sourceId, bool enabled)
+{
+    FolderSourceList sources = m_folderSources;
+    for (FolderSource& source : sources) {
+        if (source.id != sourceId)
+            continue;
+        source.isEnabled = enabled;
+        setFolderSources(std::move(sources));
+        saveFolderSources();
+        return;
+    }
+}
+
+QCoro::Task<> FullLibraryScanViewModel::reconnectFolderSource(QUuid sourceId)
+{
+    QPointer<FullLibraryScanViewModel> self(this);
+    const std::optional<QString> chosen = co_await chooseFolder(std::nullopt);
+    if (!self || !chosen)
+        co_return;
+    const QString folder = QDir::cleanPath(*chosen);
+    const auto bookmark = m_folderAccess->makeBookmark(folder);
+    if (!bookmark) {
+        setStatusText(couldNotSaveAccess);
+        co_return;
+    }
+    FolderSourceList sources = m_folderSources;
+    const auto source = std::find_if(sources.begin(), sources.end(),
+                                     [&](const FolderSource& s) { return s.id == sourceId; });
+    if (source == sources.end())
+        co_return;
+    source->bookmarkData = *bookmark;
+    source->name = FolderPaths::lastComponent(folder);
+    setFolderSources(std::move(sources));
+    saveFolderSources();
+    stopFolderAccess(sourceId);
+    if (m_folderAccess->startAccessing(folder)) {
+        m_activeFolderAccess.insert(sourceId, folder);
+        UuidSet reconnect = m_sourcesNeedingReconnect;
+        reconnect.remove(sourceId);
+        setSourcesNeedingReconnect(std::move(reconnect));
+    }
+}
+
+void FullLibraryScanViewModel::removeFolderSource(const FolderSource& removed)
+{
+    // The removed folder, looked up before its access entry goes.
+    const QString removedFolder = folderOf(removed);
+    stopFolderAccess(removed.id);
+
+    FolderSourceList sources = m_folderSources;
+    sources.removeIf([&](const FolderSource& source) { return source.id == removed.id; });
+    setFolderSources(std::move(sources));
+    saveFolderSources();
+
+    // Folders of the same name share a label, and a folder may even be named like the
+    // Photos library, so the label alone does not say which photos were this folder's: only
+    // files inside it go, and not those inside a remaining folder of the same name. When the
+    // removed folder cannot be located, the files outside every remaining folder of that name
+    // are the ones it could have held.
+    QStringList remainingFolders;
+    for (const FolderSource& source : m_folderSources) {
+        if (source.name != removed.name)
+            continue;
+        if (const QString folder = folderOf(source); !folder.isEmpty())
+            remainingFolders.append(folder);
+    }
+    const bool labelStillUsed = std::any_of(m_folderSources.cbegin(), m_folderSources.cend(),
+                                            [&](const FolderSource& s) { return s.name == removed.name; });
+
+    QSet<QString> identifiers;
+    for (auto it = m_scanData.assetInfo.cbegin(); it != m_scanData.assetInfo.cend(); ++it) {
+        if (it->sourceLabel != removed.name || PhotoIdentifier::kind(it.key()) != PhotoIdentifier::Kind::File)
+            continue;
+        const QString path = PhotoIdentifier::rest(it.key());
+        if (labelStillUsed) {
+            if (!removedFolder.isEmpty() && !FolderPaths::isInside(path, removedFolder))
+                continue;
+            const bool kept = std::any_of(remainingFolders.cbegin(), remainingFolders.cend(),
+                                          [&](const QString& folder) { return FolderPaths::isInside(path, folder); });
+            if (kept)
+                continue;
+        }
+        identifiers.insert(it.key());
+    }
+    removeAssets(identifiers);
+}
+
+void FullLibraryScanViewModel::resetAllScanData()
+{
+    m_persistenceStore->removeFileOnQueue();
+    m_scanData = LibraryScanData{};
+    scanDataDidChange();
+    m_duplicateGroupsCache.clear();
+    if (m_duplicateSummary) {
+        m_duplicateSummary.reset();
+        emit duplicateSummaryChanged();
+    }
+    m_lastScanDate.reset();
+    emit lastScanDateChanged();
+    m_settings->remove(PersistenceStore::lastScanDateKey);
+    setStatusText(QStringLiteral("All scan data cleared."));
+}

@@ -1,0 +1,187 @@
+#include "engine/EngineFixture.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+const QString photos = QStringLiteral("Apple Photos Library");
+
+using Engine = FullLibraryScanViewModel;
+
+} // namespace
+
+class EngineStateTest : public EngineFixture {};
+
+TEST_F(EngineStateTest, StartsWithTheInitialStateWhenNothingIsStored)
+{
+    Engine& e = start();
+    EXPECT_EQ(e.statusText(), "Not started");
+    EXPECT_FALSE(e.isScanning());
+    EXPECT_TRUE(e.photosLibraryEnabled());
+    EXPECT_EQ(e.enabledSourceLabels(), Engine::LabelSet({photos}));
+    EXPECT_TRUE(e.people().isEmpty());
+    EXPECT_TRUE(e.folderSources().isEmpty());
+    EXPECT_FALSE(e.lastScanDate().has_value());
+    EXPECT_EQ(e.scanRevision(), 0);
+    EXPECT_EQ(e.nextPersonNumber(), 1);
+    EXPECT_EQ(e.lastCheckpointDate(), clock->now());
+    EXPECT_EQ(e.scanData().schemaVersion, 2);
+}
+
+// Which photos count rests on the stored labels alone: not on scannedAssetIDs, the
+// sources' own flags or the library flag.
+struct VisibilityCase {
+    const char* name;
+    std::optional<QStringList> storedLabels;
+    bool libraryEnabled;
+    bool holidayEnabled;
+    int visiblePhotos;
+    int people;
+};
+
+class EngineVisibilityTest : public EngineFixture, public ::testing::WithParamInterface<VisibilityCase> {};
+
+TEST_P(EngineVisibilityTest, FollowsTheEnabledLabels)
+{
+    const VisibilityCase& c = GetParam();
+    const QString holiday = makeFolder(QStringLiteral("Holiday"));
+    storeSources({folderSource(holiday, c.holidayEnabled)});
+    settings->setBool(QStringLiteral("Trelvane.photosLibraryEnabled"), c.libraryEnabled);
+    if (c.storedLabels)
+        settings->setStringList(QStringLiteral("Trelvane.enabledSourceLabels"), *c.storedLabels);
+
+    LibraryScanData data;
+    const QString libraryPhoto = QStringLiteral("photos:A");
+    const QString holidayPhoto = fileId(makeFile(QStringLiteral("Holiday/a.jpg")));
+    addPhoto(data, libraryPhoto, photos);
+    addPhoto(data, holidayPhoto, QStringLiteral("Holiday"));
+    // Scanned, but its facts are missing: never visible, its faces count for nobody.
+    data.scannedAssetIDs.insert(QStringLiteral("photos:lost"));
+    const PersonRecord ann = addPerson(data, QStringLiteral("Ann"), libraryPhoto);
+    const PersonRecord ben = addPerson(data, QStringLiteral("Ben"), holidayPhoto);
+    const PersonRecord ghost = addPerson(data, QStringLiteral("Ghost"), QStringLiteral("photos:lost"));
+    addFace(data, ann, libraryPhoto);
+    addFace(data, ben, holidayPhoto);
+    addFace(data, ghost, QStringLiteral("photos:lost"));
+    storeScanData(data);
+
+    Engine& e = start();
+    EXPECT_EQ(e.visiblePhotoCount(), c.visiblePhotos);
+    EXPECT_EQ(e.people().size(), c.people);
+    EXPECT_EQ(e.photoCounts().size(), c.people);
+    EXPECT_FALSE(e.isVisible(QStringLiteral("photos:lost")));
+    EXPECT_FALSE(e.photoCounts().contains(ghost.id));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, EngineVisibilityTest,
+    ::testing::Values(
+        VisibilityCase{"missingGivesEnabledSources", std::nullopt, true, true, 2, 2},
+        VisibilityCase{"missingWithSourceOff", std::nullopt, true, false, 1, 1},
+        VisibilityCase{"missingWithLibraryOff", std::nullopt, false, true, 1, 1},
+        VisibilityCase{"emptyArrayHidesEverything", QStringList{}, true, true, 0, 0},
+        VisibilityCase{"storedLabelsWinOverFlags", QStringList{QStringLiteral("Holiday")}, true, false, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineStateTest, PhotoCountsCountDistinctVisiblePhotosAndKeepStoredOrder)
+{
+    const QString folder = makeFolder(QStringLiteral("Pics"));
+    storeSources({folderSource(folder)});
+    LibraryScanData data;
+    const QString a = fileId(makeFile(QStringLiteral("Pics/a.jpg")));
+    const QString b = fileId(makeFile(QStringLiteral("Pics/b.jpg")));
+    addPhoto(data, a, QStringLiteral("Pics"));
+    addPhoto(data, b, QStringLiteral("Pics"));
+    const PersonRecord zed = addPerson(data, QStringLiteral("Zed"), a);
+    const PersonRecord amy = addPerson(data, QStringLiteral("Amy"), b);
+    addFace(data, amy, b);
+    addFace(data, zed, a);
+    addFace(data, zed, a); // twice on one photo
+    addFace(data, zed, b);
+    storeScanData(data);
+
+    Engine& e = start();
+    ASSERT_EQ(e.people().size(), 2);
+    EXPECT_EQ(e.people().at(0).name, "Zed"); // persons' order, not the faces'
+    EXPECT_EQ(e.photoCounts().value(zed.id), 2);
+    EXPECT_EQ(e.photoCounts().value(amy.id), 1);
+}
+
+TEST_F(EngineStateTest, UntickedSourceStaysVisibleUntilTheLabelsAreSaved)
+{
+    const QString folder = makeFolder(QStringLiteral("Pics"));
+    FolderSource source = folderSource(folder);
+    storeSources({source});
+    LibraryScanData data;
+    const QString a = fileId(makeFile(QStringLiteral("Pics/a.jpg")));
+    addPhoto(data, a, QStringLiteral("Pics"));
+    addFace(data, addPerson(data, QStringLiteral("Person 1"), a), a);
+    storeScanData(data);
+
+    Engine& e = start();
+    e.setFolderSource(source.id, false);
+    EXPECT_TRUE(e.isVisible(a));
+    EXPECT_EQ(e.people().size(), 1);
+
+    QSignalSpy peopleSpy(&e, &Engine::peopleChanged);
+    const qint64 revision = e.scanRevision();
+    e.saveEnabledSourceLabels();
+    EXPECT_FALSE(e.isVisible(a));
+    EXPECT_TRUE(e.people().isEmpty());
+    EXPECT_EQ(peopleSpy.count(), 1);
+    EXPECT_EQ(e.scanRevision(), revision + 1);
+    EXPECT_TRUE(e.scanData().assetInfo.contains(a));
+    EXPECT_EQ(settings->stringListValue(QStringLiteral("Trelvane.enabledSourceLabels")), QStringList{photos});
+
+    // The stored labels are what the next start-up shows.
+    Engine& restarted = start();
+    EXPECT_FALSE(restarted.isVisible(a));
+}
+
+TEST_F(EngineStateTest, WrongTypesInSettingsFallBackToDefaults)
+{
+    settings->setString(QStringLiteral("Trelvane.photosLibraryEnabled"), QStringLiteral("no"));
+    settings->setString(QStringLiteral("Trelvane.enabledSourceLabels"), QStringLiteral("Pics"));
+    Engine& e = start();
+    EXPECT_TRUE(e.photosLibraryEnabled());
+    EXPECT_EQ(e.enabledSourceLabels(), Engine::LabelSet({photos}));
+}
+
+TEST_F(EngineStateTest, FolderAccessIsRestoredBeforeTheFirstScreen)
+{
+    const QString good = makeFolder(QStringLiteral("Good"));
+    const QString stale = makeFolder(QStringLiteral("Stale"));
+    const QString refused = makeFolder(QStringLiteral("Refused"));
+    const QString unlistable = makeFolder(QStringLiteral("Unlistable"));
+    const FolderSource goodSource = folderSource(good);
+    const FolderSource staleSource = folderSource(stale, false); // disabled ones are opened too
+    const FolderSource goneSource = folderSource(dir.filePath(QStringLiteral("Gone")));
+    const FolderSource refusedSource = folderSource(refused);
+    const FolderSource unlistableSource = folderSource(unlistable);
+    storeSources({goodSource, staleSource, goneSource, refusedSource, unlistableSource});
+    access->stale.insert(staleSource.bookmarkData);
+    access->refused.insert(refused);
+    access->unlistable.insert(unlistable);
+
+    Engine& e = start();
+    EXPECT_EQ(e.sourcesNeedingReconnect(),
+              Engine::UuidSet({goneSource.id, refusedSource.id, unlistableSource.id}));
+    EXPECT_EQ(e.activeFolderAccess().value(goodSource.id), good);
+    EXPECT_EQ(e.activeFolderAccess().value(staleSource.id), stale);
+    EXPECT_FALSE(e.activeFolderAccess().contains(goneSource.id));
+    // A folder that opened but could not be listed has its access stopped again.
+    EXPECT_EQ(access->stopped, QStringList{unlistable});
+
+    // The stale bookmark was made again and all sources stored.
+    ASSERT_EQ(e.folderSources().size(), 5);
+    EXPECT_EQ(e.folderSources().at(1).bookmarkData, QByteArray("fresh:") + stale.toUtf8());
+    EXPECT_EQ(e.folderSources().at(0).bookmarkData, goodSource.bookmarkData);
+
+    // A folder that comes back is opened by the next restore; one that goes is dropped.
+    access->unlistable.clear();
+    access->unlistable.insert(good);
+    e.restoreFolderAccess();
+    EXPECT_FALSE(e.sourcesNeedingReconnect().contains(unlistableSource.id));
+    EXPECT_TRUE(e.sourcesNeedingReconnect().contains(goodSource.id));
+    EXPECT_FALSE(e.activeFolderAccess().contains(goodSource.id));
+}

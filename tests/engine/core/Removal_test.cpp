@@ -1,0 +1,167 @@
+#include "engine/EngineFixture.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+namespace {
+using Engine = FullLibraryScanViewModel;
+const QString photos = QStringLiteral("Apple Photos Library");
+const QRectF boxA(0.1, 0.1, 0.2, 0.2);
+const QRectF boxB(0.5, 0.5, 0.3, 0.3);
+} // namespace
+
+class RemovalTest : public EngineFixture {};
+
+TEST_F(RemovalTest, RepresentativeMovesToTheEarliestRemainingFace)
+{
+    LibraryScanData data;
+    for (const char* id : {"photos:1", "photos:2", "photos:3", "photos:4"})
+        addPhoto(data, QString::fromLatin1(id), photos);
+    const PersonRecord withBox = addPerson(data, QStringLiteral("Ann"), QStringLiteral("photos:1"), boxA);
+    const PersonRecord withoutBox = addPerson(data, QStringLiteral("Ben"), QStringLiteral("photos:1"), boxA);
+    addFace(data, withBox, QStringLiteral("photos:1"), boxA);
+    addFace(data, withoutBox, QStringLiteral("photos:1"), boxA);
+    addFace(data, withoutBox, QStringLiteral("photos:3")); // earliest remaining, no box
+    addFace(data, withBox, QStringLiteral("photos:2"), boxB);  // earliest remaining
+    addFace(data, withBox, QStringLiteral("photos:3"), boxA);
+    storeScanData(data);
+
+    Engine& e = start();
+    const qint64 revision = e.scanRevision();
+    e.removeAssets({QStringLiteral("photos:1")});
+
+    const auto& persons = e.scanData().persons;
+    ASSERT_EQ(persons.size(), 2);
+    EXPECT_EQ(persons.at(0).representativeAssetID, "photos:2");
+    EXPECT_EQ(persons.at(0).representativeFaceBox, boxB);
+    EXPECT_EQ(persons.at(1).representativeAssetID, "photos:3");
+    EXPECT_FALSE(persons.at(1).representativeFaceBox.has_value());
+    EXPECT_EQ(persons.at(0).faceCount, 1); // counts and embeddings are left alone
+    EXPECT_EQ(e.scanData().faces.size(), 3);
+    EXPECT_FALSE(e.scanData().scannedAssetIDs.contains(QStringLiteral("photos:1")));
+    // identifiers + one per identifier + faces + two per moved representative
+    EXPECT_EQ(e.scanRevision(), revision + 1 + 1 + 1 + 4);
+    EXPECT_EQ(storedScanData(), e.scanData());
+}
+
+TEST_F(RemovalTest, PeopleAreDroppedOnlyWhenFacelessAndTheirRepresentativeWent)
+{
+    LibraryScanData data;
+    for (const char* id : {"photos:1", "photos:2", "photos:3"})
+        addPhoto(data, QString::fromLatin1(id), photos);
+    const PersonRecord gone = addPerson(data, QStringLiteral("Gone"), QStringLiteral("photos:1"));
+    const PersonRecord keptFaceless = addPerson(data, QStringLiteral("Kept"), QStringLiteral("photos:3"));
+    const PersonRecord other = addPerson(data, QStringLiteral("Other"), QStringLiteral("photos:3"));
+    addFace(data, gone, QStringLiteral("photos:1"));
+    addFace(data, gone, QStringLiteral("photos:2"));
+    addFace(data, keptFaceless, QStringLiteral("photos:2"));
+    addFace(data, other, QStringLiteral("photos:3"));
+    storeScanData(data);
+
+    Engine& e = start();
+    QSignalSpy peopleSpy(&e, &Engine::peopleChanged);
+    e.removeAssets({QStringLiteral("photos:1"), QStringLiteral("photos:2")});
+
+    QStringList names;
+    for (const PersonRecord& person : e.scanData().persons)
+        names << person.name;
+    EXPECT_EQ(names, QStringList({QStringLiteral("Kept"), QStringLiteral("Other")}));
+    // The faceless person stays stored but is not shown.
+    ASSERT_EQ(e.people().size(), 1);
+    EXPECT_EQ(e.people().at(0).id, other.id);
+    EXPECT_EQ(peopleSpy.count(), 1); // rebuilt once for the whole removal
+}
+
+TEST_F(RemovalTest, AnEmptyRemovalChangesAndSavesNothing)
+{
+    LibraryScanData data;
+    addPhoto(data, QStringLiteral("photos:1"), photos);
+    storeScanData(data);
+    Engine& e = start();
+    QFile::remove(scanDataFilePath());
+    const qint64 revision = e.scanRevision();
+
+    e.removeAssets({});
+    EXPECT_FALSE(scanDataFileExists());
+    EXPECT_EQ(e.scanRevision(), revision);
+}
+
+TEST_F(RemovalTest, StartUpPrunesOnlyFilesProvenGone)
+{
+    const QString pics = makeFolder(QStringLiteral("Pics"));
+    const QString unplugged = makeFolder(QStringLiteral("Drive/Unplugged"));
+    const FolderSource picsSource = folderSource(pics);
+    const FolderSource gone = folderSource(dir.filePath(QStringLiteral("Share/Gone")));
+    const FolderSource unpluggedSource = folderSource(unplugged);
+    storeSources({picsSource, gone, unpluggedSource});
+    access->unlistable.insert(unplugged);
+
+    LibraryScanData data;
+    const QString present = fileId(makeFile(QStringLiteral("Pics/here.jpg")));
+    const QString deleted = fileId(pics + QStringLiteral("/deleted.jpg"));
+    const QString deletedDeep = fileId(pics + QStringLiteral("/sub/deleted.jpg"));
+    const QString onGoneShare = fileId(dir.filePath(QStringLiteral("Share/Gone/a.jpg")));
+    const QString onUnplugged = fileId(unplugged + QStringLiteral("/a.jpg"));
+    // Missing, labelled Pics, but outside the Pics folder: nothing proves it gone.
+    const QString elsewhere = fileId(dir.filePath(QStringLiteral("Elsewhere/Pics/a.jpg")));
+    addPhoto(data, present, QStringLiteral("Pics"));
+    addPhoto(data, deleted, QStringLiteral("Pics"));
+    addPhoto(data, deletedDeep, QStringLiteral("Pics"));
+    addPhoto(data, onGoneShare, QStringLiteral("Gone"));
+    addPhoto(data, onUnplugged, QStringLiteral("Unplugged"));
+    addPhoto(data, elsewhere, QStringLiteral("Pics"));
+    addPhoto(data, QStringLiteral("photos:missing"), photos);
+    addPhoto(data, QStringLiteral("nonsense"), photos);
+    storeScanData(data);
+
+    Engine& e = start();
+    QStringList kept = e.scanData().assetInfo.keys();
+    kept.sort();
+    QStringList expected{present, onGoneShare, onUnplugged, elsewhere, QStringLiteral("photos:missing"),
+                         QStringLiteral("nonsense")};
+    expected.sort();
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(storedScanData().assetInfo.size(), expected.size());
+}
+
+TEST_F(RemovalTest, FilesOnAnUnmountedVolumeStayUntilItIsMounted)
+{
+    volumesRoot = makeFolder(QStringLiteral("media"));
+    const QString volumeFolder = volumesRoot + QStringLiteral("/Stick/Photos");
+    const FolderSource source = folderSource(volumeFolder);
+    storeSources({source});
+    LibraryScanData data;
+    const QString onStick = fileId(volumeFolder + QStringLiteral("/a.jpg"));
+    addPhoto(data, onStick, QStringLiteral("Photos"));
+    storeScanData(data);
+
+    // Not mounted: nothing exists at the volume's mount point.
+    EXPECT_TRUE(start().scanData().assetInfo.contains(onStick));
+
+    // Mounted and listable, and the file is gone: pruned.
+    makeFolder(QStringLiteral("media/Stick/Photos"));
+    Engine& e = start();
+    EXPECT_FALSE(e.scanData().assetInfo.contains(onStick));
+}
+
+TEST_F(RemovalTest, PhotosOfSourcesNoLongerKnownArePruned)
+{
+    const QString off = makeFolder(QStringLiteral("Off"));
+    storeSources({folderSource(off, false)});
+    LibraryScanData data;
+    const QString offPhoto = fileId(makeFile(QStringLiteral("Off/a.jpg")));
+    const QString orphan = fileId(makeFile(QStringLiteral("Removed/a.jpg")));
+    addPhoto(data, offPhoto, QStringLiteral("Off")); // disabled sources are still known
+    addPhoto(data, orphan, QStringLiteral("Removed"));
+    addPhoto(data, QStringLiteral("photos:1"), photos);
+    const PersonRecord person = addPerson(data, QStringLiteral("Person 1"), orphan);
+    addFace(data, person, orphan);
+    storeScanData(data);
+
+    Engine& e = start();
+    EXPECT_TRUE(e.scanData().assetInfo.contains(offPhoto));
+    EXPECT_TRUE(e.scanData().assetInfo.contains(QStringLiteral("photos:1")));
+    EXPECT_FALSE(e.scanData().assetInfo.contains(orphan));
+    EXPECT_TRUE(e.scanData().persons.isEmpty());
+    EXPECT_TRUE(e.scanData().faces.isEmpty());
+}

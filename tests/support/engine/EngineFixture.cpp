@@ -1,0 +1,123 @@
+#include "engine/EngineFixture.h"
+
+#include "services/storage/PersistenceStore.h"
+#include "services/storage/ScanSourceStore.h"
+
+#include <QDir>
+#include <QFile>
+
+void EngineFixture::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    settings = std::make_shared<Settings>(dir.filePath(QStringLiteral("settings.conf")));
+    clock = std::make_shared<FakeClock>();
+    chooser = std::make_shared<FakeFolderChooser>();
+    access = std::make_shared<FakeFolderAccess>();
+    // No volume root unless a test sets one, so the machine's own mounts never matter.
+    volumesRoot = dir.filePath(QStringLiteral("no-volumes"));
+}
+
+void EngineFixture::TearDown()
+{
+    engine.reset();
+}
+
+QString EngineFixture::makeFolder(const QString& relativePath) const
+{
+    const QString path = dir.filePath(relativePath);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString EngineFixture::makeFile(const QString& relativePath) const
+{
+    const QString path = dir.filePath(relativePath);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return path;
+}
+
+FolderSource EngineFixture::folderSource(const QString& folder, bool enabled)
+{
+    FolderSource source;
+    source.id = QUuid::createUuid();
+    source.name = QFileInfo(folder).fileName();
+    source.bookmarkData = folder.toUtf8();
+    source.isEnabled = enabled;
+    return source;
+}
+
+void EngineFixture::storeSources(const QList<FolderSource>& sources)
+{
+    ScanSourceStore(*settings, QStringLiteral("Trelvane.folderSources")).save(sources);
+}
+
+void EngineFixture::storeScanData(const LibraryScanData& data)
+{
+    PersistenceStore(*settings, scanDataFilePath()).save(data);
+}
+
+LibraryScanData EngineFixture::storedScanData() const
+{
+    return PersistenceStore(*settings, scanDataFilePath()).load();
+}
+
+QString EngineFixture::scanDataFilePath() const
+{
+    return dir.filePath(QStringLiteral("data/scan-data.json"));
+}
+
+bool EngineFixture::scanDataFileExists() const
+{
+    return QFile::exists(scanDataFilePath());
+}
+
+FullLibraryScanViewModel& EngineFixture::start()
+{
+    engine.reset();
+    FullLibraryScanViewModel::Collaborators collaborators;
+    collaborators.settings = settings;
+    collaborators.clock = clock;
+    collaborators.folderChooser = chooser;
+    collaborators.folderAccess = access;
+    collaborators.volumesRoot = volumesRoot;
+    collaborators.scanDataFile = scanDataFilePath();
+    engine = std::make_unique<FullLibraryScanViewModel>(collaborators);
+    return *engine;
+}
+
+void EngineFixture::addPhoto(LibraryScanData& data, const QString& identifier, const QString& label,
+                             std::optional<Date> captureDate)
+{
+    data.scannedAssetIDs.insert(identifier);
+    ScannedAssetInfo info;
+    info.sourceLabel = label;
+    info.captureDate = captureDate;
+    data.assetInfo.insert(identifier, info);
+}
+
+PersonRecord EngineFixture::addPerson(LibraryScanData& data, const QString& name, const QString& representative,
+                                       std::optional<QRectF> box)
+{
+    PersonRecord person;
+    person.id = QUuid::createUuid();
+    person.name = name;
+    person.faceCount = 1;
+    person.representativeEmbedding = {1.0f, 0.0f};
+    person.representativeAssetID = representative;
+    person.representativeFaceBox = box;
+    data.persons.append(person);
+    return person;
+}
+
+void EngineFixture::addFace(LibraryScanData& data, const PersonRecord& person, const QString& photo,
+                                   std::optional<QRectF> box)
+{
+    FaceRecord face;
+    face.id = QUuid::createUuid();
+    face.personID = person.id;
+    face.assetLocalIdentifier = photo;
+    face.boundingBox = box;
+    data.faces.append(face);
+}
