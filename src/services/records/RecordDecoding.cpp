@@ -135,7 +135,47 @@ QRectF readRect(od::value& value)
     return QRectF(numbers[0], numbers[1], numbers[2], numbers[3]);
 }
 
-// Calls onField(key, value) for every member; onField returns false for an unknown key.
+// The on-demand parser skips what it is not asked for without looking inside. Values of
+// unknown keys are walked instead, so that a document is accepted only when all of it is
+// valid JSON, nested no deeper than a platform decoder allows.
+constexpr int maximumNesting = 512;
+
+void validateUnknown(od::value& value, int depth)
+{
+    if (depth > maximumNesting)
+        fail("nested too deeply");
+    switch (take(value.type(), "a JSON value")) {
+    case od::json_type::array:
+        for (auto element : take(value.get_array(), "an array")) {
+            od::value inner = take(std::move(element), "an array element");
+            validateUnknown(inner, depth + 1);
+        }
+        return;
+    case od::json_type::object:
+        for (auto fieldResult : take(value.get_object(), "an object")) {
+            od::field field = take(std::move(fieldResult), "an object member");
+            take(field.unescaped_key(), "an object key");
+            validateUnknown(field.value(), depth + 1);
+        }
+        return;
+    case od::json_type::number:
+        take(value.get_double(), "a number");
+        return;
+    case od::json_type::string:
+        take(value.get_string(), "a string");
+        return;
+    case od::json_type::boolean:
+        take(value.get_bool(), "true or false");
+        return;
+    case od::json_type::null:
+        if (!take(value.is_null(), "null"))
+            fail("expected null");
+        return;
+    }
+}
+
+// Calls onField(key, value) for every member; onField returns false for a key it does not
+// know, whose value is then only validated.
 template <typename OnField>
 void forEachField(od::value& value, OnField&& onField)
 {
@@ -145,7 +185,8 @@ void forEachField(od::value& value, OnField&& onField)
         const od::raw_json_string key = field.key();
         od::value member = field.value();
         try {
-            onField(key, member);
+            if (!onField(key, member))
+                validateUnknown(member, 1);
         } catch (DecodeFailure& failure) {
             failure.path.insert(0, keySegment(key));
             throw;
@@ -178,10 +219,10 @@ FaceRecord readFace(od::value& value)
         if (is(key, "boundingBox")) {
             if (!isNull(member))
                 face.boundingBox = readRect(member);
-            return;
+            return true;
         }
         if (isNull(member))
-            return;
+            return true;
         if (is(key, "id")) {
             face.id = readUuid(member);
             keys.mark(1);
@@ -191,7 +232,10 @@ FaceRecord readFace(od::value& value)
         } else if (is(key, "assetLocalIdentifier")) {
             face.assetLocalIdentifier = readString(member);
             keys.mark(4);
+        } else {
+            return false;
         }
+        return true;
     });
     keys.require(1, "id");
     keys.require(2, "personID");
@@ -222,10 +266,10 @@ PersonRecord readPerson(od::value& value)
         if (is(key, "representativeFaceBox")) {
             if (!isNull(member))
                 person.representativeFaceBox = readRect(member);
-            return;
+            return true;
         }
         if (isNull(member))
-            return;
+            return true;
         if (is(key, "id")) {
             person.id = readUuid(member);
             keys.mark(1);
@@ -241,7 +285,10 @@ PersonRecord readPerson(od::value& value)
         } else if (is(key, "representativeAssetID")) {
             person.representativeAssetID = readString(member);
             keys.mark(16);
+        } else {
+            return false;
         }
+        return true;
     });
     keys.require(1, "id");
     keys.require(2, "name");
@@ -257,7 +304,7 @@ ScannedAssetInfo readAssetInfo(od::value& value)
     RequiredKeys keys;
     forEachField(value, [&](od::raw_json_string key, od::value& member) {
         if (isNull(member))
-            return;
+            return true;
         if (is(key, "sourceLabel")) {
             info.sourceLabel = readString(member);
             keys.mark(1);
@@ -275,7 +322,10 @@ ScannedAssetInfo readAssetInfo(od::value& value)
             info.pixelHeight = readInt(member);
         } else if (is(key, "fileSizeBytes")) {
             info.fileSizeBytes = readInt(member);
+        } else {
+            return false;
         }
+        return true;
     });
     keys.require(1, "sourceLabel");
     return info;
@@ -301,7 +351,7 @@ LibraryScanData readScanData(od::value& value)
     data.schemaVersion = 1; // a file without a version predates versioning
     forEachField(value, [&](od::raw_json_string key, od::value& member) {
         if (isNull(member))
-            return;
+            return true;
         if (is(key, "schemaVersion")) {
             data.schemaVersion = readInt(member);
         } else if (is(key, "persons")) {
@@ -322,7 +372,10 @@ LibraryScanData readScanData(od::value& value)
                     data.assetInfo.insert(QString::fromUtf8(id.data(), qsizetype(id.size())), readAssetInfo(entry));
                 });
             }
+        } else {
+            return false;
         }
+        return true;
     });
     return data;
 }
@@ -343,7 +396,7 @@ FolderSource readFolderSource(od::value& value)
     RequiredKeys keys;
     forEachField(value, [&](od::raw_json_string key, od::value& member) {
         if (isNull(member))
-            return;
+            return true;
         if (is(key, "id")) {
             source.id = readUuid(member);
             keys.mark(1);
@@ -357,7 +410,10 @@ FolderSource readFolderSource(od::value& value)
             source.categoryKey = readString(member);
         } else if (is(key, "isEnabled")) {
             source.isEnabled = take(member.get_bool(), "true or false");
+        } else {
+            return false;
         }
+        return true;
     });
     keys.require(1, "id");
     keys.require(2, "name");
