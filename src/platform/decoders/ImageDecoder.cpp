@@ -43,6 +43,13 @@ bool isReadableRegularFile(const QString& path)
 
 namespace ImageDecoder {
 
+const QSet<QString>& imageExtensions()
+{
+    static const QSet<QString> set = {"jpg", "jpeg", "png", "heic", "heif", "tiff", "tif", "bmp", "gif", "avif",
+                                      "webp", "cr2", "cr3", "nef", "arw", "raf", "dng", "orf", "rw2"};
+    return set;
+}
+
 QSize fitWithin(QSize source, QSize bounds)
 {
     if (source.isEmpty() || bounds.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSet>
 #include <QSize>
 #include <QString>
 
@@ -14,6 +15,10 @@
 // empty, truncated, not what its name says, not a regular file (a FIFO would block the
 // reader) or larger than the pixel limit gives nothing, never a crash or an exception.
 namespace ImageDecoder {
+
+// The lower-case extensions of the files these readers take: the image files of the folder
+// walk and the photo library.
+const QSet<QString>& imageExtensions();
 
 // Deliberately above Qt's default so 100-megapixel photos, even at 16 bits a channel, load.
 inline constexpr int allocationLimitMegabytes = 1024;

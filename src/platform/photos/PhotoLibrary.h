@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/core/Date.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// One image of the photo library. The local identifier is stable for as long as the item
+// exists and is the only thing callers keep.
+struct PhotoAsset {
+    QString localIdentifier;
+    Date creationDate;
+
+    friend bool operator==(const PhotoAsset&, const PhotoAsset&) = default;
+};
+
+// A stored file behind an asset: the photo itself or something beside it.
+struct PhotoAssetResource {
+    enum class Type { Photo = 1, Other = 0 };
+    Type type = Type::Photo;
+    QString originalFilename;
+    QString localIdentifier; // the asset it belongs to
+};
+
+// The outcome of a batch deletion: all of it or none of it.
+struct PhotoDeletionResult {
+    bool success = false;
+    QString error; // why not, for the log; empty on success
+};
+
+// The user's photo library as the rest of the program sees it. One process-wide library is
+// installed at start-up (the application's, or a test's); every gateway uses it. Everything
+// is called on the GUI thread; the asynchronous calls do their blocking work elsewhere and
+// resolve on the GUI thread. Nothing throws: a failure is an empty answer.
+class PhotoLibrary {
+public:
+    virtual ~PhotoLibrary() = default;
+
+    // Every image asset, newest creation date first.
+    virtual QList<PhotoAsset> fetchAllImageAssets() = 0;
+    // The assets among these identifiers that exist, in the order asked; identifiers that
+    // name nothing are left out. One call is one lookup.
+    virtual QList<PhotoAsset> fetchAssets(const QStringList& localIdentifiers) = 0;
+    // The asset's stored files, the photo first.
+    virtual QList<PhotoAssetResource> resources(const PhotoAsset& asset) = 0;
+
+    // The asset's image, upright, fitted within `bounds` with its aspect ratio kept.
+    virtual QCoro::Task<std::optional<QImage>> requestImage(PhotoAsset asset, QSize bounds) = 0;
+    // Writes the resource's bytes to a new file at `destinationPath`; never over an existing
+    // file, and nothing is left behind when the write fails.
+    virtual QCoro::Task<bool> writeResource(PhotoAssetResource resource, QString destinationPath) = 0;
+    // Asks the user once to confirm, then deletes every asset or, on any failure, none.
+    virtual QCoro::Task<PhotoDeletionResult> deleteAssets(QList<PhotoAsset> assets) = 0;
+
+    // The process-wide library; the directory library at its default place until another is
+    // installed.
+    static std::shared_ptr<PhotoLibrary> shared();
+    static void installShared(std::shared_ptr<PhotoLibrary> library);
+};

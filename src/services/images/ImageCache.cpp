@@ -1,0 +1,82 @@
+#include "services/images/ImageCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+ImageCache& ImageCache::shared()
+{
+    static ImageCache cache(defaultCountLimit, defaultCostLimit);
+    return cache;
+}
+
+ImageCache::ImageCache(qsizetype countLimit, qint64 costLimit) : m_countLimit(countLimit), m_costLimit(costLimit) {}
+
+QString ImageCache::key(const QString& photoIdentifier, double width, double height)
+{
+    // Truncation toward zero, clamped so that an absurd size still makes a key.
+    const double larger = std::trunc(std::max(width, height));
+    const double limit = double(std::numeric_limits<qint64>::max() / 2);
+    const qint64 side = std::isfinite(larger) ? qint64(std::clamp(larger, -limit, limit)) : 0;
+    return photoIdentifier + u'|' + QString::number(side);
+}
+
+qint64 ImageCache::cost(const QImage& image)
+{
+    return qint64(image.width()) * image.height() * 4;
+}
+
+std::optional<QImage> ImageCache::object(const QString& key)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_index.constFind(key);
+    if (it == m_index.constEnd())
+        return std::nullopt;
+    m_entries.splice(m_entries.begin(), m_entries, *it);
+    return (*it)->image;
+}
+
+void ImageCache::setObject(const QString& key, const QImage& image, qint64 cost)
+{
+    std::lock_guard lock(m_mutex);
+    if (const auto it = m_index.constFind(key); it != m_index.constEnd()) {
+        m_totalCost -= (*it)->cost;
+        m_entries.erase(*it);
+        m_index.erase(it);
+    }
+    if (cost > m_costLimit || m_countLimit <= 0)
+        return;
+    m_entries.push_front({key, image, cost});
+    m_index.insert(key, m_entries.begin());
+    m_totalCost += cost;
+    evictLocked();
+}
+
+void ImageCache::evictLocked()
+{
+    while (!m_entries.empty() && (qsizetype(m_entries.size()) > m_countLimit || m_totalCost > m_costLimit)) {
+        m_totalCost -= m_entries.back().cost;
+        m_index.remove(m_entries.back().key);
+        m_entries.pop_back();
+    }
+}
+
+void ImageCache::removeAllObjects()
+{
+    std::lock_guard lock(m_mutex);
+    m_entries.clear();
+    m_index.clear();
+    m_totalCost = 0;
+}
+
+qsizetype ImageCache::count() const
+{
+    std::lock_guard lock(m_mutex);
+    return qsizetype(m_entries.size());
+}
+
+qint64 ImageCache::totalCost() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_totalCost;
+}

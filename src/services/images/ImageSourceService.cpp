@@ -1,0 +1,116 @@
+#include "services/images/ImageSourceService.h"
+
+#include "platform/decoders/ImageDecoder.h"
+#include "services/analysis/ImageAnalysis.h"
+#include "services/images/ImageCache.h"
+#include "services/images/ImageLoadLimiter.h"
+#include "services/records/PhotoIdentifier.h"
+
+#include <QCoroFuture>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QThreadPool& decodingPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+bool isUsableSize(QSizeF size)
+{
+    return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0;
+}
+
+constexpr double thumbnailPadding = 0.45;
+
+} // namespace
+
+ImageSourceService::ImageSourceService(std::shared_ptr<PhotoLibraryService> photoLibraryService)
+    : m_photoLibraryService(std::move(photoLibraryService))
+{
+}
+
+QCoro::Task<std::optional<QImage>> ImageSourceService::image(QString photoIdentifier, QSizeF targetSize,
+                                                             CancellationToken cancellation) const
+{
+    const PhotoIdentifier::Kind kind = PhotoIdentifier::kind(photoIdentifier);
+    if (kind == PhotoIdentifier::Kind::None || !isUsableSize(targetSize))
+        co_return std::nullopt;
+    // Held here, not read through this after a wait: a screen may drop its service while a
+    // load is under way. Every awaited task below is a named local, as GCC 12 destroys
+    // temporaries inside a co_await expression twice.
+    const auto photoLibraryService = m_photoLibraryService;
+    const QString key = ImageCache::key(photoIdentifier, targetSize.width(), targetSize.height());
+    if (auto cached = ImageCache::shared().object(key))
+        co_return cached;
+
+    const AsyncSemaphore::Guard slot = co_await ImageLoadLimiter::shared().acquire();
+    if (cancellation.isCancelled())
+        co_return std::nullopt;
+    // Another load may have filled the entry while this one waited.
+    if (auto cached = ImageCache::shared().object(key))
+        co_return cached;
+
+    std::optional<QImage> loaded;
+    const QString rest = PhotoIdentifier::rest(photoIdentifier);
+    if (kind == PhotoIdentifier::Kind::File) {
+        auto decoding = decodeOffMain(rest, std::max(targetSize.width(), targetSize.height()));
+        loaded = co_await decoding;
+    } else {
+        const auto asset = photoLibraryService->asset(rest);
+        if (!asset)
+            co_return std::nullopt;
+        auto loading = photoLibraryService->loadImage(*asset, targetSize);
+        loaded = co_await loading;
+    }
+    // A failed load is not remembered, so the next request tries again.
+    if (loaded && !loaded->isNull())
+        ImageCache::shared().setObject(key, *loaded, ImageCache::cost(*loaded));
+    else
+        loaded.reset();
+    co_return loaded;
+}
+
+QCoro::Task<std::optional<QImage>> ImageSourceService::personThumbnail(PersonRecord person, double side,
+                                                                       CancellationToken cancellation) const
+{
+    if (!person.representativeFaceBox) {
+        auto whole = image(person.representativeAssetID, QSizeF(side * 2, side * 2), std::move(cancellation));
+        std::optional<QImage> photo = co_await whole;
+        co_return photo;
+    }
+    const double load = std::max(600.0, side * 12);
+    auto loading = image(person.representativeAssetID, QSizeF(load, load), std::move(cancellation));
+    const std::optional<QImage> photo = co_await loading;
+    if (!photo)
+        co_return std::nullopt;
+    if (auto face = cropFace(*photo, *person.representativeFaceBox, thumbnailPadding))
+        co_return face;
+    co_return photo;
+}
+
+QCoro::Task<std::optional<QImage>> ImageSourceService::decodeOffMain(QString path, double maxDimension)
+{
+    QFuture<std::optional<QImage>> decoded
+        = QtConcurrent::run(&decodingPool(), [path, maxDimension] { return decodeThumbnail(path, maxDimension); });
+    std::optional<QImage> image = co_await decoded;
+    co_return image;
+}
+
+std::optional<QImage> ImageSourceService::decodeThumbnail(const QString& path, double maxDimension)
+{
+    if (!std::isfinite(maxDimension) || maxDimension <= 0)
+        return std::nullopt;
+    const int side = int(std::clamp(std::floor(maxDimension), 1.0, double(1 << 30)));
+    return ImageDecoder::decodeScaled(path, QSize(side, side));
+}
+
+std::optional<QSize> ImageSourceService::pixelSize(const QString& path)
+{
+    return ImageDecoder::storedPixelSize(path);
+}

@@ -1,0 +1,123 @@
+#include "services/photos/PhotoLibraryService.h"
+
+#include "platform/log/Log.h"
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+// The name itself when nothing is there, else "base (n).ext" for the first free n from 2. The
+// extension begins at the last full stop unless that stop opens the name.
+QString freeDestination(const QString& fileName, const QString& folder)
+{
+    const QDir dir(folder);
+    QString candidate = dir.filePath(fileName);
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const bool hasExtension = dot > 0;
+    const QString base = hasExtension ? fileName.left(dot) : fileName;
+    const QString extension = hasExtension ? fileName.mid(dot) : QString();
+    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
+        candidate = dir.filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension));
+    return candidate;
+}
+
+} // namespace
+
+PhotoLibraryService::PhotoLibraryService() : m_library(PhotoLibrary::shared()) {}
+
+PhotoLibraryService::PhotoLibraryService(std::shared_ptr<PhotoLibrary> library) : m_library(std::move(library)) {}
+
+QList<PhotoAsset> PhotoLibraryService::fetchAllImageAssets() const
+{
+    return m_library->fetchAllImageAssets();
+}
+
+std::optional<PhotoAsset> PhotoLibraryService::asset(const QString& localIdentifier) const
+{
+    const QList<PhotoAsset> found = m_library->fetchAssets({localIdentifier});
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+QSet<QString> PhotoLibraryService::existingIdentifiers(const QStringList& among) const
+{
+    QSet<QString> existing;
+    for (qsizetype start = 0; start < among.size(); start += lookupChunkSize) {
+        for (const PhotoAsset& found : m_library->fetchAssets(among.mid(start, lookupChunkSize)))
+            existing.insert(found.localIdentifier);
+    }
+    return existing;
+}
+
+QCoro::Task<std::optional<QImage>> PhotoLibraryService::loadImage(PhotoAsset asset, QSizeF targetSize) const
+{
+    const double width = targetSize.width();
+    const double height = targetSize.height();
+    if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0)
+        co_return std::nullopt;
+    // Whole pixels, at least one, and within what a QSize can hold.
+    auto side = [](double value) { return int(std::clamp(std::floor(value), 1.0, double(1 << 30))); };
+    const auto library = m_library;
+    // Every awaited task here is a named local: GCC 12 destroys temporaries inside a co_await
+    // expression twice.
+    auto request = library->requestImage(std::move(asset), QSize(side(width), side(height)));
+    std::optional<QImage> image = co_await request;
+    co_return image;
+}
+
+std::optional<PhotoAssetResource> PhotoLibraryService::chosenResource(const PhotoAsset& asset) const
+{
+    const QList<PhotoAssetResource> resources = m_library->resources(asset);
+    for (const PhotoAssetResource& resource : resources) {
+        if (resource.type == PhotoAssetResource::Type::Photo)
+            return resource;
+    }
+    if (resources.isEmpty())
+        return std::nullopt;
+    return resources.first();
+}
+
+QCoro::Task<std::optional<QString>> PhotoLibraryService::exportOriginal(PhotoAsset asset, QString folder) const
+{
+    const auto resource = chosenResource(asset);
+    if (!resource)
+        co_return std::nullopt;
+    const QString destination = freeDestination(resource->originalFilename, folder);
+    const auto library = m_library;
+    auto writing = library->writeResource(*resource, destination);
+    if (!co_await writing)
+        co_return std::nullopt;
+    co_return destination;
+}
+
+QCoro::Task<QSet<QString>> PhotoLibraryService::deleteAssets(QStringList localIdentifiers) const
+{
+    const QList<PhotoAsset> found = m_library->fetchAssets(localIdentifiers);
+    if (found.isEmpty())
+        co_return QSet<QString>();
+    QSet<QString> identifiers;
+    for (const PhotoAsset& asset : found)
+        identifiers.insert(asset.localIdentifier);
+    const auto library = m_library;
+    auto deleting = library->deleteAssets(found);
+    const PhotoDeletionResult result = co_await deleting;
+    if (!result.success) {
+        qCCritical(Log::deletion(), "Batch delete failed: %s", qUtf8Printable(result.error));
+        co_return QSet<QString>();
+    }
+    co_return identifiers;
+}
+
+std::optional<QString> PhotoLibraryService::originalFilename(const QString& localIdentifier) const
+{
+    const auto found = asset(localIdentifier);
+    if (!found)
+        return std::nullopt;
+    const auto resource = chosenResource(*found);
+    if (!resource)
+        return std::nullopt;
+    return resource->originalFilename;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/photos/PhotoLibrary.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QList>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// The one place that talks to the photo library: listing its images for a scan, checking
+// which stored identifiers still exist, loading an image, exporting an original, deleting and
+// naming. Works with bare local identifiers; the "photos:" prefix is the callers' business.
+// Used on the GUI thread. Nothing here throws: failure is an empty answer.
+class PhotoLibraryService {
+public:
+    static constexpr qsizetype lookupChunkSize = 500;
+
+    // Over the process-wide library, as every screen makes one.
+    PhotoLibraryService();
+    explicit PhotoLibraryService(std::shared_ptr<PhotoLibrary> library);
+
+    // Image assets only, newest creation date first.
+    QList<PhotoAsset> fetchAllImageAssets() const;
+    // The asset with this identifier, if it still exists.
+    std::optional<PhotoAsset> asset(const QString& localIdentifier) const;
+    // Those of the identifiers that still name an asset, asked in chunks of 500.
+    QSet<QString> existingIdentifiers(const QStringList& among) const;
+    // The asset's image fitted whole within the target size, upright.
+    QCoro::Task<std::optional<QImage>> loadImage(PhotoAsset asset, QSizeF targetSize) const;
+    // Writes the asset's original into the folder under its own name, or the first free
+    // numbered variant of it. The written file's path, or nothing.
+    QCoro::Task<std::optional<QString>> exportOriginal(PhotoAsset asset, QString folder) const;
+    // One confirmed deletion of every asset found among the identifiers: all of them are
+    // returned when it went through, none when it was declined or failed.
+    QCoro::Task<QSet<QString>> deleteAssets(QStringList localIdentifiers) const;
+    // The file name the asset was imported with.
+    std::optional<QString> originalFilename(const QString& localIdentifier) const;
+
+private:
+    std::optional<PhotoAssetResource> chosenResource(const PhotoAsset& asset) const;
+
+    std::shared_ptr<PhotoLibrary> m_library;
+};

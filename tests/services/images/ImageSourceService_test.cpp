@@ -1,0 +1,202 @@
+#include "services/images/ImageSourceService.h"
+
+#include "platform/ImageFixtures.h"
+#include "services/FakePhotoLibrary.h"
+#include "services/images/ImageCache.h"
+#include "services/images/ImageLoadLimiter.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Result = std::optional<QImage>;
+
+class ImageSourceServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ImageCache::shared().removeAllObjects(); }
+    void TearDown() override
+    {
+        // Every slot must be back, or the next test (and the application) would starve.
+        library->holdImageRequests = false;
+        while (library->releaseOldestHeld()) {
+        }
+        EXPECT_TRUE(QTest::qWaitFor([] { return ImageLoadLimiter::shared().available() == 6; }, 5000));
+        ImageCache::shared().removeAllObjects();
+    }
+
+    // Starts a load now; the task runs as far as it can at once.
+    QCoro::Task<Result> load(const QString& identifier, QSizeF size = {100, 100}, CancellationToken token = {})
+    {
+        return service.image(identifier, size, std::move(token));
+    }
+
+    std::shared_ptr<FakePhotoLibrary> library = std::make_shared<FakePhotoLibrary>();
+    ImageSourceService service{std::make_shared<PhotoLibraryService>(library)};
+};
+
+} // namespace
+
+TEST_F(ImageSourceServiceTest, SizesWithTheSameTruncatedLargerSideShareOneEntry)
+{
+    library->add("ABC");
+    const Result first = QCoro::waitFor(load("photos:ABC", {200.7, 150}));
+    ASSERT_TRUE(first.has_value());
+    const Result second = QCoro::waitFor(load("photos:ABC", {200.2, 199}));
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(library->imageRequests, QStringList{"ABC"});
+    EXPECT_EQ(first->cacheKey(), second->cacheKey());
+    EXPECT_EQ(library->imageRequestBounds.front(), QSize(200, 150)); // the target size itself, whole pixels
+}
+
+TEST_F(ImageSourceServiceTest, UnusableRequestsGiveNothingWithoutTakingASlot)
+{
+    library->add("ABC");
+    library->holdImageRequests = true;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        QString identifier;
+        QSizeF size;
+    };
+    for (const Case& c : {Case{"ABC", {100, 100}}, Case{"Photos:ABC", {100, 100}}, Case{"", {100, 100}},
+                          Case{"photos:ABC", {nan, 100}}, Case{"photos:ABC", {100, inf}}, Case{"photos:ABC", {0, 100}},
+                          Case{"photos:ABC", {100, -5}}, Case{"file:/nowhere.jpg", {-1, -1}}}) {
+        auto task = load(c.identifier, c.size);
+        EXPECT_EQ(ImageLoadLimiter::shared().available(), 6);
+        EXPECT_FALSE(QCoro::waitFor(std::move(task)).has_value());
+    }
+    EXPECT_TRUE(library->imageRequests.isEmpty());
+}
+
+TEST_F(ImageSourceServiceTest, SeventhLoadWaitsAndWaitersStartInTheOrderTheyAsked)
+{
+    library->holdImageRequests = true;
+    std::vector<QCoro::Task<Result>> tasks;
+    for (int i = 1; i <= 9; ++i) {
+        library->add(QString::number(i));
+        tasks.push_back(load("photos:" + QString::number(i)));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library->heldCount() == 6; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(library->imageRequests, (QStringList{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(ImageLoadLimiter::shared().waiting(), 3);
+
+    for (const QString next : {"7", "8", "9"}) {
+        ASSERT_TRUE(library->releaseOldestHeld());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return library->imageRequests.size() == next.toInt(); }, 5000));
+        EXPECT_EQ(library->imageRequests.last(), next);
+        EXPECT_EQ(library->heldCount(), 6);
+    }
+    while (library->releaseOldestHeld()) {
+    }
+    for (auto& task : tasks)
+        EXPECT_TRUE(QCoro::waitFor(std::move(task)).has_value());
+}
+
+TEST_F(ImageSourceServiceTest, CancelledWaiterGivesNothingAndPassesItsSlotOn)
+{
+    library->holdImageRequests = true;
+    std::vector<QCoro::Task<Result>> running;
+    for (int i = 1; i <= 6; ++i) {
+        library->add(QString::number(i));
+        running.push_back(load("photos:" + QString::number(i)));
+    }
+    library->add("cancelled");
+    library->add("next");
+    CancellationToken token;
+    auto cancelled = load("photos:cancelled", {100, 100}, token);
+    auto next = load("photos:next");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library->heldCount() == 6; }, 5000));
+    token.cancel();
+
+    ASSERT_TRUE(library->releaseOldestHeld());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library->imageRequests.contains("next"); }, 5000));
+    EXPECT_FALSE(library->imageRequests.contains("cancelled"));
+    EXPECT_FALSE(QCoro::waitFor(std::move(cancelled)).has_value());
+    EXPECT_FALSE(ImageCache::shared().object(ImageCache::key("photos:cancelled", 100, 100)).has_value());
+
+    while (library->releaseOldestHeld()) {
+    }
+    EXPECT_TRUE(QCoro::waitFor(std::move(next)).has_value());
+    for (auto& task : running)
+        QCoro::waitFor(std::move(task));
+}
+
+TEST_F(ImageSourceServiceTest, FailedOrMissingLoadsAreNotCachedAndAreTriedAgain)
+{
+    library->add("blank").image = QImage();
+    EXPECT_FALSE(QCoro::waitFor(load("photos:blank")).has_value());
+    EXPECT_FALSE(QCoro::waitFor(load("photos:blank")).has_value());
+    EXPECT_EQ(library->imageRequests, (QStringList{"blank", "blank"}));
+
+    // An item gone from the library: looked up each time, never asked for an image.
+    EXPECT_FALSE(QCoro::waitFor(load("photos:gone")).has_value());
+    EXPECT_FALSE(QCoro::waitFor(load("photos:gone")).has_value());
+    EXPECT_EQ(library->imageRequests.size(), 2);
+    EXPECT_EQ(ImageCache::shared().count(), 0);
+    EXPECT_EQ(ImageLoadLimiter::shared().available(), 6);
+}
+
+TEST_F(ImageSourceServiceTest, FilesAreDecodedFittedAndCached)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.jpg");
+    ASSERT_TRUE(ImageFixtures::write(path, ImageFixtures::pattern(QSize(400, 300))));
+    const Result image = QCoro::waitFor(load("file:" + path, {100.9, 60}));
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->size(), QSize(100, 75)); // the longer side at most the larger target side
+    EXPECT_TRUE(ImageCache::shared().object("file:" + path + "|100").has_value());
+
+    EXPECT_FALSE(QCoro::waitFor(load("file:" + dir.filePath("missing.jpg"))).has_value());
+}
+
+TEST_F(ImageSourceServiceTest, PersonThumbnailLoadSizeAndFaceCrop)
+{
+    library->add("face", {}, ImageFixtures::pattern(QSize(1200, 1200)));
+    PersonRecord person;
+    person.representativeAssetID = "photos:face";
+
+    struct Case {
+        double side;
+        bool withBox;
+        QSize requested;
+        QSize result;
+    };
+    // The box is 20 % of the photo; 45 % of it on every side makes the crop 0.38 of the photo.
+    for (const Case& c : {Case{40, false, {80, 80}, {80, 80}}, Case{40, true, {600, 600}, {228, 228}},
+                          Case{100, true, {1200, 1200}, {456, 456}}}) {
+        ImageCache::shared().removeAllObjects();
+        person.representativeFaceBox = c.withBox ? std::optional<QRectF>(QRectF(0.4, 0.4, 0.2, 0.2)) : std::nullopt;
+        const Result thumbnail = QCoro::waitFor(service.personThumbnail(person, c.side));
+        ASSERT_TRUE(thumbnail.has_value());
+        EXPECT_EQ(library->imageRequestBounds.back(), c.requested);
+        // Within a pixel: the crop's own rounding of the padded box is not at stake here.
+        EXPECT_NEAR(thumbnail->width(), c.result.width(), 1);
+        EXPECT_NEAR(thumbnail->height(), c.result.height(), 1);
+    }
+    person.representativeAssetID = "photos:gone";
+    EXPECT_FALSE(QCoro::waitFor(service.personThumbnail(person, 40)).has_value());
+}
+
+TEST(ImageSourceServiceStaticTest, DecodeThumbnailAndPixelSize)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("turned.jpg");
+    ASSERT_TRUE(ImageFixtures::write(path, ImageFixtures::pattern(QSize(300, 200))));
+    ASSERT_TRUE(ImageFixtures::setExifOrientation(path, 6));
+    EXPECT_EQ(ImageSourceService::pixelSize(path), QSize(300, 200));
+    const auto image = ImageSourceService::decodeThumbnail(path, 150.9);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->size(), QSize(100, 150));
+    for (double bad : {0.0, -3.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(ImageSourceService::decodeThumbnail(path, bad).has_value()) << bad;
+    const auto offMain = QCoro::waitFor(ImageSourceService::decodeOffMain(path, 30));
+    ASSERT_TRUE(offMain.has_value());
+    EXPECT_EQ(offMain->size(), QSize(20, 30));
+}

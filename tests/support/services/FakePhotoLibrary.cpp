@@ -1,0 +1,101 @@
+#include "FakePhotoLibrary.h"
+
+#include <QCoroFuture>
+#include <QFile>
+
+#include <algorithm>
+
+FakePhotoLibrary::Item& FakePhotoLibrary::add(const QString& localIdentifier, Date creationDate, QImage image)
+{
+    if (image.isNull()) {
+        image = QImage(16, 12, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::darkCyan);
+    }
+    Item item{{localIdentifier, creationDate}, image,
+              {{PhotoAssetResource::Type::Photo, localIdentifier.section(u'/', -1), localIdentifier}},
+              "bytes of " + localIdentifier.toUtf8()};
+    items.append(item);
+    return items.last();
+}
+
+const FakePhotoLibrary::Item* FakePhotoLibrary::find(const QString& localIdentifier) const
+{
+    for (const Item& item : items) {
+        if (item.asset.localIdentifier == localIdentifier)
+            return &item;
+    }
+    return nullptr;
+}
+
+bool FakePhotoLibrary::releaseOldestHeld()
+{
+    if (m_held.empty())
+        return false;
+    auto promise = m_held.front();
+    m_held.erase(m_held.begin());
+    promise->finish();
+    return true;
+}
+
+QList<PhotoAsset> FakePhotoLibrary::fetchAllImageAssets()
+{
+    QList<PhotoAsset> assets;
+    for (const Item& item : items)
+        assets.append(item.asset);
+    std::stable_sort(assets.begin(), assets.end(),
+                     [](const PhotoAsset& a, const PhotoAsset& b) { return a.creationDate > b.creationDate; });
+    return assets;
+}
+
+QList<PhotoAsset> FakePhotoLibrary::fetchAssets(const QStringList& localIdentifiers)
+{
+    fetchRequests.push_back(localIdentifiers);
+    QList<PhotoAsset> assets;
+    for (const QString& identifier : localIdentifiers) {
+        if (const Item* item = find(identifier))
+            assets.append(item->asset);
+    }
+    return assets;
+}
+
+QList<PhotoAssetResource> FakePhotoLibrary::resources(const PhotoAsset& asset)
+{
+    const Item* item = find(asset.localIdentifier);
+    return item ? item->resources : QList<PhotoAssetResource>();
+}
+
+QCoro::Task<std::optional<QImage>> FakePhotoLibrary::requestImage(PhotoAsset asset, QSize bounds)
+{
+    imageRequests.append(asset.localIdentifier);
+    imageRequestBounds.push_back(bounds);
+    if (holdImageRequests) {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        QFuture<void> released = promise->future();
+        m_held.push_back(promise);
+        co_await released;
+    }
+    const Item* item = find(asset.localIdentifier);
+    if (!item || item->image.isNull())
+        co_return std::nullopt;
+    co_return item->image.scaled(bounds, Qt::KeepAspectRatio);
+}
+
+QCoro::Task<bool> FakePhotoLibrary::writeResource(PhotoAssetResource resource, QString destinationPath)
+{
+    writes.emplace_back(resource.localIdentifier, destinationPath);
+    const Item* item = find(resource.localIdentifier);
+    QFile file(destinationPath);
+    if (!item || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        co_return false;
+    co_return file.write(item->bytes) == item->bytes.size();
+}
+
+QCoro::Task<PhotoDeletionResult> FakePhotoLibrary::deleteAssets(QList<PhotoAsset> assets)
+{
+    deletionRequests.push_back(assets);
+    if (deletionAnswer.success) {
+        items.removeIf([&](const Item& item) { return assets.contains(item.asset); });
+    }
+    co_return deletionAnswer;
+}
