@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/async/AsyncSemaphore.h"
 #include "platform/core/Date.h"
 #include "services/records/FolderSource.h"
 #include "services/records/LibraryScanData.h"
@@ -299,17 +300,20 @@ public:
     QString displayName(const QString& identifier);
     QString locationDescription(const QString& identifier) const;
     std::optional<std::pair<qint64, qint64>> pixelDimensions(const QString& identifier) const;
-    QString fileTypeLabel(const QString& identifier) const;
+    // Not const: a Photos item is named through displayName, which fills the name cache.
+    QString fileTypeLabel(const QString& identifier);
     FileDates fileDates(const QString& identifier) const;
     std::optional<qint64> fileSize(const QString& identifier) const;
     PhotoRenameResult renamePhoto(const QString& identifier, const QString& newName);
 
     // ---- deletion ------------------------------------------------------------------------
 
-    // One deletion at a time, first come, first served; every acquire is followed by
-    // exactly one release.
-    QCoro::Task<> acquireDeleteSlot();
-    void releaseDeleteSlot();
+    // One deletion at a time, first come, first served. The slot is held while the returned
+    // guard lives and passes to the next waiter when it is destroyed or released, so every
+    // path out of the holder gives it up, also when the holder is gone before its turn.
+    using DeleteSlot = AsyncMutex::Guard;
+    QCoro::Task<DeleteSlot> acquireDeleteSlot();
+    bool isDeleteInFlight() const;
     // The caller holds the delete slot around the call.
     QCoro::Task<bool> deletePhoto(QString identifier);
     using DeleteProgress = std::function<void(int done, int total)>;
@@ -344,6 +348,8 @@ signals:
     void enabledSourceLabelsChanged();
     void renameEventChanged();
     void duplicateSummaryChanged();
+    // Once per rename, with the value just published in renameEvent.
+    void photoRenamed(const FullLibraryScanViewModel::RenameEvent& event);
 
 private:
     // ---- shared helpers for every concern ------------------------------------------------
@@ -390,6 +396,12 @@ private:
     void postScanCompleteNotification();
     // Brings the people match index up to date after changes made outside the scan.
     void syncPeopleMatchIndex();
+
+    // ---- photo operations (PhotoRename.cpp, PersonExport.cpp) ---------------------------
+
+    void applyRename(const QString& oldIdentifier, const QString& newIdentifier);
+    QCoro::Task<> runExport(PersonRecord person, QString destinationFolder, QStringList identifiers,
+                            std::function<void()> completion);
 
     // ---- duplicates (DuplicateGrouping.cpp) ----------------------------------------------
 
@@ -441,8 +453,7 @@ private:
     // The people's embeddings as the scan matches them, current at m_peopleMatchRevision.
     std::shared_ptr<PeopleMatchIndex> m_peopleMatchIndex;
     qint64 m_peopleMatchRevision = 0;
-    bool m_isDeleteInFlight = false;
-    QList<std::function<void()>> m_deleteWaiters; // resumed first in, first out
+    AsyncMutex m_deleteSlot; // waiters are served first in, first out
 
     // ---- collaborators -------------------------------------------------------------------
 
