@@ -3,13 +3,14 @@
 // takes at most 1.5 times as long as find).
 #include "services/folders/FolderScanService.h"
 
+#include "BenchTiming.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,13 +18,6 @@
 namespace {
 
 constexpr int folders = 100, subfolders = 10, filesPerFolder = 100; // 100,000 files
-
-double secondsOf(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 } // namespace
 

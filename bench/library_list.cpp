@@ -3,13 +3,14 @@
 #include "platform/photos/DirectoryPhotoLibrary.h"
 
 #include <QBuffer>
+#include "BenchTiming.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,13 +18,6 @@
 namespace {
 
 constexpr int assetCount = 20'000;
-
-double secondsOf(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 } // namespace
 

@@ -8,6 +8,12 @@
 
 // The three readers behind ImageDecoder. Each takes a path already checked to be a regular,
 // non-empty file and bounds of at least 1 x 1, and returns an upright image that fits them.
+namespace DecoderBackends {
+// An owned ARGB32-premultiplied copy of `view` (a decoder's own buffer), scaled down to fit
+// `bounds` when it is larger.
+QImage fittedCopy(const QImage& view, QSize bounds);
+} // namespace DecoderBackends
+
 namespace QtImageReading {
 std::optional<QImage> decodeScaled(const QString& path, QSize bounds);
 std::optional<QSize> storedPixelSize(const QString& path);

@@ -82,10 +82,7 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds)
 
     // A view of libheif's buffer: every path below copies out of it before it is released.
     const QImage view(data, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    const QSize target = ImageDecoder::fitWithin(view.size(), bounds);
-    if (target == view.size())
-        return view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return view.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return DecoderBackends::fittedCopy(view, bounds);
 }
 
 std::optional<QSize> storedPixelSize(const QString& path)

@@ -41,6 +41,14 @@ bool isReadableRegularFile(const QString& path)
 
 } // namespace
 
+QImage DecoderBackends::fittedCopy(const QImage& view, QSize bounds)
+{
+    const QSize target = ImageDecoder::fitWithin(view.size(), bounds);
+    if (target == view.size())
+        return view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return view.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 namespace ImageDecoder {
 
 const QSet<QString>& imageExtensions()

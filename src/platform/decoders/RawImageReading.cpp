@@ -58,10 +58,7 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds)
     // The memory image already has the orientation applied.
     const QImage view(processed->data, processed->width, processed->height, processed->width * 3,
                       QImage::Format_RGB888);
-    const QSize fitted = ImageDecoder::fitWithin(view.size(), bounds);
-    if (fitted == view.size())
-        return view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return view.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return DecoderBackends::fittedCopy(view, bounds);
 }
 
 std::optional<QSize> storedPixelSize(const QString& path)

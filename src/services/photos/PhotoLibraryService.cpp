@@ -1,29 +1,9 @@
 #include "services/photos/PhotoLibraryService.h"
 
 #include "platform/log/Log.h"
-#include <QDir>
-#include <QFileInfo>
+#include "services/exports/ExportFiles.h"
 
 #include <cmath>
-
-namespace {
-
-// The name itself when nothing is there, else "base (n).ext" for the first free n from 2. The
-// extension begins at the last full stop unless that stop opens the name.
-QString freeDestination(const QString& fileName, const QString& folder)
-{
-    const QDir dir(folder);
-    QString candidate = dir.filePath(fileName);
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    const bool hasExtension = dot > 0;
-    const QString base = hasExtension ? fileName.left(dot) : fileName;
-    const QString extension = hasExtension ? fileName.mid(dot) : QString();
-    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
-        candidate = dir.filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension));
-    return candidate;
-}
-
-} // namespace
 
 PhotoLibraryService::PhotoLibraryService() : m_library(PhotoLibrary::shared()) {}
 
@@ -85,7 +65,7 @@ QCoro::Task<std::optional<QString>> PhotoLibraryService::exportOriginal(PhotoAss
     const auto resource = chosenResource(asset);
     if (!resource)
         co_return std::nullopt;
-    const QString destination = freeDestination(resource->originalFilename, folder);
+    const QString destination = ExportFiles::uniqueDestinationURL(resource->originalFilename, folder);
     const auto library = m_library;
     auto writing = library->writeResource(*resource, destination);
     if (!co_await writing)
