@@ -57,8 +57,9 @@ void capReplySize(QNetworkReply* reply, qint64 cap)
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, guard] {
         guard(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [guard](qint64 received, qint64) { guard(received); });
+    // Counts the bytes as delivered, after any content decoding, so a compressed body cannot
+    // grow past the cap either.
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, guard] { guard(reply->bytesAvailable()); });
 }
 
 }  // namespace

@@ -183,6 +183,11 @@ TEST_F(ServiceAPITest, FailedTransfersAreOffline)
         TlsTestServer::Response response;
         double timeout;
     };
+    TlsTestServer::Response unsized = TlsTestServer::Response::json(200, QByteArray(ServiceAPI::maxReplyBytes + 1, ' '));
+    unsized.sendLength = false;
+    TlsTestServer::Response compressed =
+        TlsTestServer::Response::json(200, qCompress(QByteArray(ServiceAPI::maxReplyBytes + 1, ' ')).mid(4));
+    compressed.headers.append({QByteArray("Content-Encoding"), QByteArray("deflate")});
     TlsTestServer::Response redirect = TlsTestServer::Response::json(302, "");
     redirect.headers.append({"Location", (plain.httpUrl() + "/support").toUtf8()});
     const Case cases[] = {
@@ -191,6 +196,8 @@ TEST_F(ServiceAPITest, FailedTransfersAreOffline)
         {"redirect to http", server.baseUrl(), redirect, 10},
         {"body over the cap", server.baseUrl(),
          TlsTestServer::Response::json(200, QByteArray(ServiceAPI::maxReplyBytes + 1, ' ')), 10},
+        {"body over the cap without a length", server.baseUrl(), unsized, 10},
+        {"compressed body over the cap", server.baseUrl(), compressed, 10},
         {"untrusted certificate", stranger.baseUrl(), TlsTestServer::Response::json(200, "{}"), 10},
     };
     for (const Case& c : cases) {

@@ -78,7 +78,8 @@ QByteArray responseBytes(const TlsTestServer::Response& response)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Test\r\n";
     out += "Content-Type: application/json\r\n";
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (response.sendLength)
+        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += "Connection: close\r\n";
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";

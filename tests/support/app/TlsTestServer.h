@@ -52,10 +52,11 @@ public:
         int status = 200;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
+        bool sendLength = true;  // false: no Content-Length, the body ends when the connection does
 
-        static Response json(int status, const QByteArray& body) { return {Action::reply, status, body, {}}; }
-        static Response closeWithoutReply() { return {Action::closeWithoutReply, 0, {}, {}}; }
-        static Response neverReply() { return {Action::neverReply, 0, {}, {}}; }
+        static Response json(int status, const QByteArray& body) { return {Action::reply, status, body, {}, true}; }
+        static Response closeWithoutReply() { return {Action::closeWithoutReply, 0, {}, {}, true}; }
+        static Response neverReply() { return {Action::neverReply, 0, {}, {}, true}; }
     };
 
     using Handler = std::function<Response(const Request&)>;
