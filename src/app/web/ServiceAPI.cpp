@@ -48,6 +48,15 @@ bool transferFailed(const QNetworkReply& reply)
     return transportError || !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
+// Qt reads 0 as "no time-out", so the shortest is one millisecond; a day is plenty as the longest.
+int timeoutMilliseconds(double seconds)
+{
+    const double ms = std::ceil(seconds * 1000.0);
+    if (!(ms >= 1.0))
+        return 1;
+    return ms > 86'400'000.0 ? 86'400'000 : static_cast<int>(ms);
+}
+
 void capReplySize(QNetworkReply* reply, qint64 cap)
 {
     auto guard = [reply, cap](qint64 bytes) {
@@ -76,7 +85,6 @@ ServiceConfiguration ServiceAPI::configuration() const
     ServiceConfiguration config = m_source();
     config.apiBase = config.apiBase.trimmed();
     config.productId = config.productId.trimmed();
-    config.buildNumber = config.buildNumber.trimmed();
     return config;
 }
 
@@ -110,7 +118,7 @@ QCoro::Task<ServiceResult<ServiceAPI::Reply>> ServiceAPI::send(QString path, std
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(static_cast<int>(std::ceil(std::max(timeoutSeconds, 0.001) * 1000.0)));
+    request.setTransferTimeout(timeoutMilliseconds(timeoutSeconds));
     request.setRawHeader("Accept", "application/json");
 
     QNetworkAccessManager* network = m_network ? m_network : sharedNetworkManager();

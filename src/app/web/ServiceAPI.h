@@ -47,7 +47,7 @@ public:
     // usable download address.
     QCoro::Task<ServiceResult<std::optional<AvailableUpdate>>> availableUpdate(qint64 currentBuild) const;
 
-    // The configuration as this client reads it now, values trimmed.
+    // The configuration as this client reads it now, base URL and product trimmed.
     ServiceConfiguration configuration() const;
 
     static QList<QPair<QString, QString>> queryItems(const QMap<QString, QString>& query);

@@ -127,12 +127,12 @@ class UpdateCheckTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.isListening()); }
 
-    ServiceAPI api(const QString& base)
+    ServiceAPI api(const QString& base, const QString& buildNumber = "42")
     {
         ServiceConfiguration config;
         config.apiBase = base;
         config.productId = "trelvane-test";
-        config.buildNumber = "42";
+        config.buildNumber = buildNumber;
         config.sslConfiguration = TlsTestServer::clientConfiguration();
         return ServiceAPI([config] { return config; });
     }
@@ -224,17 +224,23 @@ TEST_F(UpdateCheckTest, DownloadOpensTheAddressAndLaterDoesNot)
 
 TEST_F(UpdateCheckTest, CheckForUpdatesSendsTheConfiguredBuildAndReturnsAtOnce)
 {
-    server.respondWith(TlsTestServer::Response::json(200, R"({"latestBuild": 42})"));
-    UpdateCheck check(presenter, desktop, api(server.baseUrl()));
-    QSignalSpy finished(&check, &UpdateCheck::checkFinished);
+    server.respondWith(TlsTestServer::Response::json(200, R"({"latestBuild": 42, "downloadUrl": "https://e.com/d"})"));
+    presenter.answer = [](const AlertRequest&) { return 1; };
+    const std::pair<QString, QString> builds[] = {{"42", "42"}, {" 42", "0"}, {"4.2", "0"}};
+    for (const auto& [configured, sent] : builds) {
+        presenter.requests.clear();
+        UpdateCheck check(presenter, desktop, api(server.baseUrl(), configured));
+        QSignalSpy finished(&check, &UpdateCheck::checkFinished);
 
-    check.checkForUpdates(true);
-    EXPECT_EQ(finished.count(), 0);
+        check.checkForUpdates(true);
+        EXPECT_EQ(finished.count(), 0);
 
-    ASSERT_TRUE(finished.wait(10000));
-    ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.requests().first().query.queryItemValue("build"), "42");
-    EXPECT_EQ(titles(), "You're up to date");
+        ASSERT_TRUE(finished.wait(10000)) << configured.toStdString();
+        EXPECT_EQ(server.requests().last().query.queryItemValue("build"), sent);
+        // A build that cannot be read counts as 0, older than any offer.
+        EXPECT_EQ(titles(), sent == "42" ? "You're up to date" : "A new version is available")
+            << configured.toStdString();
+    }
 }
 
 }  // namespace
