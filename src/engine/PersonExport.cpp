@@ -46,7 +46,9 @@ QCoro::Task<> FullLibraryScanViewModel::runExport(PersonRecord person, QString d
     int copied = 0;
     int failed = 0;
     for (int i = 0; i < total; ++i) {
-        const bool ok = co_await ExportFiles::exportOne(identifiers.at(i), folder, library);
+        // Named before it is awaited: GCC 12 mishandles temporaries inside co_await.
+        auto copying = ExportFiles::exportOne(identifiers.at(i), folder, library);
+        const bool ok = co_await copying;
         if (!self) {
             // The engine is gone with its window; the caller still gets to end its folder access.
             if (completion)

@@ -45,7 +45,10 @@ QCoro::Task<bool> FullLibraryScanViewModel::deletePhoto(QString identifier)
         const auto service = m_photoLibraryService;
         const QString localIdentifier = PhotoIdentifier::rest(identifier);
         QPointer<FullLibraryScanViewModel> self(this);
-        const QSet<QString> deleted = co_await service->deleteAssets(QStringList(localIdentifier));
+        // Tasks are named before they are awaited: GCC 12 mishandles temporaries that own
+        // resources inside a co_await expression.
+        auto deleting = service->deleteAssets(QStringList(localIdentifier));
+        const QSet<QString> deleted = co_await deleting;
         if (!self)
             co_return deleted.contains(localIdentifier);
         if (deleted.contains(localIdentifier)) {
@@ -81,7 +84,8 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
 {
     QPointer<FullLibraryScanViewModel> self(this);
     // Held for the whole run, the Photos confirmation included; given up on every way out.
-    const DeleteSlot slot = co_await acquireDeleteSlot();
+    auto acquiring = acquireDeleteSlot();
+    const DeleteSlot slot = co_await acquiring;
     if (!self || identifiers.isEmpty())
         co_return DeleteCounts{};
 
@@ -120,7 +124,8 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
         if (!m_photoLibraryService)
             m_photoLibraryService = std::make_shared<PhotoLibraryService>();
         const auto service = m_photoLibraryService;
-        const QSet<QString> deleted = co_await service->deleteAssets(localIdentifiers);
+        auto deleting = service->deleteAssets(localIdentifiers);
+        const QSet<QString> deleted = co_await deleting;
         for (const QString& localIdentifier : deleted)
             removed.insert(PhotoIdentifier::forLibraryItem(localIdentifier));
         if (!self)
@@ -147,7 +152,8 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
     emit isDeletingGroupChanged();
 
     QPointer<FullLibraryScanViewModel> self(this);
-    const DeleteCounts counts = co_await deletePhotos(photoIdentifiers(personId));
+    auto deleting = deletePhotos(photoIdentifiers(personId));
+    const DeleteCounts counts = co_await deleting;
     if (!self)
         co_return counts;
     // With any failure the person stays, with the photos that were not deleted.
