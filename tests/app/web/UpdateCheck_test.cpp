@@ -222,6 +222,19 @@ TEST_F(UpdateCheckTest, DownloadOpensTheAddressAndLaterDoesNot)
     EXPECT_EQ(desktop.openedUrls.front(), QUrl("https://e.com/trelvane.AppImage"));
 }
 
+TEST_F(UpdateCheckTest, CheckDestroyedWhileWaitingShowsNothing)
+{
+    server.respondWith(TlsTestServer::Response::json(500, ""));
+    auto check = std::make_unique<UpdateCheck>(presenter, desktop, api(server.baseUrl()));
+
+    QCoro::Task<> running = check->runUpdateCheck(42, true);
+    check.reset();
+
+    ASSERT_TRUE(awaitTask(std::move(running)));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(presenter.requests.isEmpty());
+}
+
 TEST_F(UpdateCheckTest, CheckForUpdatesSendsTheConfiguredBuildAndReturnsAtOnce)
 {
     server.respondWith(TlsTestServer::Response::json(200, R"({"latestBuild": 42, "downloadUrl": "https://e.com/d"})"));
