@@ -15,7 +15,12 @@ namespace {
 // hand-edited identifier must never take a folder with it.
 DesktopResult trashFile(DesktopIntegration* desktop, const QString& path)
 {
-    if (!QDir::isAbsolutePath(path) || !QFileInfo(path).isFile())
+    if (!QDir::isAbsolutePath(path))
+        return DesktopResult::failure(QStringLiteral("Not an absolute path."));
+    const QFileInfo info(path);
+    if (!info.exists())
+        return DesktopResult::failure(QStringLiteral("The file no longer exists."));
+    if (!info.isFile())
         return DesktopResult::failure(QStringLiteral("Not a file: only files can be moved to the Trash."));
     if (!desktop)
         return DesktopResult::failure(QStringLiteral("The Trash is not available."));

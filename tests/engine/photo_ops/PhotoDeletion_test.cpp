@@ -1,0 +1,255 @@
+#include "PhotoOpsFixture.h"
+
+#include <QCoroTask>
+#include <QSignalSpy>
+
+#include <vector>
+
+namespace {
+using Engine = FullLibraryScanViewModel;
+using Counts = Engine::DeleteCounts;
+const QString photosLabel = QStringLiteral("Apple Photos Library");
+const QString notRemovedText = QStringLiteral(" photo(s) couldn't be removed (cancelled, no permission, or already gone).");
+
+// What a screen does around one photo: waits for the slot, gives up when it was closed
+// meanwhile, else deletes.
+QCoro::Task<> deleteFromScreen(QPointer<QObject> screen, Engine& engine, QString identifier, bool* deleted)
+{
+    auto acquiring = engine.acquireDeleteSlot();
+    const Engine::DeleteSlot slot = co_await acquiring;
+    if (!screen)
+        co_return;
+    auto deleting = engine.deletePhoto(identifier);
+    *deleted = co_await deleting;
+}
+} // namespace
+
+// Source "p" with files f1 and f2, and library items L1 to L3, all scanned and visible. Ann
+// has faces on f1 and L1.
+class PhotoDeletionTest : public PhotoOpsFixture {
+protected:
+    Engine& startWithPhotos()
+    {
+        f1 = makeFileWith(QStringLiteral("p/f1.jpg"), "1");
+        f2 = makeFileWith(QStringLiteral("p/f2.jpg"), "2");
+        storeSources({folderSource(dir.filePath(QStringLiteral("p")))});
+        LibraryScanData data;
+        addPhoto(data, fileId(f1), QStringLiteral("p"));
+        addPhoto(data, fileId(f2), QStringLiteral("p"));
+        for (const char* local : {"L1", "L2", "L3"}) {
+            library->add(QString::fromLatin1(local));
+            addPhoto(data, QStringLiteral("photos:") + QString::fromLatin1(local), photosLabel);
+        }
+        ann = addPerson(data, QStringLiteral("Ann"), fileId(f1));
+        addFace(data, ann, fileId(f1));
+        addFace(data, ann, QStringLiteral("photos:L1"));
+        storeScanData(data);
+        return startWithServices();
+    }
+
+    bool holds(const QString& identifier) const
+    {
+        return engine->scanData().scannedAssetIDs.contains(identifier)
+            || engine->scanData().assetInfo.contains(identifier);
+    }
+
+    QStringList mixedList() const
+    {
+        return {QStringLiteral("photos:L1"), fileId(f1), QStringLiteral("photos:L2"), fileId(f2),
+                QStringLiteral("photos:L3")};
+    }
+
+    QString f1;
+    QString f2;
+    PersonRecord ann;
+    std::vector<std::pair<int, int>> progress;
+    Engine::DeleteProgress recordProgress = [this](int done, int total) { progress.emplace_back(done, total); };
+};
+
+TEST_F(PhotoDeletionTest, MixedListReportsFilesOneByOneAndTheLibraryOnce)
+{
+    Engine& e = startWithPhotos();
+    const QString status = e.statusText();
+
+    const Counts counts = QCoro::waitFor(e.deletePhotos(mixedList(), recordProgress));
+
+    EXPECT_EQ(counts, (Counts{5, 0}));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 5}, {2, 5}, {5, 5}}));
+    ASSERT_EQ(library->deletionRequests.size(), 1u);
+    EXPECT_EQ(library->deletionRequests.at(0).size(), 3);
+    for (const QString& identifier : mixedList())
+        EXPECT_FALSE(holds(identifier)) << qPrintable(identifier);
+    EXPECT_FALSE(QFile::exists(f1));
+    EXPECT_EQ(e.statusText(), status);
+    EXPECT_EQ(storedScanData(), e.scanData());
+    EXPECT_FALSE(e.isDeleteInFlight());
+}
+
+TEST_F(PhotoDeletionTest, DeclinedConfirmationKeepsTheLibraryItems)
+{
+    library->deletionAnswer = {false, QStringLiteral("declined")};
+    Engine& e = startWithPhotos();
+
+    const Counts counts = QCoro::waitFor(e.deletePhotos(mixedList(), recordProgress));
+
+    EXPECT_EQ(counts, (Counts{2, 3}));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 5}, {2, 5}, {5, 5}}));
+    EXPECT_EQ(e.statusText(), "3" + notRemovedText);
+    EXPECT_TRUE(holds(QStringLiteral("photos:L2")));
+    EXPECT_FALSE(holds(fileId(f2)));
+}
+
+TEST_F(PhotoDeletionTest, EmptyListDoesNothing)
+{
+    Engine& e = startWithPhotos();
+    const QString status = e.statusText();
+    EXPECT_EQ(QCoro::waitFor(e.deletePhotos({}, recordProgress)), (Counts{0, 0}));
+    EXPECT_TRUE(progress.empty());
+    EXPECT_EQ(e.statusText(), status);
+    EXPECT_FALSE(e.isDeleteInFlight());
+}
+
+TEST_F(PhotoDeletionTest, OnlyRegularFilesAtAbsolutePathsGoToTheTrash)
+{
+    Engine& e = startWithPhotos();
+    const QString folder = makeFolder(QStringLiteral("p/album.jpg"));
+    const QStringList list{QStringLiteral("junk"), fileId(f1), fileId(f1), fileId(folder),
+                           QStringLiteral("file:p/f2.jpg")};
+
+    const Counts counts = QCoro::waitFor(e.deletePhotos(list, recordProgress));
+
+    EXPECT_EQ(counts, (Counts{1, 4}));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+    EXPECT_EQ(desktop->trashRequests, QStringList{f1});
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFile::exists(f2));
+    EXPECT_EQ(e.statusText(), "4" + notRemovedText);
+}
+
+TEST_F(PhotoDeletionTest, SinglePhotoOutcomes)
+{
+    Engine& e = startWithPhotos();
+    const QString folder = makeFolder(QStringLiteral("p/folder.jpg"));
+    desktop->failingTrashPaths.insert(f2);
+    library->deletionAnswer = {false, QStringLiteral("declined")};
+    const struct {
+        QString identifier;
+        bool deleted;
+        QString status;
+    } cases[] = {
+        {QStringLiteral("photos:L1"), false,
+         QStringLiteral("Delete didn't complete for this photo (often: it's from a Shared Library/album you don't "
+                        "own, the system confirmation was cancelled, or Photos access is Limited).")},
+        {fileId(f2), false, "Couldn't move to Trash: fake Trash refused " + f2},
+        {fileId(folder), false,
+         QStringLiteral("Couldn't move to Trash: Not a file: only files can be moved to the Trash.")},
+        {QStringLiteral("nothing:1"), false, QStringLiteral("Couldn't delete: this photo's identifier looks corrupted.")},
+        {fileId(f1), true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.identifier));
+        const QString statusBefore = e.statusText();
+        const LibraryScanData before = e.scanData();
+        auto slot = QCoro::waitFor(e.acquireDeleteSlot());
+        EXPECT_EQ(QCoro::waitFor(e.deletePhoto(c.identifier)), c.deleted);
+        if (c.deleted) {
+            EXPECT_FALSE(holds(c.identifier));
+            EXPECT_EQ(e.statusText(), statusBefore);
+        } else {
+            EXPECT_EQ(e.scanData(), before);
+            EXPECT_EQ(e.statusText(), c.status);
+        }
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(desktop->trashRequests.contains(folder));
+}
+
+TEST_F(PhotoDeletionTest, QueuedDeletionsRunInTheOrderAsked)
+{
+    Engine& e = startWithPhotos();
+    Engine::DeleteSlot holder = QCoro::waitFor(e.acquireDeleteSlot());
+    ASSERT_TRUE(e.isDeleteInFlight());
+
+    QStringList order;
+    auto first = e.deletePhotos({fileId(f1)}, [&](int, int) { order << QStringLiteral("first"); });
+    auto second = e.deletePhotos({fileId(f2)}, [&](int, int) { order << QStringLiteral("second"); });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(order.isEmpty());
+    EXPECT_TRUE(desktop->trashRequests.isEmpty());
+
+    holder.release();
+    EXPECT_EQ(QCoro::waitFor(std::move(second)), (Counts{1, 0}));
+    EXPECT_EQ(QCoro::waitFor(std::move(first)), (Counts{1, 0}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(desktop->trashRequests, (QStringList{f1, f2}));
+    EXPECT_FALSE(e.isDeleteInFlight());
+}
+
+TEST_F(PhotoDeletionTest, ARequesterClosedWhileWaitingPassesTheSlotOn)
+{
+    Engine& e = startWithPhotos();
+    Engine::DeleteSlot holder = QCoro::waitFor(e.acquireDeleteSlot());
+
+    auto screen = std::make_unique<QObject>();
+    bool screenDeleted = false;
+    auto fromScreen = deleteFromScreen(screen.get(), e, fileId(f1), &screenDeleted);
+    auto next = e.deletePhotos({fileId(f2)});
+    screen.reset();
+
+    holder.release();
+    EXPECT_EQ(QCoro::waitFor(std::move(next)), (Counts{1, 0}));
+    EXPECT_FALSE(screenDeleted);
+    EXPECT_TRUE(QFile::exists(f1));
+    EXPECT_FALSE(e.isDeleteInFlight());
+}
+
+TEST_F(PhotoDeletionTest, PersonGoesOnlyWhenAllItsPhotosWent)
+{
+    Engine& e = startWithPhotos();
+    library->deletionAnswer = {false, QStringLiteral("declined")};
+    EXPECT_EQ(QCoro::waitFor(e.deletePersonAndPhotos(ann.id)), (Counts{1, 1}));
+    ASSERT_EQ(e.scanData().persons.size(), 1);
+    EXPECT_TRUE(holds(QStringLiteral("photos:L1")));
+    EXPECT_FALSE(e.isDeletingGroup());
+
+    library->deletionAnswer = {true, {}};
+    EXPECT_EQ(QCoro::waitFor(e.deletePersonAndPhotos(ann.id)), (Counts{1, 0}));
+    EXPECT_TRUE(e.scanData().persons.isEmpty());
+    EXPECT_FALSE(holds(QStringLiteral("photos:L1")));
+    EXPECT_TRUE(holds(QStringLiteral("photos:L2")));
+}
+
+TEST_F(PhotoDeletionTest, PersonWithoutVisiblePhotosIsDeletedAlone)
+{
+    storeSources({folderSource(makeFolder(QStringLiteral("hidden")), false)});
+    const QString hidden = fileId(makeFileWith(QStringLiteral("hidden/h.jpg"), "h"));
+    LibraryScanData data;
+    addPhoto(data, hidden, QStringLiteral("hidden"));
+    const PersonRecord ben = addPerson(data, QStringLiteral("Ben"), hidden);
+    addFace(data, ben, hidden);
+    storeScanData(data);
+    Engine& e = startWithServices();
+
+    EXPECT_EQ(QCoro::waitFor(e.deletePersonAndPhotos(ben.id)), (Counts{0, 0}));
+    EXPECT_TRUE(e.scanData().persons.isEmpty());
+    EXPECT_TRUE(desktop->trashRequests.isEmpty());
+}
+
+TEST_F(PhotoDeletionTest, SecondGroupDeletionWhileOneRunsIsIgnored)
+{
+    Engine& e = startWithPhotos();
+    Engine::DeleteSlot holder = QCoro::waitFor(e.acquireDeleteSlot());
+    QSignalSpy deleting(&e, &Engine::isDeletingGroupChanged);
+
+    auto first = e.deletePersonAndPhotos(ann.id);
+    ASSERT_TRUE(e.isDeletingGroup());
+    const LibraryScanData before = e.scanData();
+    EXPECT_EQ(QCoro::waitFor(e.deletePersonAndPhotos(ann.id)), (Counts{0, 0}));
+    EXPECT_EQ(e.scanData(), before);
+    EXPECT_TRUE(e.isDeletingGroup());
+
+    holder.release();
+    EXPECT_EQ(QCoro::waitFor(std::move(first)), (Counts{2, 0}));
+    EXPECT_FALSE(e.isDeletingGroup());
+    EXPECT_EQ(deleting.size(), 2);
+}
