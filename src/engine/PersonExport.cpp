@@ -40,7 +40,7 @@ QCoro::Task<> FullLibraryScanViewModel::runExport(PersonRecord person, QString d
     QPointer<FullLibraryScanViewModel> self(this);
     const PhotoLibraryService library; // a gateway of its own for each run
     const QString folder =
-        ExportFiles::makeExportFolder(person.name, destinationFolder, now().toDateTime(), QLocale());
+        ExportFiles::makeExportFolder(person.name, destinationFolder, now().toDateTime().toLocalTime(), QLocale());
 
     const int total = int(identifiers.size());
     int copied = 0;

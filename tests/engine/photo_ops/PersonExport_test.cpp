@@ -1,0 +1,125 @@
+#include "PhotoOpsFixture.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QSignalSpy>
+
+namespace {
+using Engine = FullLibraryScanViewModel;
+using Progress = Engine::ExportProgress;
+const QString folderName = QStringLiteral("Anna - Mar 5, 2025");
+} // namespace
+
+// Anna has faces on three files of the source "p", one of them twice; exports go to "out"
+// on 5 March 2025 in an English locale.
+class PersonExportTest : public PhotoOpsFixture {
+protected:
+    void SetUp() override
+    {
+        PhotoOpsFixture::SetUp();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        clock = std::make_shared<FakeClock>(
+            Date::fromDateTime(QDateTime(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC)));
+        out = makeFolder(QStringLiteral("out"));
+    }
+
+    void TearDown() override
+    {
+        PhotoOpsFixture::TearDown();
+        QLocale::setDefault(QLocale::system());
+    }
+
+    Engine& startWithAnna(bool sourceEnabled = true)
+    {
+        storeSources({folderSource(makeFolder(QStringLiteral("p")), sourceEnabled)});
+        LibraryScanData data;
+        for (const char* name : {"p/1.jpg", "p/2.jpg", "p/3.jpg"}) {
+            const QString path = makeFileWith(QString::fromLatin1(name), name);
+            addPhoto(data, fileId(path), QStringLiteral("p"));
+            files << path;
+        }
+        anna = addPerson(data, QStringLiteral("Anna"), fileId(files.at(0)));
+        for (const QString& path : std::as_const(files))
+            addFace(data, anna, fileId(path));
+        addFace(data, anna, fileId(files.at(1)));
+        storeScanData(data);
+        Engine& e = startWithServices();
+        QObject::connect(&e, &Engine::exportResultMessageChanged, &e, [this] {
+            events << QStringLiteral("message");
+            exportingAtMessage = engine->exportingPersonID();
+        });
+        QObject::connect(&e, &Engine::exportProgressChanged, &e,
+                         [this] { progress.push_back(engine->exportProgress()); });
+        return e;
+    }
+
+    std::function<void()> recordCompletion(const QString& name)
+    {
+        return [this, name] { events << name; };
+    }
+
+    QString out;
+    QStringList files;
+    PersonRecord anna;
+    QStringList events;
+    std::vector<Progress> progress;
+    std::optional<std::optional<QUuid>> exportingAtMessage;
+};
+
+TEST_F(PersonExportTest, CopiesEveryPhotoAndPublishesInOrder)
+{
+    Engine& e = startWithAnna();
+    e.exportPhotos(anna, out, recordCompletion(QStringLiteral("done")));
+    EXPECT_EQ(e.exportingPersonID(), anna.id);
+    EXPECT_EQ(e.exportProgress(), (Progress{0, 3}));
+    // The message keeps the name the export started with.
+    e.renamePerson(anna.id, QStringLiteral("Zoe"));
+
+    ASSERT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("done")); }));
+    EXPECT_EQ(e.exportResultMessage(), "Exported 3 photo(s) of Anna to \"" + folderName + "\".");
+    EXPECT_EQ(events, (QStringList{QStringLiteral("message"), QStringLiteral("done")}));
+    ASSERT_TRUE(exportingAtMessage);
+    EXPECT_FALSE(*exportingAtMessage);
+
+    ASSERT_TRUE(waitUntil([&] { return e.exportProgress() == Progress{3, 3}; }));
+    EXPECT_EQ(progress, (std::vector<Progress>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+    const QDir exported(out + u'/' + folderName);
+    EXPECT_EQ(exported.entryList(QDir::Files, QDir::Name), (QStringList{"1.jpg", "2.jpg", "3.jpg"}));
+}
+
+TEST_F(PersonExportTest, CountsFailedCopies)
+{
+    Engine& e = startWithAnna();
+    ASSERT_TRUE(QFile::remove(files.at(1)));
+    e.exportPhotos(anna, out, recordCompletion(QStringLiteral("done")));
+    ASSERT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("done")); }));
+    EXPECT_EQ(e.exportResultMessage(),
+              "Exported 2 photo(s) of Anna to \"" + folderName + "\" \u2014 1 couldn't be copied.");
+}
+
+TEST_F(PersonExportTest, SecondRequestWhileOneRunsIsIgnored)
+{
+    Engine& e = startWithAnna();
+    PersonRecord other = anna;
+    other.name = QStringLiteral("Other");
+    e.exportPhotos(anna, out, recordCompletion(QStringLiteral("first")));
+    e.exportPhotos(other, out, recordCompletion(QStringLiteral("second")));
+    EXPECT_EQ(e.exportProgress(), (Progress{0, 3}));
+
+    ASSERT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("first")); }));
+    ASSERT_TRUE(waitUntil([&] { return e.exportProgress() == Progress{3, 3}; }));
+    EXPECT_FALSE(events.contains(QStringLiteral("second")));
+    EXPECT_EQ(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{folderName});
+}
+
+TEST_F(PersonExportTest, PersonWithOnlyHiddenPhotosIsNotExported)
+{
+    Engine& e = startWithAnna(false);
+    e.exportPhotos(anna, out, recordCompletion(QStringLiteral("done")));
+    EXPECT_FALSE(e.exportingPersonID());
+    EXPECT_EQ(e.exportProgress(), (Progress{0, 0}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_FALSE(e.exportResultMessage());
+    EXPECT_TRUE(QDir(out).isEmpty());
+}
