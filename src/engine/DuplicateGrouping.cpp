@@ -251,9 +251,12 @@ QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
     std::vector<std::vector<int>> clusters;
     if (candidates.size() >= 2) {
         QPointer<FullLibraryScanViewModel> self(this);
-        clusters = co_await QtConcurrent::run(&warmUpPool(), [hashes = fingerprintsOf(candidates)] {
-            return groupSimilarHashes(hashes, similarPhotoDistance);
-        });
+        // The future is held in a variable: GCC 12 destroys awaited temporaries too early.
+        QFuture<std::vector<std::vector<int>>> grouping =
+            QtConcurrent::run(&warmUpPool(), [hashes = fingerprintsOf(candidates)] {
+                return groupSimilarHashes(hashes, similarPhotoDistance);
+            });
+        clusters = co_await grouping;
         if (!self)
             co_return;
     }
