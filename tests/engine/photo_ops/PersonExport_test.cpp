@@ -10,8 +10,8 @@ using Progress = Engine::ExportProgress;
 const QString folderName = QStringLiteral("Anna - Mar 5, 2025");
 } // namespace
 
-// Anna has faces on three files of the source "p", one of them twice; exports go to "out"
-// on 5 March 2025 in an English locale.
+// Anna has faces on three files of the source "p", one of them twice, and on one library
+// item; exports go to "out" on 5 March 2025 in an English locale.
 class PersonExportTest : public PhotoOpsFixture {
 protected:
     void SetUp() override
@@ -38,10 +38,13 @@ protected:
             addPhoto(data, fileId(path), QStringLiteral("p"));
             files << path;
         }
+        library->add(QStringLiteral("L/IMG_9.heic"));
+        addPhoto(data, QStringLiteral("photos:L/IMG_9.heic"), QStringLiteral("Apple Photos Library"));
         anna = addPerson(data, QStringLiteral("Anna"), fileId(files.at(0)));
         for (const QString& path : std::as_const(files))
             addFace(data, anna, fileId(path));
         addFace(data, anna, fileId(files.at(1)));
+        addFace(data, anna, QStringLiteral("photos:L/IMG_9.heic"));
         storeScanData(data);
         Engine& e = startWithServices();
         QObject::connect(&e, &Engine::exportResultMessageChanged, &e, [this] {
@@ -71,20 +74,20 @@ TEST_F(PersonExportTest, CopiesEveryPhotoAndPublishesInOrder)
     Engine& e = startWithAnna();
     e.exportPhotos(anna, out, recordCompletion(QStringLiteral("done")));
     EXPECT_EQ(e.exportingPersonID(), anna.id);
-    EXPECT_EQ(e.exportProgress(), (Progress{0, 3}));
+    EXPECT_EQ(e.exportProgress(), (Progress{0, 4}));
     // The message keeps the name the export started with.
     e.renamePerson(anna.id, QStringLiteral("Zoe"));
 
     ASSERT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("done")); }));
-    EXPECT_EQ(e.exportResultMessage(), "Exported 3 photo(s) of Anna to \"" + folderName + "\".");
+    EXPECT_EQ(e.exportResultMessage(), "Exported 4 photo(s) of Anna to \"" + folderName + "\".");
     EXPECT_EQ(events, (QStringList{QStringLiteral("message"), QStringLiteral("done")}));
     ASSERT_TRUE(exportingAtMessage);
     EXPECT_FALSE(*exportingAtMessage);
 
-    ASSERT_TRUE(waitUntil([&] { return e.exportProgress() == Progress{3, 3}; }));
-    EXPECT_EQ(progress, (std::vector<Progress>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+    ASSERT_TRUE(waitUntil([&] { return e.exportProgress() == Progress{4, 4}; }));
+    EXPECT_EQ(progress, (std::vector<Progress>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
     const QDir exported(out + u'/' + folderName);
-    EXPECT_EQ(exported.entryList(QDir::Files, QDir::Name), (QStringList{"1.jpg", "2.jpg", "3.jpg"}));
+    EXPECT_EQ(exported.entryList(QDir::Files, QDir::Name), (QStringList{"1.jpg", "2.jpg", "3.jpg", "IMG_9.heic"}));
 }
 
 TEST_F(PersonExportTest, CountsFailedCopies)
@@ -94,7 +97,7 @@ TEST_F(PersonExportTest, CountsFailedCopies)
     e.exportPhotos(anna, out, recordCompletion(QStringLiteral("done")));
     ASSERT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("done")); }));
     EXPECT_EQ(e.exportResultMessage(),
-              "Exported 2 photo(s) of Anna to \"" + folderName + "\" \u2014 1 couldn't be copied.");
+              "Exported 3 photo(s) of Anna to \"" + folderName + "\" \u2014 1 couldn't be copied.");
 }
 
 TEST_F(PersonExportTest, SecondRequestWhileOneRunsIsIgnored)
@@ -104,16 +107,17 @@ TEST_F(PersonExportTest, SecondRequestWhileOneRunsIsIgnored)
     other.name = QStringLiteral("Other");
     e.exportPhotos(anna, out, recordCompletion(QStringLiteral("first")));
     e.exportPhotos(other, out, recordCompletion(QStringLiteral("second")));
-    EXPECT_EQ(e.exportProgress(), (Progress{0, 3}));
+    EXPECT_EQ(e.exportProgress(), (Progress{0, 4}));
 
     ASSERT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("first")); }));
-    ASSERT_TRUE(waitUntil([&] { return e.exportProgress() == Progress{3, 3}; }));
+    ASSERT_TRUE(waitUntil([&] { return e.exportProgress() == Progress{4, 4}; }));
     EXPECT_FALSE(events.contains(QStringLiteral("second")));
     EXPECT_EQ(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{folderName});
 }
 
 TEST_F(PersonExportTest, PersonWithOnlyHiddenPhotosIsNotExported)
 {
+    settings->setBool(QStringLiteral("Trelvane.photosLibraryEnabled"), false);
     Engine& e = startWithAnna(false);
     e.exportPhotos(anna, out, recordCompletion(QStringLiteral("done")));
     EXPECT_FALSE(e.exportingPersonID());

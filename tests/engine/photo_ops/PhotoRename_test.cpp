@@ -95,6 +95,8 @@ TEST_F(PhotoRenameTest, RefusedRenamesChangeNothing)
         {fileId(a), QStringLiteral(" .hidden"), Kind::invalidCharacters},
         {fileId(a), QStringLiteral("a/b"), Kind::invalidCharacters},
         {fileId(a), QStringLiteral("a:b"), Kind::invalidCharacters},
+        // The system call would cut the name at NUL and the identifier would name no file.
+        {fileId(a), QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), Kind::invalidCharacters},
         {fileId(a), QStringLiteral("b.JPG"), Kind::alreadyExists},
         {fileId(a), QStringLiteral("b"), Kind::alreadyExists}, // the extension is added first
     };
