@@ -1,5 +1,6 @@
 #include "engine/FullLibraryScanViewModel.h"
 
+#include "engine/PhotoLibraryOrDefault.h"
 #include "platform/desktop/DesktopIntegration.h"
 #include "platform/log/Log.h"
 #include "services/photos/PhotoLibraryService.h"
@@ -45,9 +46,7 @@ QCoro::Task<bool> FullLibraryScanViewModel::deletePhoto(QString identifier)
     qCDebug(Log::deletion) << "Delete requested";
     switch (PhotoIdentifier::kind(identifier)) {
     case PhotoIdentifier::Kind::Photos: {
-        if (!m_photoLibraryService)
-            m_photoLibraryService = std::make_shared<PhotoLibraryService>();
-        const auto service = m_photoLibraryService;
+        const auto service = photoLibraryOrDefault(m_photoLibraryService);
         const QString localIdentifier = PhotoIdentifier::rest(identifier);
         QPointer<FullLibraryScanViewModel> self(this);
         // Tasks are named before they are awaited: GCC 12 mishandles temporaries that own
@@ -126,9 +125,7 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
     }
 
     if (!localIdentifiers.isEmpty()) {
-        if (!m_photoLibraryService)
-            m_photoLibraryService = std::make_shared<PhotoLibraryService>();
-        const auto service = m_photoLibraryService;
+        const auto service = photoLibraryOrDefault(m_photoLibraryService);
         auto deleting = service->deleteAssets(localIdentifiers);
         const QSet<QString> deleted = co_await deleting;
         for (const QString& localIdentifier : deleted)

@@ -1,5 +1,6 @@
 #include "engine/FullLibraryScanViewModel.h"
 
+#include "engine/PhotoLibraryOrDefault.h"
 #include "engine/PhotoPaths.h"
 #include "services/photos/PhotoLibraryService.h"
 #include "services/records/PhotoIdentifier.h"
@@ -33,10 +34,9 @@ QString FullLibraryScanViewModel::displayName(const QString& identifier)
     case PhotoIdentifier::Kind::Photos: {
         if (const auto cached = m_photosFileNameCache.constFind(identifier); cached != m_photosFileNameCache.cend())
             return *cached;
-        if (!m_photoLibraryService)
-            m_photoLibraryService = std::make_shared<PhotoLibraryService>();
         // An unnamed item is asked again next time: the library may know it by then.
-        const auto name = m_photoLibraryService->originalFilename(PhotoIdentifier::rest(identifier));
+        const auto name =
+            photoLibraryOrDefault(m_photoLibraryService)->originalFilename(PhotoIdentifier::rest(identifier));
         if (!name)
             return QStringLiteral("Photos Library Item");
         m_photosFileNameCache.insert(identifier, *name);
@@ -100,11 +100,8 @@ FullLibraryScanViewModel::FileDates FullLibraryScanViewModel::fileDates(const QS
     switch (PhotoIdentifier::kind(identifier)) {
     case PhotoIdentifier::Kind::Photos: {
         // The library keeps no modification date of its own, so only the creation date is known.
-        std::optional<PhotoLibraryService> fallback;
-        if (!m_photoLibraryService)
-            fallback.emplace();
-        const PhotoLibraryService& service = m_photoLibraryService ? *m_photoLibraryService : *fallback;
-        if (const auto asset = service.asset(PhotoIdentifier::rest(identifier)))
+        const auto service = photoLibraryOrDefault(m_photoLibraryService);
+        if (const auto asset = service->asset(PhotoIdentifier::rest(identifier)))
             dates.created = asset->creationDate;
         break;
     }
