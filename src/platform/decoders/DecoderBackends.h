@@ -12,6 +12,9 @@ namespace DecoderBackends {
 // An owned ARGB32-premultiplied copy of `view` (a decoder's own buffer), scaled down to fit
 // `bounds` when it is larger.
 QImage fittedCopy(const QImage& view, QSize bounds);
+// False when a file in one of the formats Qt would read in part (JPEG, GIF, BMP) stops
+// before the end of its image. True for every other format.
+bool looksComplete(const QString& path, const QByteArray& format);
 } // namespace DecoderBackends
 
 namespace QtImageReading {

@@ -24,6 +24,8 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds)
 {
     QImageReader reader(path);
     prepared(reader)->setAutoTransform(true);
+    if (!DecoderBackends::looksComplete(path, reader.format()))
+        return std::nullopt;
     const QSize stored = reader.size();
     if (stored.isValid()) {
         if (stored.isEmpty() || qint64(stored.width()) * stored.height() > ImageDecoder::maximumPixelCount)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -108,6 +109,8 @@ TEST_F(ImageDecoderTest, BadFilesGiveNothing)
     ASSERT_TRUE(write(good + ".png", pattern(QSize(64, 64))));
     ASSERT_TRUE(write(good + ".heic", pattern(QSize(64, 64))));
     ASSERT_TRUE(write(good + ".dng", pattern(QSize(64, 64))));
+    for (const char* extension : {".gif", ".webp", ".tiff", ".bmp", ".avif"})
+        ASSERT_TRUE(write(good + extension, pattern(QSize(64, 64))));
     auto bytes = [&](const QString& ext) {
         QFile f(good + ext);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -122,7 +125,13 @@ TEST_F(ImageDecoderTest, BadFilesGiveNothing)
         {"text.heic", "just some notes, not a picture\n"},
         {"text.nef", "just some notes, not a picture\n"},
         {"headerOnly.jpg", bytes(".jpg").left(20)},
+        {"truncated.jpg", bytes(".jpg").left(bytes(".jpg").size() * 2 / 3)},
         {"truncated.png", bytes(".png").left(bytes(".png").size() / 2)},
+        {"truncated.gif", bytes(".gif").left(bytes(".gif").size() / 2)},
+        {"truncated.webp", bytes(".webp").left(bytes(".webp").size() / 2)},
+        {"truncated.tiff", bytes(".tiff").left(bytes(".tiff").size() / 2)},
+        {"truncated.bmp", bytes(".bmp").left(bytes(".bmp").size() / 2)},
+        {"truncated.avif", bytes(".avif").left(bytes(".avif").size() / 2)},
         {"truncated.heic", bytes(".heic").left(bytes(".heic").size() / 2)},
         {"truncated.dng", bytes(".dng").left(400)},
         {"jpegNamedHeic.heic", bytes(".jpg")},
@@ -163,4 +172,28 @@ TEST_F(ImageDecoderTest, HundredMegapixelPhotoIsAdmitted)
     const auto image = ImageDecoder::decodeScaled(path, QSize(100, 100));
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->size(), QSize(100, 100));
+}
+
+TEST_F(ImageDecoderTest, CompleteJpegsWithSeveralScansOrTrailingDataDecode)
+{
+    // The end-of-image check must follow progressive scans and stop at the image's end, as
+    // phones append a video to a motion photo.
+    const QString progressive = pathFor("progressive.jpg");
+    QImageWriter writer(progressive);
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(pattern(QSize(120, 80))));
+    ASSERT_TRUE(setExifOrientation(progressive, 1));
+
+    const QString motion = pathFor("motion.jpg");
+    ASSERT_TRUE(QFile::copy(progressive, motion));
+    QFile file(motion);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QByteArray(5000, '\xff') + "....ftypmp42 and the rest of a video");
+    file.close();
+
+    for (const QString& path : {progressive, motion}) {
+        const auto image = ImageDecoder::decodeScaled(path, QSize(60, 60));
+        ASSERT_TRUE(image.has_value()) << path.toStdString();
+        EXPECT_EQ(image->size(), QSize(60, 40));
+    }
 }
