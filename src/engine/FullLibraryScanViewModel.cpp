@@ -1,6 +1,7 @@
 #include "engine/FullLibraryScanViewModel.h"
 
 #include "engine/Clock.h"
+#include "engine/FileExistence.h"
 #include "engine/FolderAccess.h"
 #include "engine/FolderPaths.h"
 #include "platform/settings/Settings.h"
@@ -142,9 +143,9 @@ void FullLibraryScanViewModel::refreshPeople()
     const LabelSet& enabled = m_enabledSourceLabels;
     const auto& info = m_scanData.assetInfo;
 
-    // Each visible face gives a (person slot, photo) pair; the photo is named by its facts
-    // entry, which is stable for the length of this pass. Faces of one photo usually follow
-    // each other, so the last answer is reused.
+    // Each visible face gives a (person slot, photo) pair; a photo is named by the address of
+    // its facts entry, which is stable for the length of this pass. Faces of one photo follow
+    // each other and photos of one source mostly do too, so the last answers are reused.
     QHash<QUuid, qsizetype> slotOfPerson;
     std::vector<QUuid> personOfSlot;
     std::vector<std::pair<qsizetype, const ScannedAssetInfo*>> pairs;
@@ -152,11 +153,21 @@ void FullLibraryScanViewModel::refreshPeople()
 
     const QString* lastIdentifier = nullptr;
     const ScannedAssetInfo* lastVisible = nullptr;
+    const QString* lastLabel = nullptr;
+    bool lastLabelEnabled = false;
     for (const FaceRecord& face : m_scanData.faces) {
         if (!lastIdentifier || face.assetLocalIdentifier != *lastIdentifier) {
             lastIdentifier = &face.assetLocalIdentifier;
+            lastVisible = nullptr;
             const auto it = info.constFind(face.assetLocalIdentifier);
-            lastVisible = (it != info.cend() && enabled.contains(it->sourceLabel)) ? &*it : nullptr;
+            if (it != info.cend()) {
+                if (!lastLabel || it->sourceLabel != *lastLabel) {
+                    lastLabel = &it->sourceLabel;
+                    lastLabelEnabled = enabled.contains(it->sourceLabel);
+                }
+                if (lastLabelEnabled)
+                    lastVisible = &*it;
+            }
         }
         if (!lastVisible)
             continue;
@@ -167,16 +178,27 @@ void FullLibraryScanViewModel::refreshPeople()
         }
         pairs.emplace_back(*slot, lastVisible);
     }
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 
-    std::vector<int> countOfSlot(personOfSlot.size(), 0);
+    // Distinct photos per person: bucket the pairs by person, then sort each small bucket.
+    const size_t slotCount = personOfSlot.size();
+    std::vector<size_t> bucketStart(slotCount + 1, 0);
     for (const auto& pair : pairs)
-        ++countOfSlot[size_t(pair.first)];
+        ++bucketStart[size_t(pair.first) + 1];
+    for (size_t slot = 0; slot < slotCount; ++slot)
+        bucketStart[slot + 1] += bucketStart[slot];
+    std::vector<const ScannedAssetInfo*> photosBySlot(pairs.size());
+    std::vector<size_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+    for (const auto& pair : pairs)
+        photosBySlot[fill[size_t(pair.first)]++] = pair.second;
+
     PhotoCounts counts;
-    counts.reserve(qsizetype(personOfSlot.size()));
-    for (size_t slot = 0; slot < personOfSlot.size(); ++slot)
-        counts.insert(personOfSlot[slot], countOfSlot[slot]);
+    counts.reserve(qsizetype(slotCount));
+    for (size_t slot = 0; slot < slotCount; ++slot) {
+        const auto begin = photosBySlot.begin() + qsizetype(bucketStart[slot]);
+        const auto end = photosBySlot.begin() + qsizetype(bucketStart[slot + 1]);
+        std::sort(begin, end);
+        counts.insert(personOfSlot[slot], int(std::unique(begin, end) - begin));
+    }
 
     PersonList people;
     for (const PersonRecord& person : m_scanData.persons) {
@@ -319,25 +341,33 @@ bool FullLibraryScanViewModel::isUnderListableSource(const QString& path, const 
 void FullLibraryScanViewModel::pruneMissingLocalFiles()
 {
     const QString root = volumesRoot();
-    QHash<QUuid, bool> listableCache;
-    QSet<QString> missing;
+    QStringList identifiers;
+    QStringList paths;
     for (auto it = m_scanData.assetInfo.cbegin(); it != m_scanData.assetInfo.cend(); ++it) {
         const QString& identifier = it.key();
         if (PhotoIdentifier::kind(identifier) != PhotoIdentifier::Kind::File)
             continue;
         const QString path = PhotoIdentifier::rest(identifier);
-        if (!root.isEmpty() && FolderPaths::isInside(path, root)) {
-            const QString volume = path.mid(root.size() + (root.endsWith(u'/') ? 0 : 1)).section(u'/', 0, 0, QString::SectionSkipEmpty);
+        if (FolderPaths::isInside(path, root)) {
+            const QString volume = path.mid(root.size()).section(u'/', 0, 0, QString::SectionSkipEmpty);
             if (!volume.isEmpty() && !QFileInfo::exists(root + u'/' + volume))
                 continue; // the volume is not mounted
         }
-        if (QFileInfo::exists(path))
+        identifiers.append(identifier);
+        paths.append(path);
+    }
+
+    const std::vector<bool> exists = FileExistence::check(paths);
+    QHash<QUuid, bool> listableCache;
+    QSet<QString> missing;
+    for (qsizetype i = 0; i < identifiers.size(); ++i) {
+        if (exists[size_t(i)])
             continue;
         // A folder on an unplugged drive or an unmounted share looks like a deleted one; only
         // a folder that can be read now proves the file is really gone.
-        if (!isUnderListableSource(path, it->sourceLabel, listableCache))
-            continue;
-        missing.insert(identifier);
+        const QString label = m_scanData.assetInfo.value(identifiers.at(i)).sourceLabel;
+        if (isUnderListableSource(paths.at(i), label, listableCache))
+            missing.insert(identifiers.at(i));
     }
     removeAssets(missing);
 }
