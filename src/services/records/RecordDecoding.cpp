@@ -66,10 +66,115 @@ bool isNull(od::value& value)
     return take(value.is_null(), "a value");
 }
 
+bool isHex(char c);
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    return (c | 0x20) - 'a' + 10;
+}
+
+char32_t readHex4(const char*& p)
+{
+    char32_t value = 0;
+    for (int i = 0; i < 4; ++i, ++p) {
+        if (!isHex(*p)) // also stops at the closing quote, so this never reads past the string
+            fail("invalid \\u escape in a string");
+        value = (value << 4) | char32_t(hexValue(*p));
+    }
+    return value;
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// The text of a string straight from the input when it holds no escape, else unescaped into
+// a small buffer reused from string to string. (The parser's own unescaping would keep every
+// string of a large document in a buffer as long as the document itself.) The parser has
+// already checked that the string is closed and the input is valid UTF-8.
+std::string_view stringText(od::raw_json_string raw)
+{
+    thread_local std::string scratch;
+    const char* const begin = raw.raw();
+    const char* p = begin;
+    while (*p != '"' && *p != '\\') {
+        if (static_cast<unsigned char>(*p) < 0x20)
+            fail("control character in a string");
+        ++p;
+    }
+    if (*p == '"')
+        return {begin, std::size_t(p - begin)};
+    scratch.assign(begin, p);
+    while (*p != '"') {
+        const char c = *p++;
+        if (static_cast<unsigned char>(c) < 0x20)
+            fail("control character in a string");
+        if (c != '\\') {
+            scratch += c;
+            continue;
+        }
+        switch (*p++) {
+        case '"': scratch += '"'; break;
+        case '\\': scratch += '\\'; break;
+        case '/': scratch += '/'; break;
+        case 'b': scratch += '\b'; break;
+        case 'f': scratch += '\f'; break;
+        case 'n': scratch += '\n'; break;
+        case 'r': scratch += '\r'; break;
+        case 't': scratch += '\t'; break;
+        case 'u': {
+            char32_t code = readHex4(p);
+            if (code >= 0xDC00 && code <= 0xDFFF)
+                fail("lone surrogate in a string");
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                if (p[0] != '\\' || p[1] != 'u')
+                    fail("lone surrogate in a string");
+                p += 2;
+                const char32_t low = readHex4(p);
+                if (low < 0xDC00 || low > 0xDFFF)
+                    fail("lone surrogate in a string");
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            }
+            appendUtf8(scratch, code);
+            break;
+        }
+        default:
+            fail("invalid escape in a string");
+        }
+    }
+    return scratch;
+}
+
+std::string_view readText(od::value& value, std::string_view expected)
+{
+    return stringText(take(value.get_raw_json_string(), expected));
+}
+
+QString toQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 QString readString(od::value& value)
 {
-    const std::string_view text = take(value.get_string(), "a string");
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return toQString(readText(value, "a string"));
 }
 
 bool isHex(char c)
@@ -80,7 +185,7 @@ bool isHex(char c)
 // Exactly 8-4-4-4-12 hexadecimal digits in either case; no braces, no other spelling.
 QUuid readUuid(od::value& value)
 {
-    const std::string_view text = take(value.get_string(), "a UUID string");
+    const std::string_view text = readText(value, "a UUID string");
     bool wellFormed = text.size() == 36;
     for (std::size_t i = 0; wellFormed && i < text.size(); ++i) {
         const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
@@ -359,18 +464,23 @@ LibraryScanData readScanData(od::value& value)
         } else if (is(key, "faces")) {
             readList(member, data.faces, readFace);
         } else if (is(key, "scannedAssetIDs")) {
-            QList<QString> ids;
-            readList(member, ids, readString);
-            data.scannedAssetIDs = QSet<QString>(ids.cbegin(), ids.cend());
+            od::array array = take(member.get_array(), "an array");
+            data.scannedAssetIDs.reserve(qsizetype(take(array.count_elements(), "an array")));
+            std::size_t index = 0;
+            for (auto elementResult : array) {
+                within(indexSegment(index++), [&] {
+                    od::value element = take(std::move(elementResult), "an array element");
+                    data.scannedAssetIDs.insert(readString(element));
+                });
+            }
         } else if (is(key, "assetInfo")) {
             od::object object = take(member.get_object(), "an object");
+            data.assetInfo.reserve(qsizetype(take(object.count_fields(), "an object")));
             for (auto fieldResult : object) {
                 od::field field = take(std::move(fieldResult), "an object member");
-                const std::string_view id = take(field.unescaped_key(), "a photo identifier");
+                const QString id = toQString(stringText(field.key()));
                 od::value entry = field.value();
-                within("[\"" + std::string(id) + "\"]", [&] {
-                    data.assetInfo.insert(QString::fromUtf8(id.data(), qsizetype(id.size())), readAssetInfo(entry));
-                });
+                within("[\"" + id.toStdString() + "\"]", [&] { data.assetInfo.insert(id, readAssetInfo(entry)); });
             }
         } else {
             return false;
@@ -382,7 +492,7 @@ LibraryScanData readScanData(od::value& value)
 
 QByteArray readBase64(od::value& value)
 {
-    const std::string_view text = take(value.get_string(), "a Base64 string");
+    const std::string_view text = readText(value, "a Base64 string");
     auto decoded = QByteArray::fromBase64Encoding(QByteArray(text.data(), qsizetype(text.size())),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
@@ -428,18 +538,13 @@ QList<FolderSource> readFolderSources(od::value& value)
     return sources;
 }
 
-// One parser per thread: it keeps its buffers between documents.
-od::parser& threadParser()
-{
-    thread_local od::parser parser;
-    return parser;
-}
-
 template <typename T, typename Read>
 JsonResult<T> decodePadded(simdjson::padded_string_view text, Read&& read)
 {
     try {
-        od::document document = take(threadParser().iterate(text), "a JSON document");
+        // A parser of its own: its buffers grow with the document and are freed with it.
+        od::parser parser;
+        od::document document = take(parser.iterate(text), "a JSON document");
         // The top level is read as a value so the same readers serve every depth.
         od::value root = take(document.get_value(), "a JSON value");
         T result = read(root);

@@ -6,8 +6,7 @@ namespace {
 
 void writeUuid(JsonWriter& out, const QUuid& id)
 {
-    const QByteArray text = id.toByteArray(QUuid::WithoutBraces).toUpper();
-    out.value(std::string_view(text.constData(), text.size()));
+    out.value(id);
 }
 
 void writeRect(JsonWriter& out, const QRectF& rect)
@@ -152,6 +151,11 @@ void write(JsonWriter& out, const QList<FolderSource>& sources)
     out.endArray();
 }
 
+QString nonFiniteError()
+{
+    return QStringLiteral("a number is not finite and cannot be written as JSON");
+}
+
 template <typename T>
 JsonResult<QByteArray> encode(const T& value, qsizetype expectedSize = 256)
 {
@@ -159,7 +163,7 @@ JsonResult<QByteArray> encode(const T& value, qsizetype expectedSize = 256)
     out.reserve(expectedSize);
     write(out, value);
     if (out.failed())
-        return JsonResult<QByteArray>::failure(QStringLiteral("a number is not finite and cannot be written as JSON"));
+        return JsonResult<QByteArray>::failure(nonFiniteError());
     return {out.takeBytes(), {}};
 }
 
@@ -180,3 +184,14 @@ JsonResult<QByteArray> encodeJson(const PersonRecord& person) { return encode(pe
 JsonResult<QByteArray> encodeJson(const ScannedAssetInfo& info) { return encode(info); }
 JsonResult<QByteArray> encodeJson(const LibraryScanData& data) { return encode(data, expectedSize(data)); }
 JsonResult<QByteArray> encodeJson(const QList<FolderSource>& sources) { return encode(sources); }
+
+QString encodeJson(const LibraryScanData& data, const std::function<bool(QByteArrayView chunk)>& sink)
+{
+    JsonWriter out(sink);
+    write(out, data);
+    if (out.failed())
+        return nonFiniteError();
+    if (!out.finish())
+        return QStringLiteral("the encoded text could not be written");
+    return {};
+}

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The stored JSON forms of the records: compact UTF-8, "/" escaped as "\/", floats in
@@ -30,6 +31,11 @@ JsonResult<QByteArray> encodeJson(const PersonRecord& person);
 JsonResult<QByteArray> encodeJson(const ScannedAssetInfo& info);
 JsonResult<QByteArray> encodeJson(const LibraryScanData& data);
 JsonResult<QByteArray> encodeJson(const QList<FolderSource>& sources);
+
+// Streams the encoding of the scan data to `sink` in chunks of about a megabyte instead of
+// building it in memory. Returns an empty string on success, else why it failed (a
+// non-finite number, or the sink refusing a chunk); the sink may then hold part of it.
+QString encodeJson(const LibraryScanData& data, const std::function<bool(QByteArrayView chunk)>& sink);
 
 // Defined for FaceRecord, PersonRecord, ScannedAssetInfo, LibraryScanData and
 // QList<FolderSource>.

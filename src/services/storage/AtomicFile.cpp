@@ -48,6 +48,13 @@ void flushFolder(const QByteArray& folder)
 
 QString write(const QString& filePath, QByteArrayView bytes)
 {
+    return write(filePath, [bytes](const Append& append) {
+        return append(bytes) ? QString() : QStringLiteral("writing failed");
+    });
+}
+
+QString write(const QString& filePath, const std::function<QString(const Append& append)>& produce)
+{
     const QByteArray target = QFile::encodeName(filePath);
     const QByteArray folder = QFile::encodeName(QFileInfo(filePath).absolutePath());
     QByteArray temporary = target + temporarySuffix + "XXXXXX";
@@ -55,10 +62,18 @@ QString write(const QString& filePath, QByteArrayView bytes)
     if (fd < 0)
         return systemError("creating the temporary file");
 
-    QString failure;
-    if (!writeAll(fd, bytes.data(), bytes.size()))
-        failure = systemError("writing");
-    else if (::fsync(fd) != 0)
+    QString writeError;
+    const Append append = [fd, &writeError](QByteArrayView piece) {
+        if (!writeError.isEmpty())
+            return false;
+        if (!writeAll(fd, piece.data(), piece.size()))
+            writeError = systemError("writing");
+        return writeError.isEmpty();
+    };
+    QString failure = produce(append);
+    if (!writeError.isEmpty())
+        failure = writeError; // the system's reason says more than the producer's
+    if (failure.isEmpty() && ::fsync(fd) != 0)
         failure = systemError("flushing to disk");
     if (::close(fd) != 0 && failure.isEmpty())
         failure = systemError("closing");

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 // Replaces a file so that a reader, a crash or a power loss sees either the old content or
 // the new, never a mix: the bytes go to a temporary file in the same folder, are flushed to
 // disk, the temporary file is renamed over the target, and the folder is flushed so the
@@ -16,5 +18,10 @@ inline constexpr const char* temporarySuffix = ".tmp-";
 
 // Returns an empty string on success, else what failed.
 QString write(const QString& filePath, QByteArrayView bytes);
+
+// The same, with the content streamed: `produce` hands its text to `append` piece by piece
+// and returns an empty string, or why it could not make the content (nothing is replaced).
+using Append = std::function<bool(QByteArrayView piece)>;
+QString write(const QString& filePath, const std::function<QString(const Append& append)>& produce);
 
 } // namespace AtomicFile

@@ -145,8 +145,11 @@ bool PersistenceStore::saveInBackground(const LibraryScanData& data)
 
 bool PersistenceStore::write(const LibraryScanData& data, const QString& filePath)
 {
-    const JsonResult<QByteArray> encoded = encodeJson(data);
-    const QString failure = encoded ? AtomicFile::write(filePath, *encoded.value) : encoded.error;
+    // Streamed straight into the temporary file: a large library is never held in memory
+    // a second time as text.
+    const QString failure = AtomicFile::write(filePath, [&data](const AtomicFile::Append& append) {
+        return encodeJson(data, append);
+    });
     if (!failure.isEmpty()) {
         qCCritical(Log::persistence()).noquote() << "Saving scan-data.json failed:" << failure;
         return false;
