@@ -254,7 +254,7 @@ QCoro::Task<std::optional<QImage>> DirectoryPhotoLibrary::requestImage(PhotoAsse
     const auto path = filePath(asset.localIdentifier);
     if (!path)
         co_return std::nullopt;
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    // Made outside the co_await: GCC 12 destroys a lambda built inside one twice.
     QFuture<std::optional<QImage>> decoded
         = QtConcurrent::run(&libraryPool(), [file = *path, bounds] { return ImageDecoder::decodeScaled(file, bounds); });
     std::optional<QImage> image = co_await decoded;

@@ -33,10 +33,7 @@ QCoro::Task<std::optional<QString>> FolderScanService::chooseFolder(FolderChoose
     request.prompt = QStringLiteral("Select Folder to Scan");
     request.message = QStringLiteral("Choose a folder — Trelvane will scan it (including subfolders) for photos.");
     request.startDirectory = startingAt.value_or(QString());
-    // A named task: GCC 12 destroys temporaries inside a co_await expression twice.
-    auto choosing = chooser.chooseFolder(std::move(request));
-    std::optional<QString> chosen = co_await choosing;
-    co_return chosen;
+    co_return co_await chooser.chooseFolder(std::move(request));
 }
 
 QStringList FolderScanService::findImageFiles(const QString& folder) const

@@ -42,8 +42,7 @@ QCoro::Task<std::optional<QImage>> ImageSourceService::image(QString photoIdenti
     if (kind == PhotoIdentifier::Kind::None || !isUsableSize(targetSize))
         co_return std::nullopt;
     // Held here, not read through this after a wait: a screen may drop its service while a
-    // load is under way. Every awaited task below is a named local, as GCC 12 destroys
-    // temporaries inside a co_await expression twice.
+    // load is under way.
     const auto photoLibraryService = m_photoLibraryService;
     const QString key = ImageCache::key(photoIdentifier, targetSize.width(), targetSize.height());
     if (auto cached = ImageCache::shared().object(key))
@@ -96,6 +95,7 @@ QCoro::Task<std::optional<QImage>> ImageSourceService::personThumbnail(PersonRec
 
 QCoro::Task<std::optional<QImage>> ImageSourceService::decodeOffMain(QString path, double maxDimension)
 {
+    // Made outside the co_await: GCC 12 destroys a lambda built inside one twice.
     QFuture<std::optional<QImage>> decoded
         = QtConcurrent::run(&decodingPool(), [path, maxDimension] { return decodeThumbnail(path, maxDimension); });
     std::optional<QImage> image = co_await decoded;

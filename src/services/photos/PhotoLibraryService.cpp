@@ -41,8 +41,6 @@ QCoro::Task<std::optional<QImage>> PhotoLibraryService::loadImage(PhotoAsset ass
     // Whole pixels, at least one, and within what a QSize can hold.
     auto side = [](double value) { return int(std::clamp(std::floor(value), 1.0, double(1 << 30))); };
     const auto library = m_library;
-    // Every awaited task here is a named local: GCC 12 destroys temporaries inside a co_await
-    // expression twice.
     auto request = library->requestImage(std::move(asset), QSize(side(width), side(height)));
     std::optional<QImage> image = co_await request;
     co_return image;
