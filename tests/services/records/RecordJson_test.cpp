@@ -162,6 +162,35 @@ TEST(RecordJson, decodingIsStrictAndAllOrNothing)
     }
 }
 
+TEST(RecordJson, stringEscapesAreReadExactly)
+{
+    const struct {
+        const char* json;
+        std::optional<QString> expected; // none: must not decode
+    } cases[] = {
+        {R"(["file:\/a\/b.jpg"])", QStringLiteral("file:/a/b.jpg")},
+        {R"(["q\"b\\s\b\f\n\r\t"])", QStringLiteral("q\"b\\s\b\f\n\r\t")},
+        {R"(["\u00e9\u00E9 \ud83d\ude00 \u0000"])", QStringLiteral("éé 😀 ") + QChar(0)},
+        {"[\"plain é 😀\"]", QStringLiteral("plain é 😀")},
+        {R"(["\ud83d"])", std::nullopt},
+        {R"(["\ude00"])", std::nullopt},
+        {R"(["\ud83d\u0041"])", std::nullopt},
+        {R"(["\u12"])", std::nullopt},
+        {R"(["\x41"])", std::nullopt},
+        {"[\"tab\tinside\"]", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QByteArray json = QByteArray(R"({"scannedAssetIDs":)") + c.json + "}";
+        const auto decoded = decodeJson<LibraryScanData>(json);
+        if (!c.expected) {
+            EXPECT_FALSE(decoded) << c.json;
+            continue;
+        }
+        ASSERT_TRUE(decoded) << c.json << ": " << decoded.error.toStdString();
+        EXPECT_EQ(decoded.value->scannedAssetIDs, QSet<QString>({*c.expected})) << c.json;
+    }
+}
+
 TEST(RecordJson, decodingErrorNamesWhereItFailed)
 {
     const auto decoded = decodeJson<LibraryScanData>(
