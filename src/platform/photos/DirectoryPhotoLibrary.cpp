@@ -238,7 +238,8 @@ QList<PhotoAsset> DirectoryPhotoLibrary::fetchAssets(const QStringList& localIde
             continue;
         assets.append({identifier, creationDate(identifier, *path, stampOf(info))});
     }
-    m_index.saveIfChanged();
+    // Dates learnt here are written with the next full listing: lookups come one image at a
+    // time, and rewriting the whole index for each would cost more than it saves.
     return assets;
 }
 
