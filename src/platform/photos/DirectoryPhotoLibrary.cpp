@@ -314,7 +314,9 @@ QCoro::Task<PhotoDeletionResult> DirectoryPhotoLibrary::deleteAssets(QList<Photo
             if (!restoreFromTrash(it->first, it->second))
                 qCCritical(Log::deletion()) << "Could not put a photo back from the Trash after a failed batch";
         }
-        co_return PhotoDeletionResult{false, result.error};
+        // The desktop's message names the file; paths go to the debug log only.
+        qCDebug(Log::deletion()) << result.error;
+        co_return PhotoDeletionResult{false, QStringLiteral("a photo could not be moved to the Trash; the batch was undone")};
     }
     co_return PhotoDeletionResult{true, {}};
 }

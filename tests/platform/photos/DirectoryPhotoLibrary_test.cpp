@@ -2,6 +2,7 @@
 
 #include "platform/FakeDesktopIntegration.h"
 #include "platform/ImageFixtures.h"
+#include "platform/desktop/FreedesktopIntegration.h"
 #include "platform/desktop/Presenter.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,21 @@ public:
     {
         requests.push_back(request);
         co_return answer;
+    }
+};
+
+// The real freedesktop Trash for the first file of a batch, then a refusal.
+class TrashOnceDesktop : public FakeDesktopIntegration {
+public:
+    FreedesktopIntegration real;
+    QStringList realTrashPaths;
+    TrashResult moveToTrash(const QString& path) override
+    {
+        if (!realTrashPaths.isEmpty())
+            return FakeDesktopIntegration::moveToTrash(path);
+        TrashResult result = real.moveToTrash(path);
+        realTrashPaths << result.pathInTrash;
+        return result;
     }
 };
 
@@ -179,6 +195,24 @@ TEST_F(DirectoryPhotoLibraryTest, DeletionIsConfirmedAndAllOrNothing)
     DirectoryPhotoLibrary unattended(root, dir.filePath("index2.bin"));
     EXPECT_FALSE(QCoro::waitFor(unattended.deleteAssets(unattended.fetchAssets({"d.jpg"}))).success);
     EXPECT_TRUE(QFile::exists(root + "/d.jpg"));
+}
+
+TEST_F(DirectoryPhotoLibraryTest, UndoingABatchTakesFilesOutOfTheRealTrash)
+{
+    add("a.jpg", 1'700'000'000);
+    add("b.jpg", 1'700'000'000);
+    auto trashOnce = std::make_shared<TrashOnceDesktop>();
+    trashOnce->failingTrashPaths << root + "/b.jpg";
+    auto library = std::make_shared<DirectoryPhotoLibrary>(root, dir.filePath("index.bin"), presenter, trashOnce);
+    EXPECT_FALSE(QCoro::waitFor(library->deleteAssets(library->fetchAssets({"a.jpg", "b.jpg"}))).success);
+
+    ASSERT_EQ(trashOnce->realTrashPaths.size(), 1);
+    ASSERT_TRUE(trashOnce->realTrashPaths[0].contains("/Trash/files/")) << trashOnce->realTrashPaths[0].toStdString();
+    const QFileInfo inTrash(trashOnce->realTrashPaths[0]);
+    EXPECT_FALSE(inTrash.exists());
+    EXPECT_FALSE(QFile::exists(inTrash.dir().absoluteFilePath("../info/" + inTrash.fileName() + ".trashinfo")));
+    EXPECT_TRUE(QFile::exists(root + "/a.jpg"));
+    EXPECT_TRUE(QFile::exists(root + "/b.jpg"));
 }
 
 TEST_F(DirectoryPhotoLibraryTest, ImagesResourcesAndCopies)
