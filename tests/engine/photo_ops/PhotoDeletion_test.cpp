@@ -1,6 +1,8 @@
 #include "PhotoOpsFixture.h"
 
+#include <QCoroFuture>
 #include <QCoroTask>
+#include <QPromise>
 #include <QSignalSpy>
 
 #include <vector>
@@ -22,6 +24,23 @@ QCoro::Task<> deleteFromScreen(QPointer<QObject> screen, Engine& engine, QString
     auto deleting = engine.deletePhoto(identifier);
     *deleted = co_await deleting;
 }
+
+// A library whose deletion waits for the user's answer until the test gives it.
+class ConfirmingPhotoLibrary final : public FakePhotoLibrary {
+public:
+    QCoro::Task<PhotoDeletionResult> deleteAssets(QList<PhotoAsset> assets) override
+    {
+        pending = std::make_shared<QPromise<void>>();
+        pending->start();
+        QFuture<void> answered = pending->future();
+        co_await answered;
+        auto deleting = FakePhotoLibrary::deleteAssets(assets);
+        co_return co_await deleting;
+    }
+    void answer() { pending->finish(); }
+
+    std::shared_ptr<QPromise<void>> pending;
+};
 } // namespace
 
 // Source "p" with files f1 and f2, and library items L1 to L3, all scanned and visible. Ann
@@ -252,4 +271,41 @@ TEST_F(PhotoDeletionTest, SecondGroupDeletionWhileOneRunsIsIgnored)
     EXPECT_EQ(QCoro::waitFor(std::move(first)), (Counts{2, 0}));
     EXPECT_FALSE(e.isDeletingGroup());
     EXPECT_EQ(deleting.size(), 2);
+}
+
+TEST_F(PhotoDeletionTest, SlotIsHeldThroughTheLibraryConfirmation)
+{
+    auto confirming = std::make_shared<ConfirmingPhotoLibrary>();
+    library = confirming;
+    Engine& e = startWithPhotos();
+
+    auto batch = e.deletePhotos({QStringLiteral("photos:L1"), QStringLiteral("photos:L2")});
+    ASSERT_TRUE(waitUntil([&] { return confirming->pending != nullptr; }));
+    QObject screen;
+    bool deleted = false;
+    auto single = deleteFromScreen(&screen, e, fileId(f1), &deleted);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(f1));
+
+    confirming->answer();
+    EXPECT_EQ(QCoro::waitFor(std::move(batch)), (Counts{2, 0}));
+    ASSERT_TRUE(waitUntil([&] { return deleted; }));
+    EXPECT_FALSE(QFile::exists(f1));
+    EXPECT_FALSE(e.isDeleteInFlight());
+}
+
+TEST_F(PhotoDeletionTest, EngineClosedDuringTheConfirmationPassesTheSlotOn)
+{
+    auto confirming = std::make_shared<ConfirmingPhotoLibrary>();
+    library = confirming;
+    Engine& e = startWithPhotos();
+
+    auto batch = e.deletePhotos({QStringLiteral("photos:L1")});
+    ASSERT_TRUE(waitUntil([&] { return confirming->pending != nullptr; }));
+    auto next = e.acquireDeleteSlot();
+    engine.reset();
+
+    confirming->answer();
+    EXPECT_EQ(QCoro::waitFor(std::move(batch)), (Counts{1, 0}));
+    EXPECT_TRUE(QCoro::waitFor(std::move(next)));
 }
