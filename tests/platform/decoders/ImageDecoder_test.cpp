@@ -49,6 +49,11 @@ TEST_F(ImageDecoderTest, EveryListedExtensionDecodesScaledWithItsStoredSize)
         EXPECT_TRUE(near(colorAt(*image, 0.1, 0.1), patternRed)) << colorAt(*image, 0.1, 0.1).name().toStdString();
         EXPECT_TRUE(near(colorAt(*image, 0.5, 0.5), patternBlue)) << colorAt(*image, 0.5, 0.5).name().toStdString();
         EXPECT_TRUE(near(colorAt(*image, 0.9, 0.9), patternGreen)) << colorAt(*image, 0.9, 0.9).name().toStdString();
+        // Bounds above the image: full size (for RAW, the path without half-size decoding).
+        const auto whole = ImageDecoder::decodeScaled(path, QSize(200, 200));
+        ASSERT_TRUE(whole.has_value());
+        EXPECT_EQ(whole->size(), QSize(96, 64));
+        EXPECT_TRUE(near(colorAt(*whole, 0.1, 0.1), patternRed));
     }
 }
 
