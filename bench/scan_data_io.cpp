@@ -5,8 +5,9 @@
 // Goals: load and save each at least 5 times faster than QJsonDocument; peak memory of a
 // load under 3 times the file size.
 //
-// The QJsonDocument side is timed generously: parsing only (no records built) and writing an
-// already built document (no tree built), so the ratios printed are lower bounds.
+// The QJsonDocument side is timed two ways: as a whole store would use it (records built from
+// the parsed tree; a tree built from the records and written), and generously (parsing only;
+// writing a tree already built), whose ratios are lower bounds.
 #include "BenchTiming.h"
 
 #include "platform/settings/Settings.h"
@@ -14,7 +15,9 @@
 #include "services/storage/PersistenceStore.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -89,6 +92,114 @@ LibraryScanData makeLibrary()
     for (int f = 0; f < faceCount; ++f)
         data.faces.append(FaceRecord{randomUuid(random), data.persons[random.bounded(personCount)].id,
                                      photos[random.bounded(photoCount)], randomBox(random)});
+    return data;
+}
+
+// The same records through Qt's JSON tree, as a QJsonDocument-based store would do it.
+QJsonArray rectToQt(const QRectF& r)
+{
+    return QJsonArray{QJsonArray{r.x(), r.y()}, QJsonArray{r.width(), r.height()}};
+}
+
+QRectF rectFromQt(const QJsonValue& value)
+{
+    const QJsonArray a = value.toArray();
+    const QJsonArray origin = a.at(0).toArray(), size = a.at(1).toArray();
+    return QRectF(origin.at(0).toDouble(), origin.at(1).toDouble(), size.at(0).toDouble(), size.at(1).toDouble());
+}
+
+QString uuidText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QJsonObject toQt(const LibraryScanData& data)
+{
+    QJsonArray persons, faces, ids;
+    for (const PersonRecord& p : data.persons) {
+        QJsonArray embedding;
+        for (float v : p.representativeEmbedding)
+            embedding.append(double(v));
+        QJsonObject o{{"id", uuidText(p.id)}, {"name", p.name}, {"representativeEmbedding", embedding},
+                      {"faceCount", p.faceCount}, {"representativeAssetID", p.representativeAssetID}};
+        if (p.representativeFaceBox)
+            o.insert("representativeFaceBox", rectToQt(*p.representativeFaceBox));
+        persons.append(o);
+    }
+    for (const FaceRecord& f : data.faces) {
+        QJsonObject o{{"id", uuidText(f.id)}, {"personID", uuidText(f.personID)}, {"assetLocalIdentifier", f.assetLocalIdentifier}};
+        if (f.boundingBox)
+            o.insert("boundingBox", rectToQt(*f.boundingBox));
+        faces.append(o);
+    }
+    for (const QString& id : data.scannedAssetIDs)
+        ids.append(id);
+    QJsonObject assets;
+    for (auto it = data.assetInfo.cbegin(); it != data.assetInfo.cend(); ++it) {
+        const ScannedAssetInfo& i = it.value();
+        QJsonObject o{{"sourceLabel", i.sourceLabel}};
+        if (i.captureDate)
+            o.insert("captureDate", i.captureDate->secondsSinceReferenceDate);
+        if (i.duplicateHash)
+            o.insert("duplicateHash", *i.duplicateHash);
+        if (i.perceptualHash)
+            o.insert("perceptualHash", double(*i.perceptualHash)); // QJsonValue cannot hold it exactly
+        if (i.pixelCount)
+            o.insert("pixelCount", *i.pixelCount);
+        if (i.pixelWidth)
+            o.insert("pixelWidth", *i.pixelWidth);
+        if (i.pixelHeight)
+            o.insert("pixelHeight", *i.pixelHeight);
+        if (i.fileSizeBytes)
+            o.insert("fileSizeBytes", *i.fileSizeBytes);
+        assets.insert(it.key(), o);
+    }
+    return QJsonObject{{"schemaVersion", data.schemaVersion}, {"persons", persons}, {"faces", faces},
+                       {"scannedAssetIDs", ids}, {"assetInfo", assets}};
+}
+
+LibraryScanData fromQt(const QJsonObject& top)
+{
+    LibraryScanData data;
+    data.schemaVersion = top.value("schemaVersion").toInteger(1);
+    for (const QJsonValue& v : top.value("persons").toArray()) {
+        const QJsonObject o = v.toObject();
+        PersonRecord p{QUuid::fromString(o.value("id").toString()), o.value("name").toString(), {},
+                       o.value("faceCount").toInteger(), o.value("representativeAssetID").toString(), std::nullopt};
+        for (const QJsonValue& e : o.value("representativeEmbedding").toArray())
+            p.representativeEmbedding.push_back(float(e.toDouble()));
+        if (o.contains("representativeFaceBox"))
+            p.representativeFaceBox = rectFromQt(o.value("representativeFaceBox"));
+        data.persons.append(std::move(p));
+    }
+    for (const QJsonValue& v : top.value("faces").toArray()) {
+        const QJsonObject o = v.toObject();
+        FaceRecord f{QUuid::fromString(o.value("id").toString()), QUuid::fromString(o.value("personID").toString()),
+                     o.value("assetLocalIdentifier").toString(), std::nullopt};
+        if (o.contains("boundingBox"))
+            f.boundingBox = rectFromQt(o.value("boundingBox"));
+        data.faces.append(std::move(f));
+    }
+    for (const QJsonValue& v : top.value("scannedAssetIDs").toArray())
+        data.scannedAssetIDs.insert(v.toString());
+    const QJsonObject assets = top.value("assetInfo").toObject();
+    for (auto it = assets.begin(); it != assets.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        ScannedAssetInfo i;
+        i.sourceLabel = o.value("sourceLabel").toString();
+        if (o.contains("captureDate"))
+            i.captureDate = Date{o.value("captureDate").toDouble()};
+        if (o.contains("duplicateHash"))
+            i.duplicateHash = o.value("duplicateHash").toString();
+        if (o.contains("perceptualHash"))
+            i.perceptualHash = quint64(o.value("perceptualHash").toDouble());
+        for (auto [key, field] : {std::pair{"pixelCount", &i.pixelCount}, {"pixelWidth", &i.pixelWidth},
+                                  {"pixelHeight", &i.pixelHeight}, {"fileSizeBytes", &i.fileSizeBytes}}) {
+            if (o.contains(QLatin1String(key)))
+                *field = o.value(QLatin1String(key)).toInteger();
+        }
+        data.assetInfo.insert(it.key(), i);
+    }
     return data;
 }
 
@@ -184,7 +295,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "QJsonDocument could not parse the file\n");
         return 1;
     }
+    std::optional<LibraryScanData> qtRecords;
+    double qtFullLoad = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        qtRecords.reset();
+        qtFullLoad = std::min(qtFullLoad, secondsOf([&] {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            qtRecords = fromQt(QJsonDocument::fromJson(file.readAll()).object());
+        }));
+    }
+    if (qtRecords->faces.size() != faceCount) {
+        std::fprintf(stderr, "the QJsonDocument records are incomplete\n");
+        return 1;
+    }
+    qtRecords.reset();
     const QString qtPath = dir.filePath("qt.json");
+    const double qtFullSave = best([&] {
+        QSaveFile file(qtPath);
+        file.open(QIODevice::WriteOnly);
+        file.write(QJsonDocument(toQt(data)).toJson(QJsonDocument::Compact));
+        file.commit();
+    });
     const double qtEncode = best([&] { document.toJson(QJsonDocument::Compact); });
     const double qtSave = best([&] {
         QSaveFile file(qtPath);
@@ -203,10 +335,16 @@ int main(int argc, char** argv)
     const double keptMegabytes = double(kept - before) * 1024.0 / 1e6;
 
     std::printf("file size:            %.1f MB\n", megabytes);
-    std::printf("load (read+decode):   %.3f s  %.0f MB/s   QJsonDocument parse only: %.3f s  %.0f MB/s   ratio %.1fx\n",
-                load, megabytes / load, qtLoad, megabytes / qtLoad, qtLoad / load);
-    std::printf("save (encode+durable write): %.3f s  %.0f MB/s   QJsonDocument toJson+QSaveFile: %.3f s  %.0f MB/s   ratio %.1fx\n",
-                save, megabytes / save, qtSave, megabytes / qtSave, qtSave / save);
+    std::printf("load (read, decode into records): %.3f s  %.0f MB/s\n", load, megabytes / load);
+    std::printf("  QJsonDocument, records built:   %.3f s  %.0f MB/s   ratio %.1fx\n", qtFullLoad,
+                megabytes / qtFullLoad, qtFullLoad / load);
+    std::printf("  QJsonDocument, parse only:      %.3f s  %.0f MB/s   ratio %.1fx (lower bound)\n", qtLoad,
+                megabytes / qtLoad, qtLoad / load);
+    std::printf("save (encode, durable write):     %.3f s  %.0f MB/s\n", save, megabytes / save);
+    std::printf("  QJsonDocument, tree built:      %.3f s  %.0f MB/s   ratio %.1fx\n", qtFullSave,
+                megabytes / qtFullSave, qtFullSave / save);
+    std::printf("  QJsonDocument, tree given:      %.3f s  %.0f MB/s   ratio %.1fx (lower bound)\n", qtSave,
+                megabytes / qtSave, qtSave / save);
     std::printf("encode only (streamed): %.3f s  %.0f MB/s   QJsonDocument toJson only: %.3f s  %.0f MB/s   ratio %.1fx\n",
                 encode, megabytes / encode, qtEncode, megabytes / qtEncode, qtEncode / encode);
     std::printf("peak memory of a load: %.1f MB above the process before it (%.2fx the file size; %lld faces); "
