@@ -1,13 +1,31 @@
 #include "PhotoOpsFixture.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QLocale>
+#include <QPromise>
 #include <QSignalSpy>
 
 namespace {
 using Engine = FullLibraryScanViewModel;
 using Progress = Engine::ExportProgress;
 const QString folderName = QStringLiteral("Anna - Mar 5, 2025");
+
+// A library whose copies wait until the test lets them finish.
+class SlowPhotoLibrary final : public FakePhotoLibrary {
+public:
+    QCoro::Task<bool> writeResource(PhotoAssetResource resource, QString destinationPath) override
+    {
+        pending = std::make_shared<QPromise<void>>();
+        pending->start();
+        QFuture<void> released = pending->future();
+        co_await released;
+        auto writing = FakePhotoLibrary::writeResource(resource, destinationPath);
+        co_return co_await writing;
+    }
+
+    std::shared_ptr<QPromise<void>> pending;
+};
 } // namespace
 
 // Anna has faces on three files of the source "p", one of them twice, and on one library
@@ -126,4 +144,19 @@ TEST_F(PersonExportTest, PersonWithOnlyHiddenPhotosIsNotExported)
     EXPECT_TRUE(events.isEmpty());
     EXPECT_FALSE(e.exportResultMessage());
     EXPECT_TRUE(QDir(out).isEmpty());
+}
+
+TEST_F(PersonExportTest, EngineClosedDuringAnExportStillCompletes)
+{
+    auto slow = std::make_shared<SlowPhotoLibrary>();
+    library = slow;
+    PhotoLibrary::installShared(library);
+    Engine& e = startWithAnna();
+    e.exportPhotos(anna, out, recordCompletion(QStringLiteral("done")));
+    ASSERT_TRUE(waitUntil([&] { return slow->pending != nullptr; }));
+
+    engine.reset();
+    slow->pending->finish();
+    ASSERT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("done")); }));
+    EXPECT_FALSE(events.contains(QStringLiteral("message")));
 }
