@@ -2,6 +2,7 @@
 
 #include "services/photos/PhotoLibraryService.h"
 #include "services/records/PhotoIdentifier.h"
+#include "services/storage/WriteAll.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -35,21 +36,6 @@ QString folderBaseName(const QString& name)
     trimmed.replace(QLatin1Char('/'), QLatin1Char('-'));
     trimmed.replace(QChar(0), QLatin1Char('-'));
     return trimmed;
-}
-
-bool writeAll(int fd, const char* data, ssize_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, std::size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
 }
 
 bool copyContents(int from, int to)

@@ -1,5 +1,7 @@
 #include "services/storage/AtomicFile.h"
 
+#include "services/storage/WriteAll.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,21 +20,6 @@ namespace {
 QString systemError(const char* step)
 {
     return QString::fromLatin1(step) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool writeAll(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, std::size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
 }
 
 void flushFolder(const QByteArray& folder)
