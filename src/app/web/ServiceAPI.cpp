@@ -44,7 +44,8 @@ bool transferFailed(const QNetworkReply& reply)
     const QNetworkReply::NetworkError error = reply.error();
     if (error == QNetworkReply::NoError)
         return false;
-    const bool transportError = error < QNetworkReply::ContentAccessDenied;  // network and proxy errors
+    const bool transportError = error < QNetworkReply::ContentAccessDenied  // network and proxy errors
+        || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
     return transportError || !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 

@@ -188,6 +188,9 @@ TEST_F(ServiceAPITest, FailedTransfersAreOffline)
     TlsTestServer::Response compressed =
         TlsTestServer::Response::json(200, qCompress(QByteArray(ServiceAPI::maxReplyBytes + 1, ' ')).mid(4));
     compressed.headers.append({QByteArray("Content-Encoding"), QByteArray("deflate")});
+    TlsTestServer::Response truncated = TlsTestServer::Response::json(200, R"({"whatsapp": "+49 30 1234567"})");
+    truncated.headers.append({QByteArray("Content-Length"), QByteArray("500")});
+    truncated.sendLength = false;
     TlsTestServer::Response redirect = TlsTestServer::Response::json(302, "");
     redirect.headers.append({"Location", (plain.httpUrl() + "/support").toUtf8()});
     const Case cases[] = {
@@ -198,6 +201,7 @@ TEST_F(ServiceAPITest, FailedTransfersAreOffline)
          TlsTestServer::Response::json(200, QByteArray(ServiceAPI::maxReplyBytes + 1, ' ')), 10},
         {"body over the cap without a length", server.baseUrl(), unsized, 10},
         {"compressed body over the cap", server.baseUrl(), compressed, 10},
+        {"body shorter than its length", server.baseUrl(), truncated, 10},
         {"untrusted certificate", stranger.baseUrl(), TlsTestServer::Response::json(200, "{}"), 10},
     };
     for (const Case& c : cases) {
