@@ -6,6 +6,7 @@
 #include "engine/FolderPaths.h"
 #include "platform/settings/Settings.h"
 #include "services/folders/FolderScanService.h"
+#include "services/photos/PhotoLibraryService.h"
 #include "services/records/PhotoIdentifier.h"
 #include "services/storage/PersistenceStore.h"
 #include "services/storage/ScanSourceStore.h"
@@ -63,6 +64,8 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
     if (m_volumesRoot.isEmpty())
         m_volumesRoot = defaultVolumesRoot();
     m_lastCheckpointDate = now();
+    if (!m_photoLibraryService)
+        m_photoLibraryService = std::make_shared<PhotoLibraryService>();
     if (!m_folderScanService)
         m_folderScanService = std::make_shared<FolderScanService>();
     m_persistenceStore = m_scanDataFile.isEmpty()

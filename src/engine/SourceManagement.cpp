@@ -5,6 +5,7 @@
 #include "platform/desktop/FolderChooser.h"
 #include "platform/settings/Settings.h"
 #include "services/folders/FolderScanService.h"
+#include "services/images/ImageCache.h"
 #include "services/records/PhotoIdentifier.h"
 #include "services/storage/PersistenceStore.h"
 
@@ -220,6 +221,7 @@ void FullLibraryScanViewModel::resetAllScanData()
         m_duplicateSummary.reset();
         emit duplicateSummaryChanged();
     }
+    ImageCache::shared().removeAllObjects();
     m_lastScanDate.reset();
     emit lastScanDateChanged();
     m_settings->remove(PersistenceStore::lastScanDateKey);

@@ -1,5 +1,7 @@
 #include "engine/EngineFixture.h"
 
+#include "services/storage/ScanSourceStore.h"
+
 #include <QSignalSpy>
 
 namespace {
@@ -176,6 +178,7 @@ TEST_F(EngineStateTest, FolderAccessIsRestoredBeforeTheFirstScreen)
     ASSERT_EQ(e.folderSources().size(), 5);
     EXPECT_EQ(e.folderSources().at(1).bookmarkData, QByteArray("fresh:") + stale.toUtf8());
     EXPECT_EQ(e.folderSources().at(0).bookmarkData, goodSource.bookmarkData);
+    EXPECT_EQ(ScanSourceStore(*settings, QStringLiteral("Trelvane.folderSources")).load(), e.folderSources());
 
     // A folder that comes back is opened by the next restore; one that goes is dropped.
     access->unlistable.clear();

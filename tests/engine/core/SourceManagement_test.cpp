@@ -1,5 +1,6 @@
 #include "engine/EngineFixture.h"
 
+#include "services/images/ImageCache.h"
 #include "services/storage/ScanSourceStore.h"
 
 #include <QCoroTask>
@@ -211,8 +212,11 @@ TEST_F(SourceManagementTest, ResetLeavesNothingBehind)
     storeScanData(data);
     Engine& e = start();
     ASSERT_EQ(e.people().size(), 1);
+    QImage thumbnail(4, 4, QImage::Format_ARGB32_Premultiplied);
+    ImageCache::shared().setObject(ImageCache::key(photo, 4, 4), thumbnail, ImageCache::cost(thumbnail));
 
     e.resetAllScanData();
+    EXPECT_EQ(ImageCache::shared().count(), 0);
     EXPECT_FALSE(scanDataFileExists());
     EXPECT_TRUE(e.people().isEmpty());
     EXPECT_TRUE(e.photoCounts().isEmpty());
