@@ -153,7 +153,8 @@ int main(int argc, char** argv)
     auto settings = std::make_shared<Settings>(home.path() + QStringLiteral("/settings.conf"));
     ScanSourceStore(*settings, QStringLiteral("Trelvane.folderSources")).save(library.sources);
     PersistenceStore(*settings).save(library.data);
-    std::printf("  %lld faces, %d people\n", qlonglong(library.data.faces.size()), personCount);
+    std::printf("  %lld faces, %d people, scan-data file %.1f MB\n", qlonglong(library.data.faces.size()), personCount,
+                double(QFileInfo(PersistenceStore(*settings).fileURL()).size()) / 1e6);
 
     FullLibraryScanViewModel::Collaborators collaborators;
     collaborators.settings = settings;

@@ -91,7 +91,13 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
     pruneAssetsFromRemovedSources();
 }
 
-FullLibraryScanViewModel::~FullLibraryScanViewModel() = default;
+FullLibraryScanViewModel::~FullLibraryScanViewModel()
+{
+    // The stores hold the settings by reference and finish pending writes when they go, so
+    // they go first: the settings are declared after them and would be destroyed before.
+    m_persistenceStore.reset();
+    m_sourceStore.reset();
+}
 
 // ---- shared helpers ---------------------------------------------------------------------
 
@@ -269,7 +275,7 @@ void FullLibraryScanViewModel::restoreFolderAccess()
                 needReconnect.remove(id);
                 continue;
             }
-            // Access is not stopped here: the folder may come back within this session.
+            // Dropped without stopping its access.
             m_activeFolderAccess.erase(active);
         }
         const auto resolved = m_folderAccess->resolveBookmark(source.bookmarkData);

@@ -378,8 +378,13 @@ private:
 
     // ---- sources (SourceManagement.cpp) --------------------------------------------------
 
-    // Asks for a folder; nothing when the user cancelled or no chooser is present.
-    QCoro::Task<std::optional<QString>> chooseFolder(std::optional<QString> startingAt);
+    struct BookmarkedFolder {
+        QString path;
+        QByteArray bookmark;
+    };
+    // Asks for a folder and makes its bookmark. Nothing when the user cancelled, no chooser
+    // is present or no bookmark could be made (the status text then says so).
+    QCoro::Task<std::optional<BookmarkedFolder>> chooseBookmarkedFolder(std::optional<QString> startingAt);
     void stopFolderAccess(const QUuid& sourceId);
 
     // ---- the scan (ScanPipeline.cpp, PersonAssignment.cpp) -------------------------------

@@ -78,13 +78,26 @@ double FullLibraryScanViewModel::scanProgress() const
     return m_lastScanDate ? 1.0 : 0.0;
 }
 
-QCoro::Task<std::optional<QString>> FullLibraryScanViewModel::chooseFolder(std::optional<QString> startingAt)
+QCoro::Task<std::optional<FullLibraryScanViewModel::BookmarkedFolder>>
+FullLibraryScanViewModel::chooseBookmarkedFolder(std::optional<QString> startingAt)
 {
     if (!m_folderChooser) {
         qCWarning(lcSources) << "No folder chooser; cannot ask for a folder";
         co_return std::nullopt;
     }
-    co_return co_await m_folderScanService->chooseFolder(*m_folderChooser, std::move(startingAt));
+    QPointer<FullLibraryScanViewModel> self(this);
+    const std::optional<QString> chosen = co_await m_folderScanService->chooseFolder(*m_folderChooser, std::move(startingAt));
+    if (!self || !chosen)
+        co_return std::nullopt;
+    BookmarkedFolder folder;
+    folder.path = QDir::cleanPath(*chosen);
+    const auto bookmark = m_folderAccess->makeBookmark(folder.path);
+    if (!bookmark) {
+        setStatusText(couldNotSaveAccess);
+        co_return std::nullopt;
+    }
+    folder.bookmark = *bookmark;
+    co_return folder;
 }
 
 void FullLibraryScanViewModel::stopFolderAccess(const QUuid& sourceId)
@@ -100,20 +113,14 @@ void FullLibraryScanViewModel::stopFolderAccess(const QUuid& sourceId)
 QCoro::Task<> FullLibraryScanViewModel::addFolderSource(std::optional<QString> categoryKey,
                                                         std::optional<QString> startingAt)
 {
-    QPointer<FullLibraryScanViewModel> self(this);
-    const std::optional<QString> chosen = co_await chooseFolder(std::move(startingAt));
-    if (!self || !chosen)
+    const auto chosen = co_await chooseBookmarkedFolder(std::move(startingAt));
+    if (!chosen)
         co_return;
-    const QString folder = QDir::cleanPath(*chosen);
-    const auto bookmark = m_folderAccess->makeBookmark(folder);
-    if (!bookmark) {
-        setStatusText(couldNotSaveAccess);
-        co_return;
-    }
+    const QString& folder = chosen->path;
     FolderSource source;
     source.id = QUuid::createUuid();
     source.name = FolderPaths::lastComponent(folder);
-    source.bookmarkData = *bookmark;
+    source.bookmarkData = chosen->bookmark;
     source.categoryKey = std::move(categoryKey);
     source.isEnabled = true;
     FolderSourceList sources = m_folderSources;
@@ -139,22 +146,16 @@ void FullLibraryScanViewModel::setFolderSource(const QUuid& sourceId, bool enabl
 
 QCoro::Task<> FullLibraryScanViewModel::reconnectFolderSource(QUuid sourceId)
 {
-    QPointer<FullLibraryScanViewModel> self(this);
-    const std::optional<QString> chosen = co_await chooseFolder(std::nullopt);
-    if (!self || !chosen)
+    const auto chosen = co_await chooseBookmarkedFolder(std::nullopt);
+    if (!chosen)
         co_return;
-    const QString folder = QDir::cleanPath(*chosen);
-    const auto bookmark = m_folderAccess->makeBookmark(folder);
-    if (!bookmark) {
-        setStatusText(couldNotSaveAccess);
-        co_return;
-    }
+    const QString& folder = chosen->path;
     FolderSourceList sources = m_folderSources;
     const auto source = std::find_if(sources.begin(), sources.end(),
                                      [&](const FolderSource& s) { return s.id == sourceId; });
     if (source == sources.end())
         co_return;
-    source->bookmarkData = *bookmark;
+    source->bookmarkData = chosen->bookmark;
     source->name = FolderPaths::lastComponent(folder);
     setFolderSources(std::move(sources));
     saveFolderSources();
