@@ -25,6 +25,7 @@ std::optional<QSize> storedPixelSize(const QString& path);
 namespace HeifImageReading {
 std::optional<QImage> decodeScaled(const QString& path, QSize bounds);
 std::optional<QSize> storedPixelSize(const QString& path);
+std::optional<QByteArray> exifBlock(const QString& path);
 } // namespace HeifImageReading
 
 namespace RawImageReading {

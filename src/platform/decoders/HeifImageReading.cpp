@@ -85,6 +85,29 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds)
     return DecoderBackends::fittedCopy(view, bounds);
 }
 
+std::optional<QByteArray> exifBlock(const QString& path)
+{
+    auto primary = openPrimary(path);
+    if (!primary)
+        return std::nullopt;
+    heif_image_handle* handle = primary->handle.get();
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1)
+        return std::nullopt;
+    const size_t size = heif_image_handle_get_metadata_size(handle, id);
+    if (size <= 4 || size > size_t(64) * 1024 * 1024)
+        return std::nullopt;
+    QByteArray block(qsizetype(size), Qt::Uninitialized);
+    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
+        return std::nullopt;
+    // The item starts with the big-endian distance from its fifth byte to the TIFF header.
+    const auto* bytes = reinterpret_cast<const uchar*>(block.constData());
+    const quint32 offset = quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
+    if (offset > size - 4)
+        return std::nullopt;
+    return block.mid(qsizetype(4 + offset));
+}
+
 std::optional<QSize> storedPixelSize(const QString& path)
 {
     auto primary = openPrimary(path);

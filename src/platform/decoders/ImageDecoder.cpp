@@ -92,6 +92,13 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds)
     return image;
 }
 
+std::optional<QByteArray> heifExifBlock(const QString& path)
+{
+    if (readerFor(path) != Reader::Heif || !isReadableRegularFile(path))
+        return std::nullopt;
+    return HeifImageReading::exifBlock(path);
+}
+
 std::optional<QSize> storedPixelSize(const QString& path)
 {
     if (!isReadableRegularFile(path))

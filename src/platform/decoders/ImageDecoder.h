@@ -34,6 +34,10 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds);
 // The dimensions as stored in the file, before any orientation is applied.
 std::optional<QSize> storedPixelSize(const QString& path);
 
+// The EXIF block (from its TIFF header on) of a HEIC, HEIF or AVIF file, read through
+// libheif, which copes with every layout it can decode. Nothing for other files.
+std::optional<QByteArray> heifExifBlock(const QString& path);
+
 // The largest size with `source`'s aspect ratio that fits within `bounds`, never larger than
 // `source`, each side at least 1 pixel.
 QSize fitWithin(QSize source, QSize bounds);

@@ -1,5 +1,6 @@
 #include "platform/photos/CaptureDateIndex.h"
 
+#include "platform/decoders/ImageDecoder.h"
 #include "platform/log/Log.h"
 
 #include <QDataStream>
@@ -107,6 +108,32 @@ bool CaptureDateIndex::saveIfChanged()
     return true;
 }
 
+namespace {
+
+// DateTimeOriginal, with OffsetTimeOriginal ("+02:00") when given, else in local time.
+std::optional<Date> captureDateIn(const Exiv2::ExifData& exif)
+{
+    const auto original = exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
+    if (original == exif.end())
+        return std::nullopt;
+    const QString text = QString::fromStdString(original->toString()).trimmed();
+    const QDateTime local = QDateTime::fromString(text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    if (!local.isValid())
+        return std::nullopt;
+    const auto offset = exif.findKey(Exiv2::ExifKey("Exif.Photo.OffsetTimeOriginal"));
+    if (offset != exif.end()) {
+        const QString zone = QString::fromStdString(offset->toString()).trimmed();
+        const QTime span = QTime::fromString(zone.mid(1), QStringLiteral("HH:mm"));
+        if (zone.size() == 6 && (zone[0] == u'+' || zone[0] == u'-') && span.isValid()) {
+            const int seconds = (span.hour() * 3600 + span.minute() * 60) * (zone[0] == u'-' ? -1 : 1);
+            return Date::fromDateTime(QDateTime(local.date(), local.time(), QTimeZone(seconds)));
+        }
+    }
+    return Date::fromDateTime(local);
+}
+
+} // namespace
+
 std::optional<Date> readExifCaptureDate(const QString& path)
 {
     static std::once_flag once;
@@ -114,31 +141,23 @@ std::optional<Date> readExifCaptureDate(const QString& path)
         // Exiv2 prints its warnings to stderr, and a photo with odd metadata is no news.
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize();
+        // CR3 is an ISO media file, which Exiv2 reads only when asked to.
+        Exiv2::enableBMFF(true);
     });
     try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        if (!image.get())
-            return std::nullopt;
-        image->readMetadata();
-        const Exiv2::ExifData& exif = image->exifData();
-        const auto original = exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
-        if (original == exif.end())
-            return std::nullopt;
-        const QString text = QString::fromStdString(original->toString()).trimmed();
-        const QDateTime local = QDateTime::fromString(text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-        if (!local.isValid())
-            return std::nullopt;
-        QDateTime when = local;
-        const auto offset = exif.findKey(Exiv2::ExifKey("Exif.Photo.OffsetTimeOriginal"));
-        if (offset != exif.end()) {
-            const QString zone = QString::fromStdString(offset->toString()).trimmed(); // "+02:00"
-            const QTime span = QTime::fromString(zone.mid(1), QStringLiteral("HH:mm"));
-            if (zone.size() == 6 && (zone[0] == u'+' || zone[0] == u'-') && span.isValid()) {
-                const int seconds = (span.hour() * 3600 + span.minute() * 60) * (zone[0] == u'-' ? -1 : 1);
-                when = QDateTime(local.date(), local.time(), QTimeZone(seconds));
-            }
+        Exiv2::ExifData exif;
+        // HEIF layouts Exiv2 cannot follow are common; libheif finds the block in all of them.
+        if (const auto block = ImageDecoder::heifExifBlock(path)) {
+            Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(block->constData()),
+                                      uint32_t(block->size()));
+        } else {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            if (!image.get())
+                return std::nullopt;
+            image->readMetadata();
+            exif = image->exifData();
         }
-        return Date::fromDateTime(when);
+        return captureDateIn(exif);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -96,6 +96,11 @@ TEST_F(DirectoryPhotoLibraryTest, ListsImagesOnlyNewestFirstByCaptureDateElseMod
     add("2024/new.png", 1'710'000'000);
     // Captured long before its file was last written: the capture date decides.
     add("scans/captured.jpg", 1'720'000'000, "2001:01:02 00:00:00");
+    // A HEIC's capture date sits in an ISO media box rather than a JPEG segment.
+    QDir().mkpath(root + "/phone");
+    ASSERT_TRUE(ImageFixtures::writeHeif(root + "/phone/IMG_0001.HEIC", ImageFixtures::pattern(QSize(64, 48)), false, 1,
+                                         nullptr, "2005:06:07 08:09:10"));
+    setModified(root + "/phone/IMG_0001.HEIC", 1'740'000'000);
     add("2024/.hidden.jpg", 1'730'000'000);
     add(".thumbnails/t.jpg", 1'730'000'000);
     QFile notes(root + "/notes.txt");
@@ -103,11 +108,12 @@ TEST_F(DirectoryPhotoLibraryTest, ListsImagesOnlyNewestFirstByCaptureDateElseMod
     notes.close();
 
     const QList<PhotoAsset> assets = makeLibrary()->fetchAllImageAssets();
-    EXPECT_EQ(identifiers(assets), (QStringList{"2024/new.png", "2023/old.jpg", "scans/captured.jpg"}));
-    ASSERT_EQ(assets.size(), 3);
+    EXPECT_EQ(identifiers(assets),
+              (QStringList{"2024/new.png", "2023/old.jpg", "phone/IMG_0001.HEIC", "scans/captured.jpg"}));
+    ASSERT_EQ(assets.size(), 4);
     EXPECT_EQ(assets[0].creationDate, Date::fromUnixSeconds(1'710'000'000));
-    const QDateTime captured(QDate(2001, 1, 2), QTime(0, 0));
-    EXPECT_EQ(assets[2].creationDate, Date::fromDateTime(captured));
+    EXPECT_EQ(assets[2].creationDate, Date::fromDateTime(QDateTime(QDate(2005, 6, 7), QTime(8, 9, 10))));
+    EXPECT_EQ(assets[3].creationDate, Date::fromDateTime(QDateTime(QDate(2001, 1, 2), QTime(0, 0))));
 }
 
 TEST_F(DirectoryPhotoLibraryTest, IdentifiersOutsideTheRootNameNothing)

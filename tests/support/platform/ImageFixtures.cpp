@@ -70,7 +70,8 @@ bool setExifCaptureDate(const QString& path, const QString& exifDateTime)
     });
 }
 
-bool writeHeif(const QString& path, const QImage& source, bool av1, int exifOrientation, QString* error)
+bool writeHeif(const QString& path, const QImage& source, bool av1, int exifOrientation, QString* error,
+               const QString& exifCaptureDate)
 {
     heif_init(nullptr);
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
@@ -99,12 +100,24 @@ bool writeHeif(const QString& path, const QImage& source, bool av1, int exifOrie
         heif_encoder_set_lossy_quality(encoder, 90);
         options = heif_encoding_options_alloc();
         options->image_orientation = heif_orientation(exifOrientation);
-        if (heif_context_encode_image(context, heifImage, encoder, options, nullptr).code != heif_error_Ok)
+        heif_image_handle* handle = nullptr;
+        Exiv2::Blob exif;
+        if (!exifCaptureDate.isEmpty()) {
+            Exiv2::ExifData data;
+            data["Exif.Photo.DateTimeOriginal"] = exifCaptureDate.toStdString();
+            Exiv2::ExifParser::encode(exif, Exiv2::littleEndian, data);
+        }
+        if (heif_context_encode_image(context, heifImage, encoder, options, &handle).code != heif_error_Ok)
             fail("encoding failed");
+        else if (!exif.empty()
+                 && heif_context_add_exif_metadata(context, handle, exif.data(), int(exif.size())).code != heif_error_Ok)
+            fail("adding EXIF failed");
         else if (heif_context_write_to_file(context, QFile::encodeName(path).constData()).code != heif_error_Ok)
             fail("writing failed");
         else
             ok = true;
+        if (handle)
+            heif_image_handle_release(handle);
     }
     if (options)
         heif_encoding_options_free(options);

@@ -26,8 +26,10 @@ bool setExifOrientation(const QString& path, int orientation);
 // Stores an EXIF capture date ("YYYY:MM:DD HH:MM:SS") as DateTimeOriginal.
 bool setExifCaptureDate(const QString& path, const QString& exifDateTime);
 
-// HEIF written with a rotation box so that it shows turned as EXIF orientation would.
-bool writeHeif(const QString& path, const QImage& image, bool av1, int exifOrientation, QString* error = nullptr);
+// HEIF written with a rotation box so that it shows turned as EXIF orientation would, and
+// with an EXIF block holding the capture date when one is given.
+bool writeHeif(const QString& path, const QImage& image, bool av1, int exifOrientation, QString* error = nullptr,
+               const QString& exifCaptureDate = {});
 // A little-endian linear DNG with 16-bit samples and the given TIFF orientation.
 bool writeDng(const QString& path, const QImage& image, int orientation);
 bool writeGif(const QString& path, const QImage& image);
