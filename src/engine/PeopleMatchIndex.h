@@ -27,15 +27,21 @@ public:
     int bestMatch(std::span<const float> face) const;
 
     float similarity(int row, std::span<const float> face) const;
+    // The similarity of every row, in row order; the same values similarity() gives.
+    void similarities(std::span<const float> face, std::vector<float>& out) const;
 
 private:
     struct Face;
     float similarity(int row, const Face& face) const;
+    float cosine(float dot, int row, const Face& face) const;
 
     std::vector<float> m_values;     // all rows back to back
     std::vector<std::size_t> m_offsets;
     std::vector<std::size_t> m_lengths;
     std::vector<float> m_norms;      // square root of each row's sum of squares
+    // Scratch for bestMatch, kept so matching allocates nothing; an index is used by one
+    // thread at a time.
+    mutable std::vector<float> m_scores;
 };
 
 // The dot product and the sum of squares, summed in one fixed order so every caller gets

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <random>
 
@@ -119,4 +122,26 @@ TEST(PeopleMatchIndex, AgreesWithThePlainRuleAfterUpdates)
     }
     EXPECT_GT(matched, 100);
     EXPECT_LT(matched, 1900);
+}
+
+TEST(PeopleMatchIndex, BatchedSimilaritiesEqualSingleOnesBitForBit)
+{
+    std::mt19937 rng(11);
+    std::normal_distribution<float> noise(0, 1);
+    PeopleMatchIndex index;
+    // Odd count, and lengths that break the pairing now and then.
+    for (int i = 0; i < 101; ++i) {
+        std::vector<float> row(i % 17 == 5 ? 64 : 129);
+        for (float& x : row)
+            x = noise(rng);
+        index.append(row);
+    }
+    std::vector<float> face(129);
+    for (float& x : face)
+        x = noise(rng);
+    std::vector<float> batched;
+    index.similarities(face, batched);
+    ASSERT_EQ(batched.size(), 101u);
+    for (int row = 0; row < index.size(); ++row)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(batched[row]), std::bit_cast<std::uint32_t>(index.similarity(row, face))) << row;
 }
