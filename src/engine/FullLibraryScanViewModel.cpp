@@ -39,6 +39,18 @@ QString defaultVolumesRoot()
     return {};
 }
 
+// Equality for photo identifiers that are mostly paths: two different ones tend to share a
+// long folder prefix and differ near the end, so comparing from the end settles most
+// unequal pairs within a few characters.
+bool sameIdentifier(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    return std::equal(a.crbegin(), a.crend(), b.crbegin());
+}
+
 } // namespace
 
 FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, QObject* parent)
@@ -165,7 +177,7 @@ void FullLibraryScanViewModel::refreshPeople()
     const QString* lastLabel = nullptr;
     bool lastLabelEnabled = false;
     for (const FaceRecord& face : m_scanData.faces) {
-        if (!lastIdentifier || face.assetLocalIdentifier != *lastIdentifier) {
+        if (!lastIdentifier || !sameIdentifier(face.assetLocalIdentifier, *lastIdentifier)) {
             lastIdentifier = &face.assetLocalIdentifier;
             lastVisible = nullptr;
             const auto it = info.constFind(face.assetLocalIdentifier);
