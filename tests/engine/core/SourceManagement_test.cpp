@@ -230,3 +230,22 @@ TEST_F(SourceManagementTest, ResetLeavesNothingBehind)
     EXPECT_EQ(restarted.visiblePhotoCount(), 0);
     EXPECT_EQ(restarted.folderSources().size(), 1);
 }
+
+TEST_F(SourceManagementTest, RemovingAnUnreachableFolderKeepsTheFilesOfItsNamesake)
+{
+    const QString reachable = makeFolder(QStringLiteral("b/Pics"));
+    const FolderSource lost = folderSource(dir.filePath(QStringLiteral("a/Pics"))); // never created
+    const FolderSource kept = folderSource(reachable);
+    storeSources({lost, kept});
+    LibraryScanData data;
+    const QString lostPhoto = fileId(dir.filePath(QStringLiteral("a/Pics/1.jpg")));
+    const QString keptPhoto = fileId(makeFile(QStringLiteral("b/Pics/1.jpg")));
+    addPhoto(data, lostPhoto, QStringLiteral("Pics"));
+    addPhoto(data, keptPhoto, QStringLiteral("Pics"));
+    storeScanData(data);
+    Engine& e = start();
+    ASSERT_TRUE(e.scanData().assetInfo.contains(lostPhoto)); // its folder cannot be read
+
+    e.removeFolderSource(lost);
+    EXPECT_EQ(e.scanData().assetInfo.keys(), QStringList{keptPhoto});
+}
