@@ -6,8 +6,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
+
+class FaceDetectionService;
+class FaceEmbeddingService;
+struct FaceObservation;
 
 // What the scan keeps of one photo's content, and the image operations other parts share.
 // Every function here is free of state and safe to call from several threads at once.
@@ -26,6 +31,20 @@ struct ImageAnalysis {
     std::vector<DetectedFace> faces;        // in detection order, skipped faces left out
     bool detectionSucceeded = false;        // false exactly when detection threw
 };
+
+// Fingerprints of a copy of at most 512 pixels, then the faces of the image itself: each
+// face at least 40 pixels wide, cropped with a 20 % margin and embedded. A face that
+// cannot be cropped or embedded, or whose embedding is not finite, is left out. Never
+// throws; a failed detection is recorded as detectionSucceeded false.
+ImageAnalysis analyzeImage(const QImage& image, const FaceEmbeddingService& embeddingService,
+                           const FaceDetectionService& detectionService);
+
+// The faces analyzeImage keeps, in the given order: each at least 40 pixels wide, cropped
+// with a 20 % margin and embedded by embed, which may throw to leave the face out; faces
+// whose embedding is not finite are left out too.
+using FaceEmbedder = std::function<std::vector<float>(const QImage& face)>;
+std::vector<DetectedFace> embedFaces(const QImage& image, const std::vector<FaceObservation>& observations,
+                                     const FaceEmbedder& embed);
 
 // The image itself when its longer side is at most maxDimension; otherwise a smooth
 // scale-down whose sides are rounded half away from zero and never below 1 pixel.

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Networks for callers that run at once: a cv::dnn::Net must not be used by two threads,
+// so each caller borrows one for the length of its work and a new one is loaded only
+// when every loaded network is busy. The pool never holds more networks than the most
+// calls that ever ran at the same time.
+template <typename Network>
+class NetworkPool {
+public:
+    class Lease {
+    public:
+        Lease(NetworkPool& pool, std::unique_ptr<Network> network) : m_pool(&pool), m_network(std::move(network)) {}
+        Lease(Lease&& other) noexcept = default;
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Lease& operator=(Lease&&) = delete;
+        ~Lease()
+        {
+            if (m_network)
+                m_pool->giveBack(std::move(m_network));
+        }
+        Network& operator*() const { return *m_network; }
+        Network* operator->() const { return m_network.get(); }
+
+    private:
+        NetworkPool* m_pool;
+        std::unique_ptr<Network> m_network;
+    };
+
+    explicit NetworkPool(std::function<std::unique_ptr<Network>()> load) : m_load(std::move(load)) {}
+
+    // Throws whatever loading throws when a new network is needed.
+    Lease acquire()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_idle.empty()) {
+                auto network = std::move(m_idle.back());
+                m_idle.pop_back();
+                return Lease(*this, std::move(network));
+            }
+        }
+        return Lease(*this, m_load());
+    }
+
+private:
+    void giveBack(std::unique_ptr<Network> network)
+    {
+        std::lock_guard lock(m_mutex);
+        m_idle.push_back(std::move(network));
+    }
+
+    std::function<std::unique_ptr<Network>()> m_load;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Network>> m_idle;
+};

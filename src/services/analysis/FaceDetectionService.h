@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/face/FaceNetworks.h"
+#include "platform/face/NetworkPool.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QRectF>
+
+#include <memory>
+#include <vector>
+
+// One face found in an image.
+struct FaceObservation {
+    // Normalised to the image (fractions of width and height), origin bottom-left.
+    QRectF boundingBox;
+};
+
+// Finds the faces in one image. The SSD detector locates each face, the landmark network
+// refines it, and the reported box is the square the embedding expects, shrunk so that
+// the 20 % margin of the analysis crop restores it. Any number of calls may run at once:
+// each borrows its own networks. Both forms throw FaceModelError when a network is
+// missing, unreadable or fails.
+class FaceDetectionService {
+public:
+    // Networks from modelDirectory, or from beside the executable when it is empty. They
+    // are loaded when first needed, so a missing file is reported by the detection.
+    explicit FaceDetectionService(const QString& modelDirectory = {});
+
+    // Faces in the detector's order (most confident first). Blocks the calling thread.
+    std::vector<FaceObservation> detectFacesNow(const QImage& image) const;
+    // The same on the global thread pool; the caller's thread never blocks.
+    // The image is copied before the first suspension, so the reference need not outlive the call.
+    QCoro::Task<std::vector<FaceObservation>> detectFaces(const QImage& image) const;
+
+    // The box the app reports for a face with these 68 landmarks, in the landmarks' pixels.
+    static QRectF alignedFaceBox(const FaceLandmarksNetwork::Points& landmarks);
+
+private:
+    struct Networks {
+        FaceDetectorNetwork detector;
+        FaceLandmarksNetwork landmarks;
+    };
+    std::shared_ptr<NetworkPool<Networks>> m_pool;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/face/FaceNetworks.h"
+
+#include <QCoroTask>
+#include <QImage>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Turns the image of one cropped face into an embedding that face matching compares by
+// cosine similarity. One network per service; its forward passes are serialised by the
+// service's lock, so two services may predict at once but one service never does twice.
+class FaceEmbeddingService {
+public:
+    // Loads the embedding network from modelDirectory, or from beside the executable when
+    // it is empty. Throws FaceModelError when it, or one of the detection networks that a
+    // scan needs beside it, is missing or unreadable: a scan must not start without them.
+    explicit FaceEmbeddingService(const QString& modelDirectory = {});
+    FaceEmbeddingService(const FaceEmbeddingService&) = delete;
+    FaceEmbeddingService& operator=(const FaceEmbeddingService&) = delete;
+
+    // The face stretched to the network's input; throws FaceModelError when the network
+    // fails. Safe to call from any thread; blocks while another prediction runs.
+    std::vector<float> embeddingNow(const QImage& face) const;
+    // The same on the global thread pool; the face is copied before the first suspension.
+    // The service must outlive the returned task.
+    QCoro::Task<std::vector<float>> embedding(const QImage& face) const;
+
+private:
+    std::unique_ptr<FaceEmbeddingNetwork> m_network;
+    mutable std::mutex m_predictionLock;
+};

@@ -1,0 +1,117 @@
+#include "FaceFixtures.h"
+
+#include "platform/face/FaceModelError.h"
+#include "services/analysis/FaceDetectionService.h"
+#include "services/analysis/FaceEmbeddingService.h"
+#include "services/analysis/FaceMatching.h"
+#include "services/analysis/ImageAnalysis.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// The face's box moved by a fraction of its size.
+QRectF shifted(const QRectF& box, double dx, double dy)
+{
+    return box.translated(dx * box.width(), dy * box.height());
+}
+
+} // namespace
+
+TEST(FaceEmbedding, IsTheCentredUnitDescriptorWithTheConstantAppended)
+{
+    const FaceEmbeddingService service;
+    const QImage photo = demoPhoto(1);
+    const auto faces = FaceDetectionService().detectFacesNow(photo);
+    ASSERT_FALSE(faces.empty());
+    const auto embedding = service.embeddingNow(*cropFace(photo, faces[0].boundingBox, 0.2));
+    ASSERT_EQ(embedding.size(), 129u);
+    double squares = 0;
+    for (size_t i = 0; i < 128; ++i)
+        squares += double(embedding[i]) * embedding[i];
+    EXPECT_NEAR(squares, 1.0, 1e-5);
+    EXPECT_NEAR(embedding[128], 0.4, 1e-6);
+}
+
+// The fixed matching rule must keep one person's face together under the small shifts a
+// detector makes, and keep different people apart.
+TEST(FaceEmbedding, SameFaceUnderSmallShiftsScoresFarAboveDifferentPeople)
+{
+    const FaceEmbeddingService service;
+    const FaceDetectionService detection;
+    std::vector<std::vector<std::vector<float>>> people; // per face: embeddings of its shifted crops
+    for (int n : {1, 4}) {
+        const QImage photo = demoPhoto(n);
+        for (const auto& face : detection.detectFacesNow(photo)) {
+            std::vector<std::vector<float>> crops;
+            for (auto [dx, dy] : {std::pair{0.0, 0.0}, {0.05, 0.0}, {-0.05, 0.03}, {0.0, -0.05}})
+                crops.push_back(service.embeddingNow(*cropFace(photo, shifted(face.boundingBox, dx, dy), 0.2)));
+            people.push_back(std::move(crops));
+        }
+    }
+    ASSERT_EQ(people.size(), 7u);
+    float sameLowest = 1;
+    float differentHighest = -1;
+    for (size_t a = 0; a < people.size(); ++a) {
+        for (size_t i = 1; i < people[a].size(); ++i)
+            sameLowest = std::min(sameLowest, cosineSimilarity(people[a][0], people[a][i]));
+        for (size_t b = a + 1; b < people.size(); ++b)
+            differentHighest = std::max(differentHighest, cosineSimilarity(people[a][0], people[b][0]));
+    }
+    EXPECT_GE(sameLowest, 0.75f) << differentHighest;
+    EXPECT_LT(differentHighest, 0.72f) << sameLowest;
+    EXPECT_GT(sameLowest - differentHighest, 0.2f);
+}
+
+TEST(FaceEmbedding, ConcurrentCallsGiveTheSameResultsAsSequentialOnes)
+{
+    const FaceEmbeddingService service;
+    const QImage photo = demoPhoto(5);
+    const auto faces = FaceDetectionService().detectFacesNow(photo);
+    std::vector<QImage> crops;
+    for (const auto& face : faces)
+        crops.push_back(*cropFace(photo, face.boundingBox, 0.2));
+    std::vector<std::vector<float>> sequential;
+    for (const QImage& crop : crops)
+        sequential.push_back(service.embeddingNow(crop));
+    const QList<std::vector<float>> concurrent =
+        QtConcurrent::blockingMapped<QList<std::vector<float>>>(crops, [&](const QImage& crop) {
+            return service.embeddingNow(crop);
+        });
+    ASSERT_EQ(size_t(concurrent.size()), sequential.size());
+    for (size_t i = 0; i < sequential.size(); ++i)
+        EXPECT_EQ(concurrent[qsizetype(i)], sequential[i]) << i;
+}
+
+TEST(FaceEmbedding, MissingOrCorruptModelIsAnErrorWithTheFileName)
+{
+    QTemporaryDir folder;
+    try {
+        FaceEmbeddingService service(folder.path());
+        FAIL() << "no error";
+    } catch (const FaceModelError& e) {
+        EXPECT_TRUE(e.message().contains("FaceEmbedding.onnx")) << e.what();
+    }
+
+    // Garbage where every network should be, and a truncated real network.
+    for (const char* name : {"FaceEmbedding.onnx", "FaceDetector.onnx", "FaceLandmarks68.onnx"}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a network");
+    }
+    EXPECT_THROW(FaceEmbeddingService(folder.path()), FaceModelError);
+
+    QFile real(OnnxNetwork::pathFor("FaceEmbedding.onnx"));
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    QFile truncated(folder.filePath("FaceEmbedding.onnx"));
+    ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
+    truncated.write(real.read(real.size() / 2));
+    truncated.close();
+    EXPECT_THROW(FaceEmbeddingService(folder.path()), FaceModelError);
+}
