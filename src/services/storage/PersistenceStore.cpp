@@ -13,7 +13,8 @@
 
 namespace {
 
-const char* const ioQueueLabel = "app.trelvane.Trelvane.persistence";
+// The queue's thread, as debuggers and process listings show it (15 bytes at most).
+const char* const ioQueueThreadName = "persistence-io";
 
 QString standardFilePath()
 {
@@ -64,7 +65,7 @@ std::optional<QByteArray> readPadded(QFile& file)
 PersistenceStore::PersistenceStore(Settings& settings) : PersistenceStore(settings, standardFilePath()) {}
 
 PersistenceStore::PersistenceStore(Settings& settings, const QString& filePath)
-    : m_settings(settings), m_filePath(filePath), m_ioQueue(ioQueueLabel)
+    : m_settings(settings), m_filePath(filePath), m_ioQueue(ioQueueThreadName)
 {
     // A folder that cannot be made shows later: reads find no file and writes are logged.
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
