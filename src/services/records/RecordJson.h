@@ -15,7 +15,8 @@
 // shortest round-trip form, UUIDs upper-case, optional fields left out when empty.
 // Decoding is strict and all or nothing: a missing required key, a wrong type anywhere, a
 // fraction in an integer field, a malformed UUID or rectangle fails the whole document.
-// Unknown keys are ignored; a null counts as a missing key.
+// Unknown keys are ignored, though their values must still be valid JSON nested no deeper
+// than 512 levels; a null counts as a missing key.
 template <typename T>
 struct JsonResult {
     std::optional<T> value;

@@ -196,6 +196,7 @@ TEST_F(PersistenceStoreTest, failedEncodingIsLoggedAndKeepsThePreviousFile)
     store.save(broken);
     EXPECT_TRUE(log.contains(QtCriticalMsg, "Saving scan-data.json failed:"));
     EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"scan-data.json"})) << "the partial text is removed";
 }
 
 TEST_F(PersistenceStoreTest, backgroundSaveIsDroppedWhileAnotherIsInFlight)
