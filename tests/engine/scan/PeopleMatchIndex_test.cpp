@@ -1,4 +1,5 @@
 #include "engine/PeopleMatchIndex.h"
+#include "services/analysis/FaceMatching.h"
 
 #include <gtest/gtest.h>
 
@@ -144,4 +145,42 @@ TEST(PeopleMatchIndex, BatchedSimilaritiesEqualSingleOnesBitForBit)
     ASSERT_EQ(batched.size(), 101u);
     for (int row = 0; row < index.size(); ++row)
         EXPECT_EQ(std::bit_cast<std::uint32_t>(batched[row]), std::bit_cast<std::uint32_t>(index.similarity(row, face))) << row;
+}
+
+TEST(PeopleMatchIndex, ChoosesThePersonTheListMatcherChooses)
+{
+    // Away from the threshold and the margin, a different order of summation cannot move
+    // a decision: the index must pick exactly the person the plain list matcher picks.
+    std::mt19937 rng(5);
+    std::normal_distribution<float> noise(0, 1);
+    std::vector<PersonRecord> people;
+    PeopleMatchIndex index;
+    for (int i = 0; i < 300; ++i) {
+        PersonRecord person;
+        person.id = QUuid::createUuid();
+        person.representativeEmbedding.resize(129);
+        for (float& x : person.representativeEmbedding)
+            x = noise(rng);
+        index.append(person.representativeEmbedding);
+        people.push_back(std::move(person));
+    }
+    int compared = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::vector<float> face = people[rng() % people.size()].representativeEmbedding;
+        const float spread = 0.3f * float(rng() % 6);
+        for (float& x : face)
+            x += spread * noise(rng);
+        std::vector<float> scores;
+        for (int row = 0; row < index.size(); ++row)
+            scores.push_back(index.similarity(row, face));
+        std::sort(scores.begin(), scores.end(), std::greater<>());
+        const auto near = [](float a, float b) { return std::abs(a - b) < 1e-4f; };
+        if (near(scores[0], 0.72f) || near(scores[1], 0.72f) || near(scores[0] - scores[1], 0.03f))
+            continue;
+        ++compared;
+        const PersonRecord* expected = bestMatchingPerson(face, people);
+        const int row = index.bestMatch(face);
+        ASSERT_EQ(row < 0 ? nullptr : &people[row], expected);
+    }
+    EXPECT_GT(compared, 2500);
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "services/analysis/ImageAnalysis.h"
+
+#include <QImage>
+
+#include <memory>
+
+class FaceDetectionService;
+class FaceEmbeddingService;
+
+// What the scan analyses one image with: fingerprints and the embedded faces. analyze() is
+// called from several worker threads at once and never throws (a failed detection is a
+// result, not an error).
+class ScanAnalyzer {
+public:
+    virtual ~ScanAnalyzer() = default;
+    virtual ImageAnalysis analyze(const QImage& image) const = 0;
+};
+
+// The analysis with the face networks the engine loaded.
+class ModelScanAnalyzer final : public ScanAnalyzer {
+public:
+    ModelScanAnalyzer(std::shared_ptr<const FaceDetectionService> detection,
+                      std::shared_ptr<const FaceEmbeddingService> embedding);
+    ImageAnalysis analyze(const QImage& image) const override;
+
+private:
+    std::shared_ptr<const FaceDetectionService> m_detection;
+    std::shared_ptr<const FaceEmbeddingService> m_embedding;
+};

@@ -1,0 +1,481 @@
+#include "engine/FullLibraryScanViewModel.h"
+
+#include "engine/Clock.h"
+#include "engine/PersonNumbering.h"
+#include "engine/ScanAnalyzer.h"
+#include "platform/async/BoundedRunner.h"
+#include "platform/decoders/ImageDecoder.h"
+#include "platform/desktop/DesktopIntegration.h"
+#include "platform/settings/Settings.h"
+#include "services/analysis/FaceDetectionService.h"
+#include "services/analysis/FaceEmbeddingService.h"
+#include "services/folders/FolderScanService.h"
+#include "services/photos/PhotoLibraryService.h"
+#include "services/records/PhotoIdentifier.h"
+#include "services/storage/PersistenceStore.h"
+
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
+#include <future>
+
+Q_LOGGING_CATEGORY(lcScan, "trelvane.scan")
+
+namespace {
+
+constexpr int analysisMaxDimension = 1024;
+constexpr double checkpointSeconds = 15;
+const QString autoScanOnLaunchKey = QStringLiteral("autoScanOnLaunch");
+const QString notifyOnScanCompleteKey = QStringLiteral("notifyOnScanComplete");
+
+// Width times height, or nothing when either is missing or the product does not fit.
+std::optional<qint64> pixelCountOf(std::optional<qint64> width, std::optional<qint64> height)
+{
+    qint64 product = 0;
+    if (!width || !height || __builtin_mul_overflow(*width, *height, &product))
+        return std::nullopt;
+    return product;
+}
+
+// The analysis, or nothing when it threw: a child never fails, and a photo whose analysis
+// broke is recorded like one whose image could not be read.
+std::optional<ImageAnalysis> analyzeSafely(const ScanAnalyzer& analyzer, const QImage& image, const QString& identifier)
+{
+    try {
+        return analyzer.analyze(image);
+    } catch (const std::exception& e) {
+        qCWarning(lcScan) << "analysis failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcScan) << "analysis failed";
+    }
+    qCDebug(lcScan) << "for" << identifier;
+    return std::nullopt;
+}
+
+} // namespace
+
+struct FullLibraryScanViewModel::ScanItem {
+    QString identifier;
+    QString sourceLabel;
+    QString filePath;                 // the file of a folder item
+    std::optional<PhotoAsset> asset;  // the asset of a library item
+};
+
+struct FullLibraryScanViewModel::PreparedItem {
+    ScanItem item;
+    std::optional<Date> captureDate;
+    std::optional<qint64> pixelWidth;
+    std::optional<qint64> pixelHeight;
+    std::optional<qint64> fileSize;
+    std::optional<ImageAnalysis> analysis; // absent exactly when no image was obtained
+};
+
+namespace {
+
+// The body of one child: never fails, every failure is a result without analysis. Runs on
+// a worker thread and touches nothing of the engine.
+template <typename PreparedItem, typename ScanItem>
+PreparedItem prepareFileItem(const ScanItem& item, const ScanAnalyzer& analyzer)
+{
+    PreparedItem prepared{item, {}, {}, {}, {}, {}};
+    const QFileInfo file(item.filePath);
+    if (file.exists())
+        prepared.captureDate = Date::fromDateTime(file.lastModified());
+    const std::optional<QImage> thumbnail =
+        ImageDecoder::decodeScaled(item.filePath, QSize(analysisMaxDimension, analysisMaxDimension));
+    if (!thumbnail)
+        return prepared;
+    if (file.exists())
+        prepared.fileSize = file.size();
+    if (const std::optional<QSize> size = ImageDecoder::storedPixelSize(item.filePath)) {
+        prepared.pixelWidth = size->width();
+        prepared.pixelHeight = size->height();
+    }
+    prepared.analysis = analyzeSafely(analyzer, *thumbnail, item.identifier);
+    return prepared;
+}
+
+QCoro::Task<> deliverLibraryImage(std::shared_ptr<const PhotoLibraryService> library, PhotoAsset asset,
+                                  std::shared_ptr<std::promise<std::optional<QImage>>> result)
+{
+    std::optional<QImage> image;
+    try {
+        image = co_await library->loadImage(asset, QSizeF(analysisMaxDimension, analysisMaxDimension));
+    } catch (...) {
+        // Loading reports failure as no image; anything else counts the same.
+    }
+    result->set_value(std::move(image));
+}
+
+// The library is used on the GUI thread only: the child asks there and waits for the answer.
+std::optional<QImage> loadLibraryImage(std::shared_ptr<const PhotoLibraryService> library, const PhotoAsset& asset)
+{
+    auto result = std::make_shared<std::promise<std::optional<QImage>>>();
+    std::future<std::optional<QImage>> answer = result->get_future();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [library, asset, result] { deliverLibraryImage(library, asset, result); },
+        Qt::QueuedConnection);
+    return answer.get();
+}
+
+template <typename PreparedItem, typename ScanItem>
+PreparedItem prepareLibraryItem(const ScanItem& item, const ScanAnalyzer& analyzer,
+                                std::shared_ptr<const PhotoLibraryService> library)
+{
+    PreparedItem prepared{item, item.asset->creationDate, {}, {}, {}, {}};
+    if (!library)
+        return prepared;
+    const std::optional<QImage> image = loadLibraryImage(std::move(library), *item.asset);
+    if (!image)
+        return prepared;
+    prepared.analysis = analyzeSafely(analyzer, *image, item.identifier);
+    return prepared;
+}
+
+} // namespace
+
+void FullLibraryScanViewModel::setScanEnvironment(ScanEnvironment environment)
+{
+    m_scanEnvironment = std::move(environment);
+}
+
+int FullLibraryScanViewModel::scanChildLimit(int processorCount)
+{
+    if (processorCount < 4)
+        return 2;
+    if (processorCount < 8)
+        return processorCount / 2;
+    return 4;
+}
+
+bool FullLibraryScanViewModel::autoScanIfNeeded()
+{
+    if (!m_settings->boolValue(autoScanOnLaunchKey, false))
+        return false;
+    if (m_isScanning)
+        return false;
+    const bool anyFolderEnabled = std::any_of(m_folderSources.cbegin(), m_folderSources.cend(),
+                                              [](const FolderSource& source) { return source.isEnabled; });
+    if (!m_photosLibraryEnabled && !anyFolderEnabled)
+        return false;
+    QMetaObject::invokeMethod(this, [this] { startScan(); }, Qt::QueuedConnection);
+    return true;
+}
+
+QCoro::Task<> FullLibraryScanViewModel::startScan()
+{
+    if (m_isScanning)
+        co_return;
+    m_isScanning = true;
+    emit isScanningChanged();
+    m_scanStartDate = now();
+    emit scanStartDateChanged();
+    m_scannedCount = 0;
+    emit scannedCountChanged();
+    m_totalToScan = 0;
+    emit totalToScanChanged();
+
+    QPointer<FullLibraryScanViewModel> self(this);
+    bool failed = false;
+    QString failure;
+    try {
+        co_await runScan();
+    } catch (const std::exception& e) {
+        failed = true;
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failed = true;
+        failure = QStringLiteral("unknown error");
+    }
+    if (!failed || !self)
+        co_return;
+    // A scan always ends: whatever went wrong, the engine leaves the scanning state and says
+    // why. What was applied so far stays in memory and is saved by the next save.
+    qCWarning(lcScan) << "scan failed:" << failure;
+    m_suppressPeopleRefresh = false;
+    refreshPeople();
+    if (m_scanStartDate) {
+        m_scanStartDate.reset();
+        emit scanStartDateChanged();
+    }
+    setStatusText(QStringLiteral("Scan failed: ") + failure);
+    m_isScanning = false;
+    emit isScanningChanged();
+}
+
+QCoro::Task<> FullLibraryScanViewModel::runScan()
+{
+    QPointer<FullLibraryScanViewModel> self(this);
+    // Let the caller and the screens run before the work starts.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self)
+        co_return;
+
+    pruneMissingLocalFiles();
+    pruneAssetsFromRemovedSources();
+
+    // New library items.
+    QList<ScanItem> libraryItems;
+    bool photosAccessMissing = true;
+    if (m_photosLibraryEnabled) {
+        setStatusText(QStringLiteral("Requesting Photos permission..."));
+        // The photo library is a folder of the user's own: there is no permission to ask
+        // for, so access always counts as granted.
+        if (!m_photoLibraryService)
+            m_photoLibraryService = std::make_shared<PhotoLibraryService>();
+        const bool granted = true;
+        if (!self)
+            co_return;
+        m_photosPermissionGranted = granted;
+        emit photosPermissionGrantedChanged();
+        photosAccessMissing = !granted;
+        if (granted) {
+            setStatusText(QStringLiteral("Checking for photos removed from your library..."));
+            pruneDeletedLibraryPhotos();
+            setStatusText(QStringLiteral("Fetching photo list..."));
+            for (const PhotoAsset& asset : m_photoLibraryService->fetchAllImageAssets()) {
+                const QString identifier = PhotoIdentifier::forLibraryItem(asset.localIdentifier);
+                if (!m_scanData.scannedAssetIDs.contains(identifier))
+                    libraryItems.append(ScanItem{identifier, PhotoIdentifier::photosLibrarySourceLabel.toString(), {}, asset});
+            }
+        }
+    }
+
+    // New folder files, one folder after the other.
+    restoreFolderAccess();
+    QList<std::pair<FolderSource, QList<ScanItem>>> folderBatches;
+    for (const FolderSource& source : FolderSourceList(m_folderSources)) {
+        if (!source.isEnabled)
+            continue;
+        const auto access = m_activeFolderAccess.constFind(source.id);
+        if (access == m_activeFolderAccess.cend())
+            continue;
+        setStatusText(QStringLiteral("Finding image files in ") + source.name + QStringLiteral("..."));
+        const QStringList files = co_await findImageFilesOffMain(*access);
+        if (!self)
+            co_return;
+        QList<ScanItem> items;
+        for (const QString& path : files) {
+            const QString identifier = PhotoIdentifier::forFile(path);
+            if (!m_scanData.scannedAssetIDs.contains(identifier))
+                items.append(ScanItem{identifier, source.name, path, std::nullopt});
+        }
+        folderBatches.append({source, std::move(items)});
+    }
+
+    qsizetype total = libraryItems.size();
+    for (const auto& batch : std::as_const(folderBatches))
+        total += batch.second.size();
+    m_totalToScan = int(total);
+    emit totalToScanChanged();
+
+    if (total == 0) {
+        setStatusText(photosAccessMissing && m_photosLibraryEnabled
+                          ? QStringLiteral("Photos access not granted, and nothing new found elsewhere.")
+                          : QStringLiteral("Nothing new to scan."));
+        m_isScanning = false;
+        emit isScanningChanged();
+        m_scanStartDate.reset();
+        emit scanStartDateChanged();
+        saveEnabledSourceLabels();
+        QMetaObject::invokeMethod(this, [this] { warmSimilarPhotosCache(); }, Qt::QueuedConnection);
+        co_return;
+    }
+
+    if (!ensureEmbeddingService()) {
+        m_isScanning = false;
+        emit isScanningChanged();
+        m_scanStartDate.reset();
+        emit scanStartDateChanged();
+        co_return;
+    }
+
+    m_nextPersonNumber = firstAutomaticPersonNumber(m_scanData.persons);
+    m_suppressPeopleRefresh = true;
+    m_lastCheckpointDate = now();
+
+    if (!libraryItems.isEmpty()) {
+        setStatusText(QStringLiteral("Scanning %1 new photo(s) from Photos app...").arg(libraryItems.size()));
+        co_await processItems(std::move(libraryItems));
+        if (!self)
+            co_return;
+    }
+    for (auto& [source, items] : folderBatches) {
+        if (items.isEmpty())
+            continue;
+        setStatusText(QStringLiteral("Scanning %1 new image(s) from ").arg(items.size()) + source.name
+                      + QStringLiteral("..."));
+        co_await processItems(std::move(items));
+        if (!self)
+            co_return;
+    }
+
+    // End of scan.
+    m_suppressPeopleRefresh = false;
+    m_lastScanDuration = m_scanStartDate ? std::optional<double>(now().secondsSinceReferenceDate
+                                                                 - m_scanStartDate->secondsSinceReferenceDate)
+                                         : std::nullopt;
+    emit lastScanDurationChanged();
+    m_scanStartDate.reset();
+    emit scanStartDateChanged();
+    saveScanData();
+    m_lastScanDate = now();
+    m_settings->setDate(PersistenceStore::lastScanDateKey, *m_lastScanDate);
+    emit lastScanDateChanged();
+    saveEnabledSourceLabels();
+    setStatusText(QStringLiteral("Scan complete. %1 people found across %2 photos.")
+                      .arg(m_people.size())
+                      .arg(visiblePhotoCount()));
+    m_isScanning = false;
+    emit isScanningChanged();
+    QMetaObject::invokeMethod(this, [this] { warmSimilarPhotosCache(); }, Qt::QueuedConnection);
+    if (m_settings->boolValue(notifyOnScanCompleteKey, false))
+        postScanCompleteNotification();
+}
+
+bool FullLibraryScanViewModel::ensureEmbeddingService()
+{
+    if (m_scanAnalyzer)
+        return true;
+    try {
+        if (m_scanEnvironment.loadAnalyzer) {
+            m_scanAnalyzer = m_scanEnvironment.loadAnalyzer();
+        } else {
+            if (!m_embeddingService)
+                m_embeddingService = std::make_shared<FaceEmbeddingService>();
+            if (!m_faceService)
+                m_faceService = std::make_shared<FaceDetectionService>();
+            m_scanAnalyzer = std::make_shared<ModelScanAnalyzer>(m_faceService, m_embeddingService);
+        }
+        if (!m_scanAnalyzer)
+            throw std::runtime_error("no analysis available");
+    } catch (const std::exception& e) {
+        m_scanAnalyzer.reset();
+        setStatusText(QStringLiteral("Could not load the face embedding model. Make sure "
+                                     "FaceEmbedding.mlpackage is added to the project. (")
+                      + QString::fromUtf8(e.what()) + QStringLiteral(")"));
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<QStringList> FullLibraryScanViewModel::findImageFilesOffMain(QString folder)
+{
+    std::shared_ptr<FolderScanService> walker = m_folderScanService;
+    if (!walker)
+        walker = std::make_shared<FolderScanService>();
+    // The future is held in a variable: GCC 12 destroys awaited temporaries too early.
+    QFuture<QStringList> walk =
+        QtConcurrent::run(QThreadPool::globalInstance(), [walker, folder] { return walker->findImageFiles(folder); });
+    QStringList files = co_await walk;
+    co_return files;
+}
+
+QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
+{
+    if (items.isEmpty() || !m_scanAnalyzer)
+        co_return;
+    const int processors = m_scanEnvironment.processorCount > 0 ? m_scanEnvironment.processorCount
+                                                                : QThread::idealThreadCount();
+    BoundedRunner<PreparedItem> runner(QThreadPool::globalInstance(), scanChildLimit(processors));
+    std::shared_ptr<const ScanAnalyzer> analyzer = m_scanAnalyzer;
+    for (const ScanItem& item : std::as_const(items))
+        runner.add([item, analyzer, library = std::shared_ptr<const PhotoLibraryService>(m_photoLibraryService)] {
+            return item.asset ? prepareLibraryItem<PreparedItem>(item, *analyzer, library)
+                              : prepareFileItem<PreparedItem>(item, *analyzer);
+        });
+
+    QPointer<FullLibraryScanViewModel> self(this);
+    while (auto outcome = co_await runner.next()) {
+        if (!self)
+            co_return;
+        if (outcome->ok()) {
+            applyPreparedItem(*outcome->value);
+        } else {
+            // Nothing in a child is meant to throw; if something did, the photo counts like
+            // one whose image could not be obtained.
+            qCWarning(lcScan) << "analysis failed:" << outcome->error;
+            applyPreparedItem(PreparedItem{items[qsizetype(outcome->index)], {}, {}, {}, {}, {}});
+        }
+        ++m_scannedCount;
+        emit scannedCountChanged();
+        const Date current = now();
+        if (current.secondsSinceReferenceDate - m_lastCheckpointDate.secondsSinceReferenceDate >= checkpointSeconds) {
+            m_lastCheckpointDate = current;
+            refreshPeople();
+            m_persistenceStore->saveInBackground(m_scanData);
+        }
+    }
+}
+
+void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
+{
+    const QString& identifier = prepared.item.identifier;
+    ScannedAssetInfo info;
+    info.sourceLabel = prepared.item.sourceLabel;
+    info.captureDate = prepared.captureDate;
+    if (prepared.analysis) {
+        info.duplicateHash = prepared.analysis->duplicateHash;
+        info.perceptualHash = prepared.analysis->perceptualHash;
+        info.pixelCount = pixelCountOf(prepared.pixelWidth, prepared.pixelHeight);
+        info.pixelWidth = prepared.pixelWidth;
+        info.pixelHeight = prepared.pixelHeight;
+        info.fileSizeBytes = prepared.fileSize;
+    }
+    // These two changes leave the people alone, so a match index that was current stays so.
+    bool matchIndexCurrent = m_peopleMatchIndex && m_peopleMatchRevision == m_scanRevision;
+    m_scanData.assetInfo.insert(identifier, info);
+    scanDataDidChange();
+    if (matchIndexCurrent)
+        m_peopleMatchRevision = m_scanRevision;
+
+    if (prepared.analysis)
+        assignFaces(QList<DetectedFace>(prepared.analysis->faces.cbegin(), prepared.analysis->faces.cend()), identifier);
+
+    matchIndexCurrent = m_peopleMatchIndex && m_peopleMatchRevision == m_scanRevision;
+    m_scanData.scannedAssetIDs.insert(identifier);
+    scanDataDidChange();
+    if (matchIndexCurrent)
+        m_peopleMatchRevision = m_scanRevision;
+}
+
+void FullLibraryScanViewModel::postScanCompleteNotification()
+{
+    if (!m_desktop) {
+        qCWarning(lcScan) << "no desktop integration: scan-complete notification not posted";
+        return;
+    }
+    const QString body = QStringLiteral("%1 people found across %2 photos.").arg(m_people.size()).arg(visiblePhotoCount());
+    // Delivered or not, the scan is over; the outcome is not checked.
+    m_desktop->postNotification(QStringLiteral("Scan Complete"), body);
+}
+
+void FullLibraryScanViewModel::pruneDeletedLibraryPhotos()
+{
+    if (!m_photoLibraryService)
+        return;
+    QHash<QString, QString> identifierOf; // local identifier -> photo identifier
+    for (const QString& identifier : std::as_const(m_scanData.scannedAssetIDs))
+        if (PhotoIdentifier::kind(identifier) == PhotoIdentifier::Kind::Photos)
+            identifierOf.insert(PhotoIdentifier::rest(identifier), identifier);
+    if (identifierOf.isEmpty())
+        return;
+    const QSet<QString> existing = m_photoLibraryService->existingIdentifiers(identifierOf.keys());
+    // A library that answers for fewer than half of its photos is more likely unreachable
+    // than emptied: remove nothing then.
+    if (existing.isEmpty() || 2 * existing.size() < identifierOf.size())
+        return;
+    QSet<QString> gone;
+    for (auto it = identifierOf.cbegin(); it != identifierOf.cend(); ++it)
+        if (!existing.contains(it.key()))
+            gone.insert(it.value());
+    removeAssets(gone);
+}

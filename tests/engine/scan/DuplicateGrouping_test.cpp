@@ -1,0 +1,182 @@
+#include "ScanFixture.h"
+
+namespace {
+
+using Criteria = FullLibraryScanViewModel::DuplicateMatchingCriteria;
+using Group = FullLibraryScanViewModel::DuplicateGroup;
+
+class DuplicateGrouping : public ScanFixture {
+protected:
+    // Sources "A" (shown) and "B" (known but hidden); photos are added to `data`.
+    void SetUp() override
+    {
+        ScanFixture::SetUp();
+        sources = {folderSource(makeFolder("A")), folderSource(makeFolder("B"), false)};
+        storeSources(sources);
+        settings->setStringList("Trelvane.enabledSourceLabels", {"A", "Apple Photos Library"});
+    }
+
+    ScannedAssetInfo& photo(const QString& identifier, const QString& label = "A")
+    {
+        addPhoto(data, identifier, label);
+        return data.assetInfo[identifier];
+    }
+
+    FullLibraryScanViewModel& startWithData()
+    {
+        storeScanData(data);
+        return startScanEngine();
+    }
+
+    static QStringList ids(const QList<Group>& groups)
+    {
+        QStringList out;
+        for (const Group& g : groups)
+            out << g.id + " = " + g.identifiers.join(", ");
+        return out;
+    }
+
+    LibraryScanData data;
+};
+
+constexpr quint64 base = 0x0F0F0F0F0F0F0F0Full;
+
+quint64 flip(quint64 h, std::initializer_list<int> bits)
+{
+    for (int b : bits)
+        h ^= quint64(1) << b;
+    return h;
+}
+
+} // namespace
+
+TEST_F(DuplicateGrouping, CriteriaRawValuesInOrder)
+{
+    QStringList raw;
+    for (Criteria c : FullLibraryScanViewModel::allDuplicateMatchingCriteria())
+        raw << FullLibraryScanViewModel::rawValue(c);
+    EXPECT_EQ(raw, QStringList({"similarPhotos", "exactMatch", "fileName", "fileSize"}));
+    EXPECT_EQ(FullLibraryScanViewModel::duplicateMatchingCriteria("fileSize"), Criteria::fileSize);
+    EXPECT_FALSE(FullLibraryScanViewModel::duplicateMatchingCriteria("FileSize").has_value());
+}
+
+TEST_F(DuplicateGrouping, SimilarPhotosChainsSortsAndLeavesOutFlatOrHiddenPhotos)
+{
+    photo("file:/a/c.jpg").perceptualHash = base;
+    photo("file:/a/b.jpg").perceptualHash = flip(base, {0, 1, 2, 3, 4, 5, 6, 7});     // 8 from c
+    photo("file:/a/d.jpg").perceptualHash = flip(base, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}); // 8 from b, 16 from c
+    photo("file:/a/far.jpg").perceptualHash = flip(base, {20, 21, 22, 23, 24, 25, 26, 27, 28}); // 9 from c
+    data.assetInfo["file:/a/d.jpg"].pixelCount = 500;
+    data.assetInfo["file:/a/b.jpg"].pixelCount = 100;
+    // A pair of its own, equal fingerprints; the one with a pixel count leads.
+    photo("photos:Z").perceptualHash = ~base;
+    photo("photos:Y", "Apple Photos Library").perceptualHash = ~base;
+    data.assetInfo["photos:Z"].pixelCount = 10;
+    // Three one-bits, equal to each other: never a group.
+    photo("file:/a/flat1.jpg").perceptualHash = 0b111;
+    photo("file:/a/flat2.jpg").perceptualHash = 0b111;
+    // Equal to c, but its source is hidden.
+    photo("file:/b/hidden.jpg", "B").perceptualHash = base;
+    auto& engine = startWithData();
+
+    EXPECT_EQ(ids(engine.duplicateGroups(Criteria::similarPhotos)),
+              QStringList({"file:/a/b.jpg = file:/a/d.jpg, file:/a/b.jpg, file:/a/c.jpg",
+                           "photos:Y = photos:Z, photos:Y"}));
+}
+
+TEST_F(DuplicateGrouping, ExactMatchNeedsTheSamePixelCount)
+{
+    const QString h = QString(64, 'a');
+    photo("file:/a/1.jpg").duplicateHash = h;
+    photo("file:/a/2.jpg").duplicateHash = h;
+    photo("file:/a/3.jpg").duplicateHash = h;
+    photo("file:/a/4.jpg").duplicateHash = QString(64, 'b');
+    data.assetInfo["file:/a/1.jpg"].pixelCount = 12;
+    data.assetInfo["file:/a/4.jpg"].pixelCount = 12;
+    auto& engine = startWithData();
+    EXPECT_EQ(ids(engine.duplicateGroups(Criteria::exactMatch)),
+              QStringList({h + "|0 = file:/a/2.jpg, file:/a/3.jpg"}));
+}
+
+TEST_F(DuplicateGrouping, FileNameGroupsCopiesOfLocalFilesOnly)
+{
+    photo("file:/x/IMG_0001 (2).JPG").pixelCount = 12000000;
+    photo("file:/y/img_0001.jpg").pixelCount = 12000000;
+    photo("photos:img_0001.jpg", "Apple Photos Library").pixelCount = 12000000;
+    photo("file:/z/img_0001.jpg").pixelCount = 3;
+    auto& engine = startWithData();
+    EXPECT_EQ(ids(engine.duplicateGroups(Criteria::fileName)),
+              QStringList({"img_0001.jpg|12000000 = file:/x/IMG_0001 (2).JPG, file:/y/img_0001.jpg"}));
+}
+
+TEST_F(DuplicateGrouping, FileSizeGroupsBySizeAndPixelsLargestGroupFirst)
+{
+    for (const char* id : {"file:/a/s1", "file:/a/s2"})
+        photo(id).fileSizeBytes = 0; // a size of 0 never groups
+    for (const char* id : {"file:/a/t1", "file:/a/t2"})
+        photo(id).fileSizeBytes = 70;
+    for (const char* id : {"file:/a/u3", "file:/a/u1", "file:/a/u2"})
+        photo(id).fileSizeBytes = 9;
+    data.assetInfo["file:/a/u2"].pixelCount = 4;
+    data.assetInfo["file:/a/u3"].pixelCount = 4;
+    data.assetInfo["file:/a/u1"].pixelCount = 4;
+    photo("file:/a/v1").fileSizeBytes = 8;
+    photo("file:/a/v2").fileSizeBytes = 8;
+    auto& engine = startWithData();
+    EXPECT_EQ(ids(engine.duplicateGroups(Criteria::fileSize)),
+              QStringList({"9|4 = file:/a/u1, file:/a/u2, file:/a/u3", "70|0 = file:/a/t1, file:/a/t2",
+                           "8|0 = file:/a/v1, file:/a/v2"}));
+}
+
+TEST_F(DuplicateGrouping, CachedUntilTheScanDataChanges)
+{
+    photo("file:/a/1").fileSizeBytes = 5;
+    photo("file:/a/2").fileSizeBytes = 5;
+    photo("file:/a/3").fileSizeBytes = 5;
+    auto& engine = startWithData();
+    const auto first = engine.duplicateGroups(Criteria::fileSize);
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(engine.duplicateGroups(Criteria::fileSize), first);
+    engine.removeAssets({"file:/a/3"});
+    const auto second = engine.duplicateGroups(Criteria::fileSize);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(second[0].identifiers, QStringList({"file:/a/1", "file:/a/2"}));
+}
+
+TEST_F(DuplicateGrouping, WarmUpPublishesTheSummaryOfTheCurrentData)
+{
+    photo("file:/a/keep").perceptualHash = base;
+    photo("file:/a/copy").perceptualHash = base;
+    data.assetInfo["file:/a/keep"].fileSizeBytes = 3000000;
+    data.assetInfo["file:/a/copy"].fileSizeBytes = 3000000;
+    data.assetInfo["file:/a/keep"].pixelCount = 9;
+    photo("photos:x", "Apple Photos Library").perceptualHash = ~base;
+    photo("photos:y", "Apple Photos Library").perceptualHash = ~base;
+    auto& engine = startWithData();
+    engine.warmSimilarPhotosCache();
+    ASSERT_TRUE(waitFor([&] { return engine.duplicateSummary().has_value(); }));
+    EXPECT_EQ(engine.duplicateSummary()->groupCount, 2);
+    EXPECT_EQ(engine.duplicateSummary()->recoverableBytes, 3000000);
+    // The warmed groups serve the next request without recomputing.
+    EXPECT_EQ(engine.duplicateGroups(Criteria::similarPhotos).size(), 2);
+}
+
+TEST_F(DuplicateGrouping, WarmUpOfChangedDataIsDropped)
+{
+    for (int i = 0; i < 2000; ++i)
+        photo(QStringLiteral("file:/a/%1").arg(i)).perceptualHash = base ^ (quint64(i) << 40);
+    auto& engine = startWithData();
+    // The first warm-up groups 2,000 photos elsewhere while the data changes under it; the
+    // second sees the new data, and whichever finishes last, the summary is the new one.
+    auto first = engine.warmSimilarPhotosCache();
+    QSet<QString> all;
+    for (int i = 1; i < 2000; ++i)
+        all.insert(QStringLiteral("file:/a/%1").arg(i));
+    engine.removeAssets(all);
+    auto second = engine.warmSimilarPhotosCache();
+    ASSERT_TRUE(waitFor([&] { return first.isReady() && second.isReady(); }));
+    ASSERT_TRUE(engine.duplicateSummary().has_value());
+    EXPECT_EQ(engine.duplicateSummary()->groupCount, 0);
+    EXPECT_EQ(engine.duplicateSummary()->recoverableBytes, 0);
+    EXPECT_TRUE(engine.duplicateGroups(Criteria::similarPhotos).isEmpty());
+}

@@ -1,0 +1,357 @@
+#include "ScanFixture.h"
+
+#include "services/folders/FolderScanService.h"
+
+#include <QFile>
+
+namespace {
+
+std::vector<int> namesInWalkOrder(const QString& folder)
+{
+    std::vector<int> names;
+    for (const QString& path : FolderScanService().findImageFiles(folder))
+        names.push_back(path.section(QLatin1Char('-'), -1).section(QLatin1Char('.'), 0, 0).toInt());
+    return names;
+}
+
+} // namespace
+
+TEST(ScanChildLimit, FollowsTheProcessorCount)
+{
+    const std::pair<int, int> table[] = {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 3}, {7, 3}, {8, 4}, {64, 4}};
+    for (auto [processors, limit] : table)
+        EXPECT_EQ(FullLibraryScanViewModel::scanChildLimit(processors), limit) << processors;
+}
+
+TEST_F(ScanFixture, StartsFourChildrenThenOneAfterEachResultAndAppliesInCompletionOrder)
+{
+    std::vector<int> names;
+    for (int i = 1; i <= 10; ++i)
+        names.push_back(i * 10);
+    const QString folder = makeImageFolder("ten", names);
+    const std::vector<int> walkOrder = namesInWalkOrder(folder);
+    analyzer->gated = true;
+    auto& scan = startScanEngine(8);
+    scan.startScan();
+
+    ASSERT_TRUE(waitFor([&] { return analyzer->started().size() == 4; }));
+    // Release the started ones newest first; every result lets exactly one more start.
+    std::vector<int> completion;
+    for (int applied = 0; applied < 10; ++applied) {
+        const std::vector<int> started = analyzer->started();
+        ASSERT_EQ(started.size(), std::min<std::size_t>(4 + applied, 10));
+        int next = -1;
+        for (auto it = started.rbegin(); it != started.rend() && next < 0; ++it) {
+            if (std::find(completion.begin(), completion.end(), *it) == completion.end())
+                next = *it;
+        }
+        completion.push_back(next);
+        analyzer->release(next);
+        ASSERT_TRUE(waitFor([&] { return scan.scannedCount() == applied + 1; }));
+        if (applied + 5 <= 10) {
+            ASSERT_TRUE(waitFor([&] { return int(analyzer->started().size()) == 5 + applied; }));
+        }
+    }
+    ASSERT_TRUE(waitFor([&] { return !scan.isScanning(); }));
+
+    // The first four start together, so their analyses may begin in any order; every later
+    // one starts alone, in item order.
+    const std::vector<int> started = analyzer->started();
+    EXPECT_EQ(std::set<int>(started.begin(), started.begin() + 4), std::set<int>(walkOrder.begin(), walkOrder.begin() + 4));
+    EXPECT_EQ(std::vector<int>(started.begin() + 4, started.end()), std::vector<int>(walkOrder.begin() + 4, walkOrder.end()));
+    EXPECT_EQ(analyzer->maxInFlight(), 4);
+    // Each image started one person, in the order the results were applied.
+    const LibraryScanData& data = scan.scanData();
+    ASSERT_EQ(data.persons.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(data.persons[i].representativeAssetID, QStringLiteral("file:%1/photo-%2.png").arg(folder).arg(completion[i]));
+        EXPECT_EQ(data.persons[i].name, QStringLiteral("Person %1").arg(i + 1));
+    }
+    EXPECT_EQ(scan.statusText(), "Scan complete. 10 people found across 10 photos.");
+    EXPECT_EQ(scan.totalToScan(), 10);
+}
+
+TEST_F(ScanFixture, ChildLimitFollowsTheInjectedProcessorCount)
+{
+    makeImageFolder("six", {1, 2, 3, 4, 5, 6});
+    analyzer->gated = true;
+    auto& scan = startScanEngine(6);
+    scan.startScan();
+    ASSERT_TRUE(waitFor([&] { return analyzer->started().size() == 3; }));
+    for (int name = 1; name <= 6; ++name)
+        analyzer->release(name);
+    ASSERT_TRUE(waitFor([&] { return !scan.isScanning(); }));
+    EXPECT_EQ(analyzer->maxInFlight(), 3);
+}
+
+TEST_F(ScanFixture, SecondStartWhileScanningChangesNothing)
+{
+    makeImageFolder("one", {7});
+    analyzer->gated = true;
+    auto& scan = startScanEngine();
+    scan.startScan();
+    ASSERT_TRUE(scan.isScanning());
+    ASSERT_TRUE(waitFor([&] { return analyzer->started().size() == 1; }));
+    const QString status = scan.statusText();
+    const auto start = scan.scanStartDate();
+    const qint64 revision = scan.scanRevision();
+
+    clock->advance(3);
+    scan.startScan();
+    EXPECT_TRUE(scan.isScanning());
+    EXPECT_EQ(scan.statusText(), status);
+    EXPECT_EQ(scan.scanStartDate(), start);
+    EXPECT_EQ(scan.scanRevision(), revision);
+    EXPECT_EQ(scan.totalToScan(), 1);
+
+    analyzer->release(7);
+    ASSERT_TRUE(waitFor([&] { return !scan.isScanning(); }));
+    EXPECT_EQ(analyzer->started().size(), 1u);
+    EXPECT_EQ(scan.scanData().scannedAssetIDs.size(), 1);
+}
+
+TEST_F(ScanFixture, UndecodableAndThrowingItemsAreRecordedBareAndNeverRetried)
+{
+    const QString folder = makeImageFolder("mixed", {1, 2});
+    QFile broken(folder + "/broken.jpg");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture at all");
+    broken.close();
+    analyzer->throwFor = 2;
+    auto& scan = startScanEngine();
+    ASSERT_TRUE(runScanToEnd());
+
+    EXPECT_EQ(scan.scannedCount(), 3);
+    const LibraryScanData& data = scan.scanData();
+    for (const QString& name : {QStringLiteral("broken.jpg"), QStringLiteral("photo-2.png")}) {
+        const QString id = "file:" + folder + "/" + name;
+        ASSERT_TRUE(data.assetInfo.contains(id)) << name.toStdString();
+        const ScannedAssetInfo& info = data.assetInfo[id];
+        EXPECT_EQ(info.sourceLabel, "mixed");
+        ASSERT_TRUE(info.captureDate.has_value());
+        EXPECT_NEAR(info.captureDate->unixSeconds(),
+                    QFileInfo(folder + "/" + name).lastModified().toMSecsSinceEpoch() / 1000.0, 1);
+        EXPECT_FALSE(info.perceptualHash || info.duplicateHash || info.pixelCount || info.fileSizeBytes);
+        EXPECT_TRUE(data.scannedAssetIDs.contains(id));
+    }
+    const ScannedAssetInfo& good = data.assetInfo["file:" + folder + "/photo-1.png"];
+    EXPECT_EQ(good.pixelWidth, 16);
+    EXPECT_EQ(good.pixelHeight, 12);
+    EXPECT_EQ(good.pixelCount, 192);
+    EXPECT_EQ(good.fileSizeBytes, QFileInfo(folder + "/photo-1.png").size());
+    EXPECT_EQ(data.faces.size(), 1);
+
+    // The next scan finds nothing new and analyses nothing again.
+    const std::size_t analysed = analyzer->started().size();
+    ASSERT_TRUE(runScanToEnd());
+    EXPECT_EQ(scan.statusText(), "Nothing new to scan.");
+    EXPECT_EQ(analyzer->started().size(), analysed);
+}
+
+TEST_F(ScanFixture, NothingToScanWithTheLibraryOffAndNoFolders)
+{
+    settings->setBool("autoScanOnLaunch", true);
+    auto& scan = startScanEngine();
+    EXPECT_FALSE(scan.autoScanIfNeeded());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scan.statusText(), "Not started");
+    ASSERT_TRUE(runScanToEnd());
+    EXPECT_EQ(scan.statusText(), "Nothing new to scan.");
+    EXPECT_FALSE(scan.scanStartDate().has_value());
+    EXPECT_FALSE(scan.lastScanDate().has_value());
+    EXPECT_EQ(analyzerLoads, 0);
+    EXPECT_TRUE(desktop->notifications.empty());
+}
+
+TEST_F(ScanFixture, FailingModelLoadEndsBeforeAnalysisWithTheErrorText)
+{
+    makeImageFolder("photos", {1});
+    failLoad = true;
+    auto& scan = startScanEngine();
+    const LibraryScanData before = scan.scanData();
+    ASSERT_TRUE(runScanToEnd());
+    EXPECT_EQ(scan.statusText(), "Could not load the face embedding model. Make sure FaceEmbedding.mlpackage is "
+                                 "added to the project. (model file missing)");
+    EXPECT_FALSE(scan.scanStartDate().has_value());
+    EXPECT_EQ(scan.totalToScan(), 1);
+    EXPECT_EQ(scan.scanData(), before);
+    EXPECT_TRUE(analyzer->started().empty());
+
+    // The next scan tries the model again.
+    failLoad = false;
+    ASSERT_TRUE(runScanToEnd());
+    EXPECT_EQ(analyzerLoads, 2);
+    EXPECT_EQ(scan.scanData().scannedAssetIDs.size(), 1);
+}
+
+TEST_F(ScanFixture, AnythingThrownInsideAScanStillEndsIt)
+{
+    makeImageFolder("photos", {1});
+    auto& scan = startScanEngine();
+    scan.setScanEnvironment({[]() -> std::shared_ptr<ScanAnalyzer> { throw 42; }, 8});
+    ASSERT_TRUE(runScanToEnd());
+    EXPECT_FALSE(scan.isScanning());
+    EXPECT_FALSE(scan.suppressPeopleRefresh());
+    EXPECT_FALSE(scan.scanStartDate().has_value());
+    EXPECT_TRUE(scan.statusText().startsWith("Scan failed: ")) << scan.statusText().toStdString();
+}
+
+TEST_F(ScanFixture, CheckpointRefreshesPeopleOnlyAfterFifteenSeconds)
+{
+    makeImageFolder("three", {1, 2, 3});
+    analyzer->gated = true;
+    auto& scan = startScanEngine(2); // two at a time keeps the third waiting
+    scan.startScan();
+    ASSERT_TRUE(waitFor([&] { return analyzer->started().size() == 2; }));
+    const int first = analyzer->started()[0];
+    const int second = analyzer->started()[1];
+
+    clock->advance(14.9);
+    analyzer->release(first);
+    ASSERT_TRUE(waitFor([&] { return scan.scannedCount() == 1; }));
+    EXPECT_TRUE(scan.suppressPeopleRefresh());
+    EXPECT_TRUE(scan.people().isEmpty()) << "no checkpoint before 15 seconds";
+    EXPECT_FALSE(scanDataFileExists()) << "nor a save";
+
+    clock->advance(0.1);
+    analyzer->release(second);
+    ASSERT_TRUE(waitFor([&] { return scan.scannedCount() == 2; }));
+    EXPECT_EQ(scan.people().size(), 2) << "the checkpoint publishes the people";
+    EXPECT_EQ(scan.lastCheckpointDate(), clock->now());
+    // The checkpoint's save runs in the background.
+    ASSERT_TRUE(waitFor([&] { return scanDataFileExists() && storedScanData().scannedAssetIDs.size() == 2; }));
+
+    for (int name = 1; name <= 3; ++name)
+        analyzer->release(name);
+    ASSERT_TRUE(waitFor([&] { return !scan.isScanning(); }));
+    EXPECT_EQ(scan.people().size(), 3);
+}
+
+TEST_F(ScanFixture, CompletedScanRecordsItsEndAndNotifiesWhenAsked)
+{
+    makeImageFolder("album", {1, 2});
+    settings->setBool("notifyOnScanComplete", true);
+    auto& scan = startScanEngine();
+    const Date started = clock->now();
+    analyzer->gated = true;
+    scan.startScan();
+    ASSERT_TRUE(waitFor([&] { return analyzer->started().size() == 2; }));
+    clock->advance(2.5);
+    analyzer->release(1);
+    analyzer->release(2);
+    ASSERT_TRUE(waitFor([&] { return !scan.isScanning(); }));
+
+    EXPECT_EQ(scan.statusText(), "Scan complete. 2 people found across 2 photos.");
+    ASSERT_TRUE(scan.lastScanDuration().has_value());
+    EXPECT_DOUBLE_EQ(*scan.lastScanDuration(), 2.5);
+    ASSERT_TRUE(scan.lastScanDate().has_value());
+    EXPECT_EQ(*scan.lastScanDate(), Date{started.secondsSinceReferenceDate + 2.5});
+    EXPECT_EQ(settings->dateValue("Trelvane.lastScanDate"), scan.lastScanDate());
+    EXPECT_FALSE(scan.suppressPeopleRefresh());
+    EXPECT_EQ(scan.nextPersonNumber(), 3);
+    ASSERT_EQ(desktop->notifications.size(), 1u);
+    EXPECT_EQ(desktop->notifications[0].first, "Scan Complete");
+    EXPECT_EQ(desktop->notifications[0].second, "2 people found across 2 photos.");
+    // The similar-photos summary is warmed after the scan.
+    EXPECT_TRUE(waitFor([&] { return scan.duplicateSummary().has_value(); }));
+}
+
+TEST_F(ScanFixture, NoNotificationWhenTheSettingIsOff)
+{
+    makeImageFolder("album", {1});
+    auto& scan = startScanEngine();
+    ASSERT_TRUE(runScanToEnd());
+    EXPECT_EQ(scan.scanData().scannedAssetIDs.size(), 1);
+    EXPECT_TRUE(desktop->notifications.empty());
+}
+
+TEST_F(ScanFixture, NumberingContinuesFromTheNamesPresentAtTheStart)
+{
+    LibraryScanData data;
+    addPhoto(data, "file:/kept/a.jpg", "album");
+    addPerson(data, "Person 9223372036854775807", "file:/kept/a.jpg");
+    addPerson(data, "Person 1", "file:/kept/a.jpg");
+    storeScanData(data);
+    makeImageFolder("album", {1, 2});
+    auto& scan = startScanEngine();
+    ASSERT_EQ(scan.scanData().persons.size(), 2);
+    ASSERT_TRUE(runScanToEnd());
+    QStringList names;
+    for (const PersonRecord& p : scan.scanData().persons)
+        names << p.name;
+    std::sort(names.begin() + 2, names.end());
+    EXPECT_EQ(names, QStringList({"Person 9223372036854775807", "Person 1", "Person 2", "Person 3"}));
+}
+
+TEST_F(ScanFixture, LibraryPhotosComeFirstNewestFirstWithTheirCreationDates)
+{
+    settings->setBool("Trelvane.photosLibraryEnabled", true);
+    library->add("old", Date{1000}, namedImage(1));
+    library->add("new", Date{2000}, namedImage(2));
+    library->add("broken", Date{1500}).image = QImage();
+    makeImageFolder("album", {3});
+    auto& scan = startScanEngine(2);
+    QStringList statuses;
+    QObject::connect(&scan, &FullLibraryScanViewModel::statusTextChanged, [&] { statuses << scan.statusText(); });
+    ASSERT_TRUE(runScanToEnd());
+
+    EXPECT_EQ(statuses.join("\n").toStdString(),
+              QStringList({"Requesting Photos permission...", "Checking for photos removed from your library...",
+                           "Fetching photo list...", "Finding image files in album...",
+                           "Scanning 3 new photo(s) from Photos app...", "Scanning 1 new image(s) from album...",
+                           "Scan complete. 3 people found across 4 photos."})
+                  .join("\n")
+                  .toStdString());
+    EXPECT_EQ(scan.photosPermissionGranted(), true);
+    EXPECT_EQ(library->imageRequests, QStringList({"new", "broken", "old"}));
+    const LibraryScanData& data = scan.scanData();
+    const ScannedAssetInfo& info = data.assetInfo["photos:new"];
+    EXPECT_EQ(info.sourceLabel, "Apple Photos Library");
+    EXPECT_EQ(info.captureDate, Date{2000});
+    EXPECT_TRUE(info.perceptualHash.has_value());
+    EXPECT_FALSE(info.fileSizeBytes.has_value());
+    const ScannedAssetInfo& broken = data.assetInfo["photos:broken"];
+    EXPECT_EQ(broken.captureDate, Date{1500});
+    EXPECT_FALSE(broken.perceptualHash.has_value());
+    EXPECT_EQ(data.scannedAssetIDs.size(), 4);
+}
+
+TEST_F(ScanFixture, DeletedLibraryPhotosArePrunedOnlyWhileMostStillResolve)
+{
+    settings->setBool("Trelvane.photosLibraryEnabled", true);
+    const struct {
+        QStringList inLibrary;
+        QStringList remaining;
+    } cases[] = {
+        {{"a", "b"}, {"photos:a", "photos:b"}},               // c is gone
+        {{"a"}, {"photos:a", "photos:b", "photos:c"}},        // fewer than half resolve
+        {{}, {"photos:a", "photos:b", "photos:c"}},           // none resolves
+    };
+    for (const auto& c : cases) {
+        library = std::make_shared<FakePhotoLibrary>();
+        photoLibrary = std::make_shared<PhotoLibraryService>(library);
+        for (const QString& id : c.inLibrary)
+            library->add(id, Date{1}, namedImage(1));
+        LibraryScanData data;
+        for (const char* id : {"photos:a", "photos:b", "photos:c"})
+            addPhoto(data, id, "Apple Photos Library");
+        storeScanData(data);
+        auto& scan = startScanEngine();
+        ASSERT_TRUE(runScanToEnd());
+        QStringList remaining(scan.scanData().scannedAssetIDs.cbegin(), scan.scanData().scannedAssetIDs.cend());
+        remaining.sort();
+        EXPECT_EQ(remaining, c.remaining) << c.inLibrary.join(",").toStdString();
+        EXPECT_EQ(scan.statusText(), "Nothing new to scan.");
+    }
+}
+
+TEST_F(ScanFixture, AutomaticScanStartsOnlyWhenAskedAndSomethingIsEnabled)
+{
+    makeImageFolder("album", {1});
+    auto& scan = startScanEngine();
+    EXPECT_FALSE(scan.autoScanIfNeeded()) << "the setting is off by default";
+    settings->setBool("autoScanOnLaunch", true);
+    EXPECT_TRUE(scan.autoScanIfNeeded());
+    EXPECT_FALSE(scan.isScanning()) << "the scan starts as a task of its own";
+    ASSERT_TRUE(waitFor([&] { return scan.scanData().scannedAssetIDs.size() == 1 && !scan.isScanning(); }));
+}
