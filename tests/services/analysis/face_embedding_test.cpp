@@ -6,6 +6,7 @@
 #include "services/analysis/FaceMatching.h"
 #include "services/analysis/ImageAnalysis.h"
 
+#include <QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtConcurrent>
@@ -69,7 +70,7 @@ TEST(FaceEmbedding, SameFaceUnderSmallShiftsScoresFarAboveDifferentPeople)
     EXPECT_GT(sameLowest - differentHighest, 0.2f);
 }
 
-TEST(FaceEmbedding, ConcurrentCallsGiveTheSameResultsAsSequentialOnes)
+TEST(FaceEmbedding, ConcurrentAndAsynchronousCallsGiveTheSameResultsAsSequentialOnes)
 {
     const FaceEmbeddingService service;
     const QImage photo = demoPhoto(5);
@@ -87,6 +88,7 @@ TEST(FaceEmbedding, ConcurrentCallsGiveTheSameResultsAsSequentialOnes)
     ASSERT_EQ(size_t(concurrent.size()), sequential.size());
     for (size_t i = 0; i < sequential.size(); ++i)
         EXPECT_EQ(concurrent[qsizetype(i)], sequential[i]) << i;
+    EXPECT_EQ(QCoro::waitFor(service.embedding(crops.front())), sequential.front());
 }
 
 TEST(FaceEmbedding, MissingOrCorruptModelIsAnErrorWithTheFileName)
