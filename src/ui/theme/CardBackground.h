@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QGraphicsEffect>
+#include "ui/theme/RoundedChromeEffect.h"
+
 #include <QPainter>
 #include <QRectF>
 
@@ -11,7 +12,7 @@
 // paints the shadows outside the widget, so callers keep their own layouts:
 //     widget->setGraphicsEffect(new CardBackground);
 // Widgets that draw their own cards call the two static painters around their content.
-class CardBackground : public QGraphicsEffect {
+class CardBackground : public RoundedChromeEffect {
     Q_OBJECT
 public:
     static constexpr qreal cornerRadius = 16;
@@ -22,9 +23,4 @@ public:
     static void paintBackground(QPainter& painter, const QRectF& rect);
     // The border, drawn over the content.
     static void paintBorder(QPainter& painter, const QRectF& rect);
-
-    QRectF boundingRectFor(const QRectF& rect) const override;
-
-protected:
-    void draw(QPainter* painter) override;
 };
