@@ -51,8 +51,10 @@ std::string keySegment(od::raw_json_string key)
 {
     const char* raw = key.raw();
     std::size_t length = 0;
-    while (raw[length] != '"' || (length > 0 && raw[length - 1] == '\\'))
-        ++length;
+    // A backslash escapes the character after it, a quote included; the parser has checked
+    // that the key is closed.
+    while (raw[length] != '"')
+        length += raw[length] == '\\' ? 2 : 1;
     return "." + std::string(raw, length);
 }
 

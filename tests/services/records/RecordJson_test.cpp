@@ -197,6 +197,11 @@ TEST(RecordJson, decodingErrorNamesWhereItFailed)
         "{\"persons\":[" + wrapPerson("") + "," + wrapPerson("").replace("\"faceCount\":3", "\"faceCount\":true") + "]}");
     ASSERT_FALSE(decoded);
     EXPECT_TRUE(decoded.error.contains("persons[1].faceCount")) << decoded.error.toStdString();
+
+    // A key ending in an escaped backslash: the message must stop at its closing quote.
+    const auto escapedKey = decodeJson<LibraryScanData>(R"({"odd\\\\":{"x":[tru]}})");
+    ASSERT_FALSE(escapedKey);
+    EXPECT_TRUE(escapedKey.error.startsWith(R"($.odd\\\\: )")) << escapedKey.error.toStdString();
 }
 
 TEST(RecordJson, duplicateScannedIdsCollapseAndPaddedBuffersDecodeInPlace)
