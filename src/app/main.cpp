@@ -1,14 +1,23 @@
+#include "app/TrelvaneApplication.h"
+#include "app/shell/ScreenshotRunner.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName("Trelvane");
-    QApplication::setApplicationName("Trelvane");
-    QWidget window;
-    window.setWindowTitle("Trelvane");
-    window.setFixedSize(1100, 600);
-    window.show();
+    QApplication::setOrganizationName(QStringLiteral("Trelvane"));
+    QApplication::setApplicationName(QStringLiteral("Trelvane"));
+    QApplication::setDesktopFileName(QStringLiteral("trelvane"));
+    TrelvaneApplication::applyLook(app);
+
+    TrelvaneApplication trelvane;
+    if (trelvane.start() == TrelvaneApplication::StartResult::alreadyRunning) {
+        QObject::connect(trelvane.alreadyRunningNotice(), &QDialog::finished, &app, [] { QApplication::exit(1); });
+        return app.exec();
+    }
+    // Development aid: with TRELVANE_SCREENSHOTS set, the window photographs itself and quits.
+    if (const QString folder = qEnvironmentVariable("TRELVANE_SCREENSHOTS"); !folder.isEmpty())
+        ScreenshotRunner::start(trelvane, folder);
     return app.exec();
 }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/shell/SingleInstanceGuard.h"
+#include "app/web/ServiceAPI.h"
+#include "engine/FullLibraryScanViewModel.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class AboutPopoverState;
+class DesktopIntegration;
+class MainWindow;
+class QApplication;
+class SupportContact;
+class UpdateCheck;
+class MessageBoxPresenter;
+
+// The application: one window with its root view, the one About state, the application menu
+// ("About Trelvane", "Check for Updates…") and the silent update check after start-up. One
+// instance per user: a second start says so and touches no data.
+class TrelvaneApplication : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString dataFolder;                             // the standard data folder when empty
+        std::shared_ptr<DesktopIntegration> desktop;    // the freedesktop session when empty
+        SupportContact* support = nullptr;              // the process-wide one when empty
+        ServiceAPI serviceApi;                          // for the update check
+        FullLibraryScanViewModel::Collaborators engine; // handed to the root view
+    };
+
+    enum class StartResult { started, alreadyRunning };
+
+    TrelvaneApplication();
+    explicit TrelvaneApplication(Options options, QObject* parent = nullptr);
+    ~TrelvaneApplication() override;
+
+    // The Fusion style with a fixed light palette, so a dark desktop theme cannot reach the
+    // application, Inter as the font, and the application icon.
+    static void applyLook(QApplication& app);
+
+    // Takes the instance lock and opens the window, or, when another instance holds the
+    // lock, opens the "already running" notice and nothing else.
+    StartResult start();
+
+    AboutPopoverState& aboutState() const { return *m_aboutState; }
+    MainWindow* window() const { return m_window.get(); }
+    QMessageBox* alreadyRunningNotice() const { return m_notice; }
+
+    // The menu commands.
+    void showAbout();
+    void checkForUpdates(bool userInitiated);
+
+private:
+    void buildMenu();
+
+    Options m_options;
+    SingleInstanceGuard m_guard;
+    std::unique_ptr<AboutPopoverState> m_aboutState;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<MessageBoxPresenter> m_presenter;
+    std::unique_ptr<UpdateCheck> m_updateCheck;
+    QPointer<QMessageBox> m_notice;
+};

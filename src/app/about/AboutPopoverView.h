@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/about/AboutInfo.h"
+
+#include <QDate>
+#include <QWidget>
+
+class DesktopIntegration;
+
+// The About card's content: icon, name, version and build, tagline, feature rows, privacy
+// statement, links and a footer with the year. 360 points wide; its frame, shadow and
+// placement belong to the root view's overlay. Built anew each time it is shown, so the
+// values and the year are read again.
+class AboutPopoverView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int cardWidth = 360;
+
+    AboutPopoverView(DesktopIntegration& desktop, AboutInfo info = AboutInfo::current(),
+                     QDate today = QDate::currentDate(), QWidget* parent = nullptr);
+
+signals:
+    void closeRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DesktopIntegration& m_desktop;
+};

@@ -1,0 +1,108 @@
+#include "app/shell/ContentView.h"
+
+#include "app/about/AboutOverlay.h"
+#include "app/shell/Screens.h"
+#include "app/sidebar/SidebarView.h"
+#include "platform/desktop/DesktopIntegration.h"
+#include "ui/desktop/FileDialogFolderChooser.h"
+#include "ui/desktop/MessageBoxPresenter.h"
+#include "ui/theme/Palette.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+FullLibraryScanViewModel::Collaborators completed(FullLibraryScanViewModel::Collaborators c, QWidget* view,
+                                                  const std::shared_ptr<DesktopIntegration>& desktop)
+{
+    if (!c.presenter)
+        c.presenter = std::make_shared<MessageBoxPresenter>(view);
+    if (!c.folderChooser)
+        c.folderChooser = std::make_shared<FileDialogFolderChooser>(view);
+    if (!c.desktop)
+        c.desktop = desktop;
+    return c;
+}
+
+} // namespace
+
+ContentView::ContentView(AboutPopoverState& aboutState, SupportContact& support,
+                         std::shared_ptr<DesktopIntegration> desktop,
+                         FullLibraryScanViewModel::Collaborators collaborators, QWidget* parent)
+    : QWidget(parent)
+    , m_desktop(std::move(desktop))
+    , m_engine(std::make_unique<FullLibraryScanViewModel>(completed(std::move(collaborators), this, m_desktop)))
+    , m_sidebar(new SidebarView(*m_engine, support, *m_desktop, this))
+    , m_detail(new QWidget(this))
+    , m_overlay(nullptr)
+{
+    setFixedSize(fixedContentSize);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_sidebar);
+    row->addWidget(m_detail, 1);
+    auto* detailLayout = new QVBoxLayout(m_detail);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+
+    connect(m_sidebar, &SidebarView::tabActivated, this, &ContentView::setSelection);
+    showScreen();
+    m_overlay = new AboutOverlay(aboutState, *m_desktop, this);
+}
+
+ContentView::~ContentView()
+{
+    // Screens and the sidebar refer to the engine: they go first.
+    delete m_overlay;
+    delete m_sidebar;
+    delete m_detail;
+}
+
+void ContentView::setSelection(AppTab tab)
+{
+    if (tab == m_selection && m_screen)
+        return;
+    m_selection = tab;
+    m_sidebar->setSelection(tab);
+    showScreen();
+    emit selectionChanged(tab);
+}
+
+void ContentView::showScreen()
+{
+    if (m_screen) {
+        // Later, not now: the old screen may be the one whose click changed the selection.
+        m_detail->layout()->removeWidget(m_screen);
+        m_screen->hide();
+        m_screen->deleteLater();
+    }
+    const ScreenContext context{*m_engine, [this](AppTab tab) { setSelection(tab); }};
+    m_screen = makeScreen(m_selection, context, m_detail);
+    m_detail->layout()->addWidget(m_screen);
+    m_screen->show();
+}
+
+void ContentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    runAppearanceAction();
+}
+
+void ContentView::runAppearanceAction()
+{
+    if (m_engine->autoScanIfNeeded())
+        setSelection(AppTab::people);
+    // Not awaited: the window stays responsive while the groups are computed elsewhere.
+    m_engine->warmSimilarPhotosCache();
+}
+
+void ContentView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::windowBackground());
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+class AboutPopoverState;
+class DesktopIntegration;
+class TapArea;
+
+// The help and About buttons at the right end of the window's top bar (the menu bar's
+// corner): a 210 × 28 area with the buttons 4 points from its right end, centred in height.
+class HeaderControls : public QWidget {
+    Q_OBJECT
+public:
+    HeaderControls(AboutPopoverState& state, DesktopIntegration& desktop, QWidget* parent = nullptr);
+
+    TapArea* helpButton() const { return m_help; }
+    TapArea* aboutButton() const { return m_about; }
+
+private:
+    TapArea* m_help;
+    TapArea* m_about;
+};

@@ -1,0 +1,50 @@
+#include "app/shell/MainWindow.h"
+
+#include "app/shell/ContentView.h"
+#include "app/shell/HeaderControls.h"
+#include "ui/theme/Palette.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+
+MainWindow::MainWindow(ContentView* content, HeaderControls* controls, QWidget* parent)
+    : QMainWindow(parent)
+    , m_content(content)
+{
+    setWindowTitle(QStringLiteral("Trelvane"));
+    setCentralWidget(content);
+    menuBar()->setCornerWidget(controls, Qt::TopRightCorner);
+    controls->show();
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Palette::windowBackground());
+    setPalette(pal);
+    setAutoFillBackground(true);
+    // Fixed size: the layout pins the window to the content plus the menu bar.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setWindowFlag(Qt::WindowFullscreenButtonHint, false);
+}
+
+void MainWindow::centreOnScreen()
+{
+    adjustSize();
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect usable = screen->availableGeometry();
+    const QSize frame = frameGeometry().size();
+    // A window larger than the usable area overhangs it equally on both sides.
+    move(usable.x() + (usable.width() - frame.width()) / 2, usable.y() + (usable.height() - frame.height()) / 2);
+}
+
+// Maximise and full-screen requests from the window manager leave the window as it was.
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange
+        && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+}

@@ -1,0 +1,100 @@
+#include "app/ShellFixture.h"
+
+#include "app/TrelvaneApplication.h"
+#include "app/about/AboutPopoverState.h"
+#include "app/shell/HeaderControls.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/SingleInstanceGuard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostInfo>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSysInfo>
+#include <QTest>
+
+namespace {
+
+class Application : public ShellFixture {
+protected:
+    TrelvaneApplication::Options options() const
+    {
+        TrelvaneApplication::Options o;
+        o.dataFolder = dir.filePath(QStringLiteral("data"));
+        o.desktop = desktop;
+        o.support = support.get();
+        o.serviceApi = ServiceAPI([] { return ServiceConfiguration{}; });
+        o.engine = collaborators();
+        return o;
+    }
+};
+
+TEST_F(Application, opensOneFixedWindowWithTheMenuCommandsAndTitleBarControls)
+{
+    TrelvaneApplication app(options());
+    ASSERT_EQ(app.start(), TrelvaneApplication::StartResult::started);
+    MainWindow* window = app.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->content()->size(), QSize(1100, 600));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the window must not be resizable";
+    EXPECT_NE(qobject_cast<HeaderControls*>(window->menuBar()->cornerWidget(Qt::TopRightCorner)), nullptr);
+
+    const QList<QAction*> menus = window->menuBar()->actions();
+    ASSERT_FALSE(menus.isEmpty());
+    QStringList commands;
+    for (QAction* action : menus.first()->menu()->actions())
+        if (!action->isSeparator())
+            commands << action->text();
+    ASSERT_GE(commands.size(), 2);
+    EXPECT_EQ(commands[0], QStringLiteral("About Trelvane"));
+    EXPECT_EQ(commands[1], QStringLiteral("Check for Updates\u2026"));
+
+    // The command sets the flag, it never toggles it.
+    QAction* about = menus.first()->menu()->actions().first();
+    about->trigger();
+    about->trigger();
+    EXPECT_TRUE(app.aboutState().isPresented());
+}
+
+TEST_F(Application, aSecondStartSaysTrelvaneIsRunningAndTouchesNoData)
+{
+    TrelvaneApplication first(options());
+    ASSERT_EQ(first.start(), TrelvaneApplication::StartResult::started);
+
+    TrelvaneApplication::Options secondOptions = options();
+    const QString otherScanData = dir.filePath(QStringLiteral("second/scan-data.json"));
+    secondOptions.engine.scanDataFile = otherScanData;
+    TrelvaneApplication second(secondOptions);
+    EXPECT_EQ(second.start(), TrelvaneApplication::StartResult::alreadyRunning);
+    EXPECT_EQ(second.window(), nullptr) << "no window and no engine for a second instance";
+    ASSERT_NE(second.alreadyRunningNotice(), nullptr);
+    EXPECT_EQ(second.alreadyRunningNotice()->text(), QStringLiteral("Trelvane is already running."));
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("second"))).exists());
+    second.alreadyRunningNotice()->close();
+}
+
+TEST(SingleInstanceGuard, holdsTheLockAndTakesOverOneLeftByADeadProcess)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    SingleInstanceGuard first(folder);
+    ASSERT_TRUE(first.tryAcquire());
+    SingleInstanceGuard second(folder);
+    EXPECT_FALSE(second.tryAcquire());
+    EXPECT_FALSE(second.isHeld());
+
+    QTemporaryDir other;
+    const QString orphanFolder = other.filePath(QStringLiteral("data"));
+    QDir().mkpath(orphanFolder);
+    SingleInstanceGuard orphan(orphanFolder);
+    QFile lock(orphan.lockFilePath());
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    // The lock file's own format: process id, application name, host name.
+    lock.write(QByteArray("2147483646\nTrelvane\n") + QSysInfo::machineHostName().toUtf8() + '\n');
+    lock.close();
+    EXPECT_TRUE(orphan.tryAcquire());
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+#include "app/ShellFixture.h"
+
+#include "app/about/AboutOverlay.h"
+#include "app/shell/AppTab.h"
+#include "app/shell/HeaderControls.h"
+#include "app/sidebar/SidebarRow.h"
+#include "app/sidebar/SidebarView.h"
+#include "app/sidebar/SupportButton.h"
+#include "platform/log/AppLinks.h"
+#include "ui/widgets/TapArea.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+TEST(AppTab, rawValuesTitlesAndOrder)
+{
+    const QStringList raws{"dashboard", "people", "library", "similarFaces", "duplicates", "settings"};
+    ASSERT_EQ(allAppTabs().size(), raws.size());
+    for (int i = 0; i < raws.size(); ++i) {
+        EXPECT_EQ(rawValue(allAppTabs()[i]), raws[i]);
+        EXPECT_EQ(appTab(raws[i]), allAppTabs()[i]);
+    }
+    EXPECT_EQ(title(AppTab::people), QStringLiteral("Trelvane"));
+    EXPECT_EQ(title(AppTab::similarFaces), QStringLiteral("Similar Faces"));
+    EXPECT_EQ(symbol(AppTab::settings), QStringLiteral("gearshape"));
+    for (const char* other : {"People", "people ", "", "similarfaces"})
+        EXPECT_FALSE(appTab(QString::fromLatin1(other)).has_value()) << other;
+}
+
+class RootView : public ShellFixture {
+protected:
+    void clickRow(AppTab tab)
+    {
+        SidebarRow* row = view->sidebar()->row(tab);
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    }
+    void waitForScanEnd()
+    {
+        if (!view->engine().isScanning())
+            return;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->engine().isScanning(); }, 20000));
+    }
+};
+
+TEST_F(RootView, opensOnTheDashboardWithTheFixedLayoutWhenNoAutoScanIsAsked)
+{
+    ContentView& root = showContentView();
+    EXPECT_EQ(root.selection(), AppTab::dashboard);
+    EXPECT_FALSE(root.engine().isScanning());
+    EXPECT_EQ(root.size(), QSize(1100, 600));
+    EXPECT_EQ(root.sidebar()->width(), 240);
+    EXPECT_EQ(root.currentScreen()->parentWidget()->width(), 860);
+    EXPECT_EQ(root.currentScreen()->objectName(), QStringLiteral("screen-dashboard"));
+}
+
+TEST_F(RootView, autoScanRunsOnceOnFirstShowAndSelectsPeople)
+{
+    settings->setBool(QStringLiteral("autoScanOnLaunch"), true);
+    ContentView& root = showContentView();
+    EXPECT_EQ(root.selection(), AppTab::people);
+    EXPECT_TRUE(root.engine().isScanning());
+    EXPECT_EQ(root.currentScreen()->objectName(), QStringLiteral("screen-people"));
+    waitForScanEnd();
+
+    // Showing the window again is not a new launch: no second scan, the selection stays.
+    root.setSelection(AppTab::library);
+    root.hide();
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    EXPECT_EQ(root.selection(), AppTab::library);
+    EXPECT_FALSE(root.engine().isScanning());
+}
+
+TEST_F(RootView, sidebarLocksEveryTabButPeopleWhileAScanRuns)
+{
+    ContentView& root = showContentView();
+    root.engine().startScan(); // marks the scan running before its first suspension
+    ASSERT_TRUE(root.engine().isScanning());
+    for (AppTab tab : allAppTabs())
+        EXPECT_EQ(root.sidebar()->row(tab)->isLocked(), tab != AppTab::people) << rawValue(tab).toStdString();
+
+    clickRow(AppTab::library);
+    EXPECT_EQ(root.selection(), AppTab::dashboard) << "a locked row must ignore clicks";
+    EXPECT_EQ(root.currentScreen()->objectName(), QStringLiteral("screen-dashboard")) << "the shown screen stays";
+    clickRow(AppTab::people);
+    EXPECT_EQ(root.selection(), AppTab::people);
+    EXPECT_TRUE(root.sidebar()->row(AppTab::people)->isSelected());
+
+    waitForScanEnd();
+    for (AppTab tab : allAppTabs())
+        EXPECT_FALSE(root.sidebar()->row(tab)->isLocked());
+    clickRow(AppTab::library);
+    EXPECT_EQ(root.selection(), AppTab::library);
+}
+
+TEST_F(RootView, screensAreRebuiltOnEveryTabSwitch)
+{
+    ContentView& root = showContentView();
+    QPointer<QWidget> first = root.currentScreen();
+    clickRow(AppTab::duplicates);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "the previous screen must go";
+    EXPECT_EQ(root.currentScreen()->objectName(), QStringLiteral("screen-duplicates"));
+
+    QPointer<QWidget> duplicates = root.currentScreen();
+    clickRow(AppTab::dashboard);
+    clickRow(AppTab::duplicates);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(duplicates.isNull());
+    ASSERT_NE(root.currentScreen(), nullptr);
+    EXPECT_EQ(root.currentScreen()->objectName(), QStringLiteral("screen-duplicates"));
+
+    int highlighted = 0;
+    for (AppTab tab : allAppTabs())
+        highlighted += root.sidebar()->row(tab)->isSelected() ? 1 : 0;
+    EXPECT_EQ(highlighted, 1);
+}
+
+TEST_F(RootView, aboutCardSwallowsTheFirstOutsideClickAndCloses)
+{
+    ContentView& root = showContentView();
+    AboutOverlay* overlay = root.aboutOverlay();
+    EXPECT_FALSE(overlay->isVisible());
+
+    aboutState->setIsPresented(true);
+    ASSERT_TRUE(overlay->isVisible());
+    ASSERT_NE(overlay->card(), nullptr);
+    EXPECT_EQ(overlay->card()->width(), 360);
+    EXPECT_EQ(overlay->card()->geometry().right() + 1, 1100 - 14);
+    EXPECT_EQ(overlay->card()->geometry().top(), 40);
+
+    // A click where the Library row lies only closes the card.
+    SidebarRow* library = root.sidebar()->row(AppTab::library);
+    const QPoint onRow = library->mapTo(&root, library->rect().center());
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, onRow);
+    EXPECT_FALSE(aboutState->isPresented());
+    EXPECT_EQ(root.selection(), AppTab::dashboard);
+
+    // The card's own close button closes it too.
+    aboutState->setIsPresented(true);
+    auto* close = overlay->card()->findChild<TapArea*>(QStringLiteral("aboutClose"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    EXPECT_FALSE(aboutState->isPresented());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, 2000));
+}
+
+TEST_F(RootView, aboutCardFallsBackToTheGradientTileWithoutAnIcon)
+{
+    ContentView& root = showContentView();
+    aboutState->setIsPresented(true);
+    ASSERT_NE(root.aboutOverlay()->card(), nullptr);
+    // The tests run without the program's resources, so no application icon exists.
+    EXPECT_NE(root.aboutOverlay()->card()->findChild<QWidget*>(QStringLiteral("gradientTile")), nullptr);
+    const QString footer = root.aboutOverlay()->card()->findChild<QLabel*>(QStringLiteral("aboutFooter"))->text();
+    EXPECT_TRUE(footer.contains(QString::number(QDate::currentDate().year())));
+    EXPECT_TRUE(footer.contains(QStringLiteral("Trelvane")));
+}
+
+TEST_F(RootView, titleBarButtonsToggleAboutAndOpenHelp)
+{
+    HeaderControls controls(*aboutState, *desktop);
+    EXPECT_EQ(controls.size(), QSize(210, 28));
+    EXPECT_EQ(controls.helpButton()->toolTip(), QStringLiteral("Help"));
+    EXPECT_EQ(controls.aboutButton()->toolTip(), QStringLiteral("About Trelvane"));
+    controls.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&controls));
+    EXPECT_EQ(controls.aboutButton()->geometry().right() + 1, 210 - 4);
+    EXPECT_GT(controls.aboutButton()->x(), controls.helpButton()->x());
+
+    QTest::mouseClick(controls.aboutButton(), Qt::LeftButton);
+    EXPECT_TRUE(aboutState->isPresented());
+    QTest::mouseClick(controls.aboutButton(), Qt::LeftButton);
+    EXPECT_FALSE(aboutState->isPresented());
+
+    QTest::mouseClick(controls.helpButton(), Qt::LeftButton);
+    ASSERT_EQ(desktop->openedUrls.size(), 1u);
+    EXPECT_EQ(desktop->openedUrls[0], AppLinks::help());
+}
+
+TEST_F(RootView, supportButtonShowsTheNumberAndOpensItsChat)
+{
+    ContentView& root = showContentView();
+    SupportButton* button = root.sidebar()->supportButton();
+    EXPECT_EQ(button->shownNumber(), support->display());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Chat with us on WhatsApp"));
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_EQ(desktop->openedUrls.size(), 1u);
+    EXPECT_EQ(desktop->openedUrls[0], support->chatLink());
+}
+
+} // namespace
