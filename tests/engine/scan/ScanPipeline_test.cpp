@@ -355,3 +355,20 @@ TEST_F(ScanFixture, AutomaticScanStartsOnlyWhenAskedAndSomethingIsEnabled)
     EXPECT_FALSE(scan.isScanning()) << "the scan starts as a task of its own";
     ASSERT_TRUE(waitFor([&] { return scan.scanData().scannedAssetIDs.size() == 1 && !scan.isScanning(); }));
 }
+
+TEST_F(ScanFixture, FolderWithoutAccessContributesNothingAndKeepsItsPhotos)
+{
+    const QString folder = makeImageFolder("unplugged", {1});
+    const QString earlier = "file:" + folder + "/earlier.jpg";
+    LibraryScanData data;
+    addPhoto(data, earlier, "unplugged");
+    storeScanData(data);
+    access->unresolvable.insert(sources[0].bookmarkData);
+    makeImageFolder("album", {2});
+    auto& scan = startScanEngine();
+    ASSERT_TRUE(runScanToEnd());
+    EXPECT_TRUE(scan.sourcesNeedingReconnect().contains(sources[0].id));
+    EXPECT_EQ(analyzer->started(), std::vector<int>{2});
+    EXPECT_TRUE(scan.scanData().assetInfo.contains(earlier));
+    EXPECT_EQ(scan.totalToScan(), 1);
+}
