@@ -1,5 +1,7 @@
 #include "ScanFixture.h"
 
+#include <limits>
+
 namespace {
 
 using Criteria = FullLibraryScanViewModel::DuplicateMatchingCriteria;
@@ -179,4 +181,21 @@ TEST_F(DuplicateGrouping, WarmUpOfChangedDataIsDropped)
     EXPECT_EQ(engine.duplicateSummary()->groupCount, 0);
     EXPECT_EQ(engine.duplicateSummary()->recoverableBytes, 0);
     EXPECT_TRUE(engine.duplicateGroups(Criteria::similarPhotos).isEmpty());
+}
+
+TEST_F(DuplicateGrouping, RecoverableBytesStopAtTheLargestValueInsteadOfWrapping)
+{
+    // Sizes come from a file the user can edit; two huge ones must not add up to a negative.
+    const qint64 huge = std::numeric_limits<qint64>::max() / 2 + 1;
+    for (const char* group : {"x", "y"}) {
+        photo(QStringLiteral("file:/a/%1-keep").arg(group)).perceptualHash = group[0] == 'x' ? base : ~base;
+        photo(QStringLiteral("file:/a/%1-copy").arg(group)).perceptualHash = group[0] == 'x' ? base : ~base;
+        data.assetInfo[QStringLiteral("file:/a/%1-copy").arg(group)].fileSizeBytes = huge;
+        data.assetInfo[QStringLiteral("file:/a/%1-keep").arg(group)].pixelCount = 2;
+    }
+    auto& engine = startWithData();
+    engine.warmSimilarPhotosCache();
+    ASSERT_TRUE(waitFor([&] { return engine.duplicateSummary().has_value(); }));
+    EXPECT_EQ(engine.duplicateSummary()->groupCount, 2);
+    EXPECT_EQ(engine.duplicateSummary()->recoverableBytes, std::numeric_limits<qint64>::max());
 }
