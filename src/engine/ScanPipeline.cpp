@@ -228,24 +228,19 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     if (m_photosLibraryEnabled) {
         setStatusText(QStringLiteral("Requesting Photos permission..."));
         // The photo library is a folder of the user's own: there is no permission to ask
-        // for, so access always counts as granted.
+        // for, so access always counts as granted (and never as limited).
         if (!m_photoLibraryService)
             m_photoLibraryService = std::make_shared<PhotoLibraryService>();
-        const bool granted = true;
-        if (!self)
-            co_return;
-        m_photosPermissionGranted = granted;
+        m_photosPermissionGranted = true;
         emit photosPermissionGrantedChanged();
-        photosAccessMissing = !granted;
-        if (granted) {
-            setStatusText(QStringLiteral("Checking for photos removed from your library..."));
-            pruneDeletedLibraryPhotos();
-            setStatusText(QStringLiteral("Fetching photo list..."));
-            for (const PhotoAsset& asset : m_photoLibraryService->fetchAllImageAssets()) {
-                const QString identifier = PhotoIdentifier::forLibraryItem(asset.localIdentifier);
-                if (!m_scanData.scannedAssetIDs.contains(identifier))
-                    libraryItems.append(ScanItem{identifier, PhotoIdentifier::photosLibrarySourceLabel.toString(), {}, asset});
-            }
+        photosAccessMissing = false;
+        setStatusText(QStringLiteral("Checking for photos removed from your library..."));
+        pruneDeletedLibraryPhotos();
+        setStatusText(QStringLiteral("Fetching photo list..."));
+        for (const PhotoAsset& asset : m_photoLibraryService->fetchAllImageAssets()) {
+            const QString identifier = PhotoIdentifier::forLibraryItem(asset.localIdentifier);
+            if (!m_scanData.scannedAssetIDs.contains(identifier))
+                libraryItems.append(ScanItem{identifier, PhotoIdentifier::photosLibrarySourceLabel.toString(), {}, asset});
         }
     }
 
