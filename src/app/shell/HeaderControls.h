@@ -16,6 +16,10 @@ public:
     TapArea* helpButton() const { return m_help; }
     TapArea* aboutButton() const { return m_about; }
 
+    // The menu bar places its corner widget by its size hint.
+    QSize sizeHint() const override { return {210, 28}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 private:
     TapArea* m_help;
     TapArea* m_about;

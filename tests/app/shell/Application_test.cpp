@@ -39,7 +39,14 @@ TEST_F(Application, opensOneFixedWindowWithTheMenuCommandsAndTitleBarControls)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->content()->size(), QSize(1100, 600));
     EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the window must not be resizable";
-    EXPECT_NE(qobject_cast<HeaderControls*>(window->menuBar()->cornerWidget(Qt::TopRightCorner)), nullptr);
+    auto* controls = qobject_cast<HeaderControls*>(window->menuBar()->cornerWidget(Qt::TopRightCorner));
+    ASSERT_NE(controls, nullptr);
+    EXPECT_TRUE(controls->isVisible());
+    // At the right end of the bar above the content.
+    EXPECT_TRUE(window->menuBar()->rect().contains(controls->geometry()))
+        << controls->geometry().x() << "," << controls->geometry().y() << " " << controls->width() << "x" << controls->height()
+        << " in " << window->menuBar()->width() << "x" << window->menuBar()->height();
+    EXPECT_EQ(controls->geometry().right(), window->menuBar()->rect().right());
 
     const QList<QAction*> menus = window->menuBar()->actions();
     ASSERT_FALSE(menus.isEmpty());
