@@ -6,7 +6,11 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/SingleInstanceGuard.h"
 
+#include "ui/theme/Palette.h"
+
+#include <QApplication>
 #include <QDir>
+#include <QStyle>
 #include <QFile>
 #include <QHostInfo>
 #include <QMenuBar>
@@ -63,6 +67,17 @@ TEST_F(Application, opensOneFixedWindowWithTheMenuCommandsAndTitleBarControls)
     about->trigger();
     about->trigger();
     EXPECT_TRUE(app.aboutState().isPresented());
+}
+
+TEST_F(Application, drawsWithFusionAndAFixedLightPalette)
+{
+    TrelvaneApplication::applyLook(*qApp);
+    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    const QPalette palette = QApplication::palette();
+    EXPECT_EQ(palette.color(QPalette::Window).rgb(), Palette::windowBackground().rgb());
+    EXPECT_EQ(palette.color(QPalette::WindowText).rgb(), Palette::textPrimary().rgb());
+    EXPECT_EQ(palette.color(QPalette::Base).rgb(), QColor(Qt::white).rgb());
+    EXPECT_EQ(QApplication::font().family(), QStringLiteral("Inter"));
 }
 
 TEST_F(Application, aSecondStartSaysTrelvaneIsRunningAndTouchesNoData)

@@ -7,6 +7,7 @@
 #include "app/sidebar/SidebarView.h"
 #include "app/sidebar/SupportButton.h"
 #include "platform/log/AppLinks.h"
+#include "ui/theme/Palette.h"
 #include "ui/widgets/TapArea.h"
 
 #include <QDate>
@@ -49,7 +50,10 @@ protected:
 
 TEST_F(RootView, opensOnTheDashboardWithTheFixedLayoutWhenNoAutoScanIsAsked)
 {
-    ContentView& root = showContentView();
+    ContentView& root = makeContentView();
+    QSignalSpy warmed(&root.engine(), &FullLibraryScanViewModel::duplicateSummaryChanged);
+    showContentView();
+    EXPECT_TRUE(warmed.count() > 0 || warmed.wait(10000)) << "the similar-photos cache is warmed on first show";
     EXPECT_EQ(root.selection(), AppTab::dashboard);
     EXPECT_FALSE(root.engine().isScanning());
     EXPECT_EQ(root.size(), QSize(1100, 600));
@@ -114,6 +118,13 @@ TEST_F(RootView, screensAreRebuiltOnEveryTabSwitch)
     EXPECT_TRUE(duplicates.isNull());
     ASSERT_NE(root.currentScreen(), nullptr);
     EXPECT_EQ(root.currentScreen()->objectName(), QStringLiteral("screen-duplicates"));
+
+    // The selected row is drawn on the soft accent; the others on the sidebar's own colour.
+    SidebarRow* selected = root.sidebar()->row(AppTab::duplicates);
+    const QImage shot = selected->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(16, shot.height() / 2)).rgb(), Palette::accentSofter().rgb());
+    const QImage other = root.sidebar()->grab(root.sidebar()->row(AppTab::library)->geometry()).toImage();
+    EXPECT_EQ(QColor(other.pixel(16, other.height() / 2)).rgb(), Palette::sidebarBackground().rgb());
 
     int highlighted = 0;
     for (AppTab tab : allAppTabs())
