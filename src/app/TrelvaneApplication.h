@@ -49,6 +49,7 @@ public:
     AboutPopoverState& aboutState() const { return *m_aboutState; }
     MainWindow* window() const { return m_window.get(); }
     QMessageBox* alreadyRunningNotice() const { return m_notice; }
+    UpdateCheck* updateCheck() const { return m_updateCheck.get(); }
 
     // The menu commands.
     void showAbout();

@@ -5,6 +5,7 @@
 #include "app/shell/HeaderControls.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SingleInstanceGuard.h"
+#include "app/web/UpdateCheck.h"
 
 #include "ui/theme/Palette.h"
 
@@ -15,6 +16,7 @@
 #include <QHostInfo>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
 
@@ -67,6 +69,22 @@ TEST_F(Application, opensOneFixedWindowWithTheMenuCommandsAndTitleBarControls)
     about->trigger();
     about->trigger();
     EXPECT_TRUE(app.aboutState().isPresented());
+}
+
+TEST_F(Application, checksSilentlyForUpdatesOnceAfterStartUp)
+{
+    TrelvaneApplication app(options());
+    ASSERT_EQ(app.start(), TrelvaneApplication::StartResult::started);
+    ASSERT_NE(app.updateCheck(), nullptr);
+    QSignalSpy finished(app.updateCheck(), &UpdateCheck::checkFinished);
+    EXPECT_EQ(finished.count(), 0) << "the check starts after launching has finished, not inside start()";
+    ASSERT_TRUE(finished.wait(5000));
+    // Anything already queued would have run by now; a second launch check would show here.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 1);
+    // An unreachable service is no news for a silent check: nothing is shown.
+    EXPECT_TRUE(app.window()->findChildren<QMessageBox*>().isEmpty());
 }
 
 TEST_F(Application, drawsWithFusionAndAFixedLightPalette)
