@@ -37,14 +37,21 @@ QList<FolderSource> ReconnectBanner::listedSources() const
 
 void ReconnectBanner::rebuild()
 {
+    // Widgets go later, not now: the rebuild may run inside a row's own button click.
+    auto discard = [](QWidget* widget) {
+        if (widget) {
+            widget->hide();
+            widget->deleteLater();
+        }
+    };
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QLayout* row = item->layout()) {
             while (QLayoutItem* child = row->takeAt(0)) {
-                delete child->widget();
+                discard(child->widget());
                 delete child;
             }
         }
-        delete item->widget();
+        discard(item->widget());
         delete item;
     }
     const QList<FolderSource> sources = listedSources();

@@ -29,9 +29,20 @@ protected:
     {
         QStringList texts;
         for (QLabel* label : banner.findChildren<QLabel*>())
-            if (!label->text().isEmpty())
+            if (!label->isHidden() && !label->text().isEmpty())
                 texts << label->text();
         return texts;
+    }
+
+    // Rows replaced by a rebuild linger hidden until the event loop deletes them.
+    static QList<PillButton*> buttons(const ReconnectBanner& banner)
+    {
+        QCoreApplication::sendPostedEvents(); // the layout shows new rows on the next turn
+        QList<PillButton*> shown;
+        for (PillButton* button : banner.findChildren<PillButton*>())
+            if (!button->isHidden())
+                shown << button;
+        return shown;
     }
 
     QWidget page;
@@ -59,11 +70,12 @@ TEST_F(ReconnectBannerTest, listsEnabledSourcesNeedingReconnectInSourceOrder)
     EXPECT_EQ(banner->listedSources()[0].id, second.id);
     EXPECT_EQ(banner->listedSources()[1].id, first.id);
     EXPECT_EQ(rowTexts(*banner), (QStringList{"Second can't be reached.", "First can't be reached."}));
-    EXPECT_EQ(banner->findChildren<PillButton*>().size(), 2);
+    EXPECT_EQ(buttons(*banner).size(), 2);
 
     // Enabling the switched-off source makes its row appear.
     engine->setFolderSource(off.id, true);
     EXPECT_EQ(banner->listedSources().size(), 3);
+    EXPECT_EQ(buttons(*banner).size(), 3);
 }
 
 TEST_F(ReconnectBannerTest, reconnectAsksTheEngineAndTheRowGoesOnlyWhenAFolderIsChosen)
@@ -75,13 +87,15 @@ TEST_F(ReconnectBannerTest, reconnectAsksTheEngineAndTheRowGoesOnlyWhenAFolderIs
     page.show();
 
     chooser->answers = {std::nullopt}; // the user cancels
-    QTest::mouseClick(banner->findChild<PillButton*>(), Qt::LeftButton);
+    ASSERT_EQ(buttons(*banner).size(), 1);
+    QTest::mouseClick(buttons(*banner).first(), Qt::LeftButton);
     EXPECT_EQ(chooser->requests.size(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return chooser->answers.isEmpty(); }, 2000));
     EXPECT_EQ(banner->listedSources().size(), 1);
 
     chooser->answers = {makeFolder(QStringLiteral("First"))};
-    QTest::mouseClick(banner->findChild<PillButton*>(), Qt::LeftButton);
+    ASSERT_EQ(buttons(*banner).size(), 1);
+    QTest::mouseClick(buttons(*banner).first(), Qt::LeftButton);
     EXPECT_EQ(chooser->requests.size(), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }, 2000));
     EXPECT_TRUE(banner->listedSources().isEmpty());
