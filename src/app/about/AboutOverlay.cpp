@@ -48,7 +48,7 @@ void AboutOverlay::presentationChanged()
         m_card = new AboutPopoverView(m_desktop, AboutInfo::current(), QDate::currentDate(), this);
         connect(m_card, &AboutPopoverView::closeRequested, this, [this] { m_state.setIsPresented(false); });
         m_effect = new RoundedChromeEffect(14, Palette::card(), Palette::border(),
-                                           {ShadowSpec{QColor(0, 0, 0, 46), 24, QPointF(0, 10)}}, m_card);
+                                           {ShadowStyle{QColor(0, 0, 0, 46), 24, QPointF(0, 10)}}, m_card);
         m_card->setGraphicsEffect(m_effect);
         m_effect->setPresentation(0.0);
         m_card->show();

@@ -4,6 +4,8 @@
 #include "app/shell/Screens.h"
 #include "app/sidebar/SidebarView.h"
 #include "platform/desktop/DesktopIntegration.h"
+#include "platform/photos/DirectoryPhotoLibrary.h"
+#include "services/photos/PhotoLibraryService.h"
 #include "ui/desktop/FileDialogFolderChooser.h"
 #include "ui/desktop/MessageBoxPresenter.h"
 #include "ui/theme/Palette.h"
@@ -23,6 +25,15 @@ FullLibraryScanViewModel::Collaborators completed(FullLibraryScanViewModel::Coll
         c.folderChooser = std::make_shared<FileDialogFolderChooser>(view);
     if (!c.desktop)
         c.desktop = desktop;
+    // Deleting library photos asks through this window and moves files to this desktop's
+    // Trash; the process-wide library cannot do either until it is given both.
+    if (!c.photoLibrary) {
+        auto library = std::make_shared<DirectoryPhotoLibrary>(DirectoryPhotoLibrary::defaultRootPath(),
+                                                               DirectoryPhotoLibrary::defaultIndexPath(),
+                                                               c.presenter, c.desktop);
+        PhotoLibrary::installShared(library);
+        c.photoLibrary = std::make_shared<PhotoLibraryService>(library);
+    }
     return c;
 }
 

@@ -61,8 +61,8 @@ void RaisedButton::paintEvent(QPaintEvent*)
     const QRectF face = QRectF(rect()).adjusted(0, 0, 0, -m_depth);
     const QRectF base = face.translated(0, m_depth);
 
-    const ShadowSpec shadow = isDown() ? ShadowSpec{QColor(0, 0, 0, 26), 2, QPointF(0, 1)}
-                                       : ShadowSpec{QColor(0, 0, 0, 46), 6, QPointF(0, 4)};
+    const ShadowStyle shadow = isDown() ? ShadowStyle{QColor(0, 0, 0, 26), 2, QPointF(0, 1)}
+                                       : ShadowStyle{QColor(0, 0, 0, 46), 6, QPointF(0, 4)};
     Shadow::paint(painter, base, m_radius, {&shadow, 1});
     painter.fillPath(Shapes::continuousRoundedRect(base, m_radius), Color::fromHex(u"BFC6D9"));
 

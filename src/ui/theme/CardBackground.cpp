@@ -6,9 +6,9 @@
 
 namespace {
 
-const QList<ShadowSpec>& cardShadows()
+const QList<ShadowStyle>& cardShadows()
 {
-    static const QList<ShadowSpec> shadows = {
+    static const QList<ShadowStyle> shadows = {
         {Palette::withOpacity(Color::fromHex(u"0F172A"), 0.05), 15, QPointF(0, 6)},
         {Palette::withOpacity(Color::fromHex(u"0F172A"), 0.04), 1.5, QPointF(0, 1)},
     };

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-RoundedChromeEffect::RoundedChromeEffect(qreal cornerRadius, QColor fill, QColor border, QList<ShadowSpec> shadows,
+RoundedChromeEffect::RoundedChromeEffect(qreal cornerRadius, QColor fill, QColor border, QList<ShadowStyle> shadows,
                                          QObject* parent)
     : QGraphicsEffect(parent)
     , m_radius(cornerRadius)

@@ -11,7 +11,7 @@
 class RoundedChromeEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
-    RoundedChromeEffect(qreal cornerRadius, QColor fill, QColor border, QList<ShadowSpec> shadows,
+    RoundedChromeEffect(qreal cornerRadius, QColor fill, QColor border, QList<ShadowStyle> shadows,
                         QObject* parent = nullptr);
 
     void setPresentation(qreal progress, Qt::Corner anchor = Qt::TopRightCorner);
@@ -26,7 +26,7 @@ private:
     qreal m_radius;
     QColor m_fill;
     QColor m_border;
-    QList<ShadowSpec> m_shadows;
+    QList<ShadowStyle> m_shadows;
     qreal m_presentation = 1.0;
     Qt::Corner m_anchor = Qt::TopRightCorner;
 };

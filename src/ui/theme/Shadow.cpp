@@ -45,9 +45,9 @@ void gaussianBlur(QImage& alpha, qreal radius)
         boxBlurPass(alpha, box);
 }
 
-QPixmap renderShadow(QSizeF shape, qreal cornerRadius, const ShadowSpec& spec, qreal dpr)
+QPixmap renderShadow(QSizeF shape, qreal cornerRadius, const ShadowStyle& style, qreal dpr)
 {
-    const qreal pad = spec.radius * 1.5 + 1;
+    const qreal pad = style.radius * 1.5 + 1;
     const QSize pixels((QSizeF(shape.width() + 2 * pad, shape.height() + 2 * pad) * dpr).toSize());
     QImage alpha(pixels, QImage::Format_Alpha8);
     alpha.fill(0);
@@ -57,9 +57,9 @@ QPixmap renderShadow(QSizeF shape, qreal cornerRadius, const ShadowSpec& spec, q
         p.scale(dpr, dpr);
         p.fillPath(Shapes::continuousRoundedRect(QRectF(QPointF(pad, pad), shape), cornerRadius), Qt::black);
     }
-    gaussianBlur(alpha, spec.radius * dpr);
+    gaussianBlur(alpha, style.radius * dpr);
     QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(spec.color);
+    tinted.fill(style.color);
     {
         QPainter p(&tinted);
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -72,10 +72,10 @@ QPixmap renderShadow(QSizeF shape, qreal cornerRadius, const ShadowSpec& spec, q
 
 } // namespace
 
-QMarginsF Shadow::extent(std::span<const ShadowSpec> shadows)
+QMarginsF Shadow::extent(std::span<const ShadowStyle> shadows)
 {
     QMarginsF margins;
-    for (const ShadowSpec& s : shadows) {
+    for (const ShadowStyle& s : shadows) {
         const qreal pad = s.radius * 1.5 + 1;
         margins.setLeft(std::max(margins.left(), pad - s.offset.x()));
         margins.setRight(std::max(margins.right(), pad + s.offset.x()));
@@ -85,19 +85,19 @@ QMarginsF Shadow::extent(std::span<const ShadowSpec> shadows)
     return margins;
 }
 
-void Shadow::paint(QPainter& painter, const QRectF& shape, qreal cornerRadius, std::span<const ShadowSpec> shadows)
+void Shadow::paint(QPainter& painter, const QRectF& shape, qreal cornerRadius, std::span<const ShadowStyle> shadows)
 {
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    for (const ShadowSpec& spec : shadows) {
+    for (const ShadowStyle& style : shadows) {
         const QString key = QStringLiteral("trelvane-shadow:%1x%2:%3:%4:%5:%6")
                                 .arg(shape.width()).arg(shape.height()).arg(cornerRadius)
-                                .arg(spec.radius).arg(spec.color.rgba()).arg(dpr);
+                                .arg(style.radius).arg(style.color.rgba()).arg(dpr);
         QPixmap pixmap;
         if (!QPixmapCache::find(key, &pixmap)) {
-            pixmap = renderShadow(shape.size(), cornerRadius, spec, dpr);
+            pixmap = renderShadow(shape.size(), cornerRadius, style, dpr);
             QPixmapCache::insert(key, pixmap);
         }
-        const qreal pad = spec.radius * 1.5 + 1;
-        painter.drawPixmap(shape.topLeft() + spec.offset - QPointF(pad, pad), pixmap);
+        const qreal pad = style.radius * 1.5 + 1;
+        painter.drawPixmap(shape.topLeft() + style.offset - QPointF(pad, pad), pixmap);
     }
 }

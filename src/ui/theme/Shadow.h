@@ -10,7 +10,7 @@
 
 // A soft drop shadow of a rounded rectangle, as its platform draws them: the shape filled
 // with `color`, blurred by `radius` and moved by `offset`.
-struct ShadowSpec {
+struct ShadowStyle {
     QColor color;
     qreal radius = 0;
     QPointF offset;
@@ -18,9 +18,9 @@ struct ShadowSpec {
 
 namespace Shadow {
 // How far the shadows reach outside a shape of the given size, per side.
-QMarginsF extent(std::span<const ShadowSpec> shadows);
+QMarginsF extent(std::span<const ShadowStyle> shadows);
 
 // Paints the shadows of the rounded rectangle `shape` (corner radius `cornerRadius`).
 // The blurred picture is cached per size, corner and shadow set, so repaints only blit it.
-void paint(QPainter& painter, const QRectF& shape, qreal cornerRadius, std::span<const ShadowSpec> shadows);
+void paint(QPainter& painter, const QRectF& shape, qreal cornerRadius, std::span<const ShadowStyle> shadows);
 }

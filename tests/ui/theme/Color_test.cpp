@@ -17,7 +17,7 @@ TEST_P(ColorFromHex, readsTheLowest24BitsAsOpaqueSrgb)
     const QColor color = Color::fromHex(GetParam().text);
     EXPECT_EQ(color.rgba(), GetParam().expected) << QString::fromUtf16(GetParam().text).toStdString();
     EXPECT_EQ(color.alpha(), 255);
-    EXPECT_EQ(color.spec(), QColor::Rgb);
+    EXPECT_EQ(color, QColor::fromRgb(GetParam().expected)); // equality also compares the colour model
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ColorFromHex, ::testing::Values(
