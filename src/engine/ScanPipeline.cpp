@@ -355,7 +355,7 @@ bool FullLibraryScanViewModel::ensureEmbeddingService()
     } catch (const std::exception& e) {
         m_scanAnalyzer.reset();
         setStatusText(QStringLiteral("Could not load the face embedding model. Make sure "
-                                     "FaceEmbedding.mlpackage is added to the project. (")
+                                     "FaceEmbedding.onnx is added to the project. (")
                       + QString::fromUtf8(e.what()) + QStringLiteral(")"));
         return false;
     }

@@ -170,7 +170,7 @@ TEST_F(ScanFixture, FailingModelLoadEndsBeforeAnalysisWithTheErrorText)
     auto& scan = startScanEngine();
     const LibraryScanData before = scan.scanData();
     ASSERT_TRUE(runScanToEnd());
-    EXPECT_EQ(scan.statusText(), "Could not load the face embedding model. Make sure FaceEmbedding.mlpackage is "
+    EXPECT_EQ(scan.statusText(), "Could not load the face embedding model. Make sure FaceEmbedding.onnx is "
                                  "added to the project. (model file missing)");
     EXPECT_FALSE(scan.scanStartDate().has_value());
     EXPECT_EQ(scan.totalToScan(), 1);
