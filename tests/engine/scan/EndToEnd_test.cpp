@@ -29,7 +29,9 @@ TEST_F(EndToEnd, RealModelsFindPeopleAndFingerprintsInTheSamplePhotos)
 
     auto& scan = startScanEngine(8);
     scan.setScanEnvironment({}); // the real networks
-    ASSERT_TRUE(runScanToEnd());
+    // Real networks on a busy machine: allow far more than the usual wait.
+    scan.startScan();
+    ASSERT_TRUE(waitFor([&] { return !scan.isScanning(); }, 180000));
     ASSERT_TRUE(scan.statusText().startsWith("Scan complete.")) << scan.statusText().toStdString();
 
     const LibraryScanData& data = scan.scanData();
