@@ -30,18 +30,10 @@ protected:
 
     FullLibraryScanViewModel& startWithServices()
     {
-        engine.reset();
-        FullLibraryScanViewModel::Collaborators collaborators;
-        collaborators.settings = settings;
-        collaborators.clock = clock;
-        collaborators.folderChooser = chooser;
-        collaborators.folderAccess = access;
-        collaborators.volumesRoot = volumesRoot;
-        collaborators.scanDataFile = scanDataFilePath();
-        collaborators.photoLibrary = std::make_shared<PhotoLibraryService>(library);
-        collaborators.desktop = desktop;
-        engine = std::make_unique<FullLibraryScanViewModel>(collaborators);
-        return *engine;
+        FullLibraryScanViewModel::Collaborators withServices = collaborators();
+        withServices.photoLibrary = std::make_shared<PhotoLibraryService>(library);
+        withServices.desktop = desktop;
+        return start(withServices);
     }
 
     // A file with a few bytes, so copies and sizes can be told apart from empty files.

@@ -113,17 +113,10 @@ protected:
     // An engine whose scans use the fake analysis on a machine with `processors` processors.
     FullLibraryScanViewModel& startScanEngine(int processors = 8)
     {
-        engine.reset();
-        FullLibraryScanViewModel::Collaborators collaborators;
-        collaborators.settings = settings;
-        collaborators.clock = clock;
-        collaborators.folderChooser = chooser;
-        collaborators.folderAccess = access;
-        collaborators.desktop = desktop;
-        collaborators.volumesRoot = volumesRoot;
-        collaborators.scanDataFile = scanDataFilePath();
-        collaborators.photoLibrary = photoLibrary;
-        engine = std::make_unique<FullLibraryScanViewModel>(collaborators);
+        FullLibraryScanViewModel::Collaborators withServices = collaborators();
+        withServices.desktop = desktop;
+        withServices.photoLibrary = photoLibrary;
+        start(withServices);
         engine->setScanEnvironment({[this] {
                                         ++analyzerLoads;
                                         if (failLoad)

@@ -23,13 +23,7 @@ void ShellFixture::TearDown()
 
 FullLibraryScanViewModel::Collaborators ShellFixture::collaborators() const
 {
-    FullLibraryScanViewModel::Collaborators c;
-    c.settings = settings;
-    c.clock = clock;
-    c.folderChooser = chooser;
-    c.folderAccess = access;
-    c.volumesRoot = volumesRoot;
-    c.scanDataFile = scanDataFilePath();
+    FullLibraryScanViewModel::Collaborators c = EngineFixture::collaborators();
     c.presenter = presenter;
     c.desktop = desktop;
     return c;

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+
 void EngineFixture::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
@@ -73,17 +75,27 @@ bool EngineFixture::scanDataFileExists() const
     return QFile::exists(scanDataFilePath());
 }
 
+FullLibraryScanViewModel::Collaborators EngineFixture::collaborators() const
+{
+    FullLibraryScanViewModel::Collaborators c;
+    c.settings = settings;
+    c.clock = clock;
+    c.folderChooser = chooser;
+    c.folderAccess = access;
+    c.volumesRoot = volumesRoot;
+    c.scanDataFile = scanDataFilePath();
+    return c;
+}
+
 FullLibraryScanViewModel& EngineFixture::start()
 {
+    return start(collaborators());
+}
+
+FullLibraryScanViewModel& EngineFixture::start(FullLibraryScanViewModel::Collaborators with)
+{
     engine.reset();
-    FullLibraryScanViewModel::Collaborators collaborators;
-    collaborators.settings = settings;
-    collaborators.clock = clock;
-    collaborators.folderChooser = chooser;
-    collaborators.folderAccess = access;
-    collaborators.volumesRoot = volumesRoot;
-    collaborators.scanDataFile = scanDataFilePath();
-    engine = std::make_unique<FullLibraryScanViewModel>(collaborators);
+    engine = std::make_unique<FullLibraryScanViewModel>(std::move(with));
     return *engine;
 }
 

@@ -34,8 +34,12 @@ protected:
     bool scanDataFileExists() const;
     QString scanDataFilePath() const;
 
+    // The settings, clock, folder chooser, folder access, volumes root and scan-data file
+    // every engine here is made with; fixtures add their own collaborators to these.
+    FullLibraryScanViewModel::Collaborators collaborators() const;
     // Starts a new engine over what is stored.
     FullLibraryScanViewModel& start();
+    FullLibraryScanViewModel& start(FullLibraryScanViewModel::Collaborators with);
 
     // Builders for scan data.
     static void addPhoto(LibraryScanData& data, const QString& identifier, const QString& label,
