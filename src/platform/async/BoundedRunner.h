@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/async/CompletionQueue.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QString>
@@ -50,14 +52,8 @@ public:
     {
         auto state = m_state;
         state->fill();
-        Q_ASSERT(!state->waiting);   // one consumer at a time
-        if (state->ready.empty() && state->running > 0)
-            co_await ResultAwaiter{state.get()};
-        if (state->ready.empty())
-            co_return std::nullopt;
-        Outcome outcome = std::move(state->ready.front());
-        state->ready.pop_front();
-        co_return std::optional<Outcome>(std::move(outcome));
+        auto taking = state->take();
+        co_return co_await taking;
     }
 
     // Delivers every result to `onResult` as it comes; resolves when all jobs are done.
@@ -74,19 +70,15 @@ public:
     int running() const { return m_state->running; }
 
 private:
-    struct State : std::enable_shared_from_this<State> {
+    struct State : CompletionQueue<Outcome>, std::enable_shared_from_this<State> {
         QThreadPool* pool = nullptr;
         int limit = 1;
-        int running = 0;
         std::size_t started = 0;
-        bool closed = false;
         std::deque<Job> pending;
-        std::deque<Outcome> ready;
-        std::coroutine_handle<> waiting;
 
         void fill()
         {
-            while (!closed && running + static_cast<int>(ready.size()) < limit && !pending.empty()) {
+            while (!this->closed && this->running + static_cast<int>(this->readyCount()) < limit && !pending.empty()) {
                 start(std::move(pending.front()), started++);
                 pending.pop_front();
             }
@@ -94,7 +86,7 @@ private:
 
         void start(Job job, std::size_t index)
         {
-            ++running;
+            ++this->running;
             pool->start([self = this->shared_from_this(), job = std::move(job), index]() mutable {
                 Outcome outcome;
                 outcome.index = index;
@@ -112,25 +104,6 @@ private:
                     Qt::QueuedConnection);
             });
         }
-
-        void deliver(Outcome outcome)
-        {
-            --running;
-            if (closed)
-                return;
-            ready.push_back(std::move(outcome));
-            if (auto handle = std::exchange(waiting, nullptr))
-                handle.resume();
-        }
-    };
-
-    // Holds a plain pointer: the awaiting frame keeps the state alive, and GCC 12 mishandles
-    // awaiter temporaries that own resources.
-    struct ResultAwaiter {
-        State* state;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiting = handle; }
-        void await_resume() const noexcept {}
     };
 
     std::shared_ptr<State> m_state;

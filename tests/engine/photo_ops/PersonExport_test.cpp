@@ -1,4 +1,5 @@
 #include "PhotoOpsFixture.h"
+#include "services/SlowPhotoLibrary.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -11,21 +12,6 @@ using Engine = FullLibraryScanViewModel;
 using Progress = Engine::ExportProgress;
 const QString folderName = QStringLiteral("Anna - Mar 5, 2025");
 
-// A library whose copies wait until the test lets them finish.
-class SlowPhotoLibrary final : public FakePhotoLibrary {
-public:
-    QCoro::Task<bool> writeResource(PhotoAssetResource resource, QString destinationPath) override
-    {
-        pending = std::make_shared<QPromise<void>>();
-        pending->start();
-        QFuture<void> released = pending->future();
-        co_await released;
-        auto writing = FakePhotoLibrary::writeResource(resource, destinationPath);
-        co_return co_await writing;
-    }
-
-    std::shared_ptr<QPromise<void>> pending;
-};
 } // namespace
 
 // Anna has faces on three files of the source "p", one of them twice, and on one library

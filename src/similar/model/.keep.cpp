@@ -1,0 +1,1 @@
+// Anchors the library so it builds before its first source lands.

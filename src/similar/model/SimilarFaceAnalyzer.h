@@ -1,0 +1,40 @@
+#pragma once
+
+#include "services/analysis/FaceDetectionService.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class FaceEmbeddingService;
+
+// What the similar-face search looks at faces with. Both calls block, may run on several
+// worker threads at once, and throw when they fail; the search never calls them on the GUI
+// thread. Held by shared ownership, so work still running when the search's owner is gone
+// keeps its networks alive.
+class SimilarFaceAnalyzer {
+public:
+    virtual ~SimilarFaceAnalyzer() = default;
+    // Faces in the detector's order, boxes normalised with the origin at the bottom-left.
+    virtual std::vector<FaceObservation> detectFaces(const QImage& image) const = 0;
+    virtual std::vector<float> embedding(const QImage& face) const = 0;
+};
+
+// The face networks installed beside the program.
+class ModelSimilarFaceAnalyzer final : public SimilarFaceAnalyzer {
+public:
+    // Loads the networks from modelDirectory, or from beside the executable when it is
+    // empty; throws FaceModelError when one is missing or unreadable. Blocks for a while,
+    // so it is made off the GUI thread.
+    explicit ModelSimilarFaceAnalyzer(const QString& modelDirectory = {});
+    ~ModelSimilarFaceAnalyzer() override;
+
+    std::vector<FaceObservation> detectFaces(const QImage& image) const override;
+    std::vector<float> embedding(const QImage& face) const override;
+
+private:
+    FaceDetectionService m_detection;
+    std::unique_ptr<FaceEmbeddingService> m_embedding;
+};

@@ -1,0 +1,304 @@
+#include "similar/model/SimilarFacesViewModel.h"
+
+#include "engine/DuplicateKeys.h"
+#include "platform/async/BoundedTaskGroup.h"
+#include "services/analysis/FaceMatching.h"
+#include "services/analysis/ImageAnalysis.h"
+#include "similar/model/PhotoScoring.h"
+#include "similar/model/SimilarFaceAnalyzer.h"
+
+#include <QCoroFuture>
+#include <QLoggingCategory>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <exception>
+#include <type_traits>
+
+// The search pipeline of SimilarFacesViewModel: decoding the query, the model load, the
+// query face and the pool that scores the candidates.
+
+Q_LOGGING_CATEGORY(lcSimilar, "trelvane.similar")
+
+namespace {
+
+// Similar people: at most 5, the best at least 0.6, the rest within 0.1 of it.
+constexpr int matchLimit = 5;
+constexpr float matchMinimum = 0.6f;
+constexpr float matchWindow = 0.1f;
+constexpr int progressEvery = 10;
+
+struct QueryImages {
+    std::optional<QImage> image;
+    std::optional<QImage> preview;
+};
+
+// What blocking work gave: its value, or what it threw.
+template <typename T>
+struct WorkOutcome {
+    std::optional<T> value;
+    QString error;
+};
+
+// Runs blocking work on the global pool and awaits it; nothing it throws reaches the caller.
+template <typename Work>
+QCoro::Task<WorkOutcome<std::invoke_result_t<Work>>> offGuiThread(Work work)
+{
+    using T = std::invoke_result_t<Work>;
+    QFuture<WorkOutcome<T>> future = QtConcurrent::run([work = std::move(work)]() -> WorkOutcome<T> {
+        try {
+            return {work(), {}};
+        } catch (const std::exception& e) {
+            return {std::nullopt, QString::fromUtf8(e.what())};
+        } catch (...) {
+            return {std::nullopt, QStringLiteral("unknown exception")};
+        }
+    });
+    WorkOutcome<T> outcome = co_await future;
+    co_return outcome;
+}
+
+// Scores one candidate; touches nothing of the model, which may be gone before it ends.
+QCoro::Task<std::optional<SimilarFacesViewModel::Result>>
+scoreCandidate(QString identifier, QList<FaceRecord> faces, std::shared_ptr<const std::vector<float>> query,
+               std::shared_ptr<const SimilarFaceAnalyzer> analyzer, ImageSourceService images,
+               CancellationToken cancellation)
+{
+    const double side = SimilarFacesViewModel::candidateMaxDimension;
+    auto loading = images.image(identifier, QSizeF(side, side), cancellation);
+    const std::optional<QImage> image = co_await loading;
+    if (!image)
+        co_return std::nullopt;
+    QFuture<std::optional<double>> scoring = QtConcurrent::run(
+        [image = *image, faces, query, analyzer] { return scorePhoto(image, faces, *query, *analyzer); });
+    const std::optional<double> score = co_await scoring;
+    if (!score)
+        co_return std::nullopt;
+    co_return SimilarFacesViewModel::Result{identifier, *score};
+}
+
+QString comparingText(qsizetype candidates, const QString& name)
+{
+    return QStringLiteral("Comparing against %1 photo(s) of %2...").arg(candidates).arg(name);
+}
+
+QString progressText(int completed, qsizetype candidates)
+{
+    return QStringLiteral("Compared %1 of %2 photo(s)...").arg(completed).arg(candidates);
+}
+
+QString finishedText(qsizetype results, const QString& name)
+{
+    return QStringLiteral("%1 photo(s) of %2 found.").arg(results).arg(name);
+}
+
+// Candidate identifiers in code-point order of their composed forms.
+QStringList sortedIdentifiers(const QList<QString>& identifiers)
+{
+    QList<std::pair<std::u32string, QString>> keyed;
+    keyed.reserve(identifiers.size());
+    for (const QString& identifier : identifiers)
+        keyed.append({identifierOrderKey(identifier), identifier});
+    std::sort(keyed.begin(), keyed.end());
+    QStringList sorted;
+    sorted.reserve(keyed.size());
+    for (auto& entry : keyed)
+        sorted.append(std::move(entry.second));
+    return sorted;
+}
+
+} // namespace
+
+QCoro::Task<> SimilarFacesViewModel::search(QString imagePath)
+{
+    if (m_isSearching)
+        co_return;
+    const quint64 generation = ++m_searchGeneration;
+    m_renamesDuringSearch.clear();
+    setIsSearching(true);
+    setAllResults({});
+    setRemovedIdentifiers({});
+    setSelectedForExport({});
+    setMatchedPersonName(std::nullopt);
+    setQueryImagePath(imagePath);
+    setQueryThumbnail({});
+    setStatusText(QStringLiteral("Analyzing photo..."));
+
+    QPointer<SimilarFacesViewModel> self(this);
+    try {
+        auto running = runSearch(generation, imagePath);
+        co_await running;
+    } catch (const std::exception& e) {
+        qCWarning(lcSimilar) << "search failed:" << e.what();
+        if (self && isCurrent(generation))
+            fail(QStringLiteral("Couldn't analyze the face in that photo."));
+    } catch (...) {
+        qCWarning(lcSimilar) << "search failed";
+        if (self && isCurrent(generation))
+            fail(QStringLiteral("Couldn't analyze the face in that photo."));
+    }
+}
+
+QCoro::Task<> SimilarFacesViewModel::runSearch(quint64 generation, QString imagePath)
+{
+    QPointer<SimilarFacesViewModel> self(this);
+    // Stale once the model is gone or a newer search or a reset took over.
+    const auto superseded = [&] { return !self || !isCurrent(generation) || !m_engine; };
+
+    auto decoding = offGuiThread([imagePath] {
+        return QueryImages{ImageSourceService::decodeThumbnail(imagePath, queryMaxDimension),
+                           ImageSourceService::decodeThumbnail(imagePath, previewMaxDimension)};
+    });
+    const WorkOutcome<QueryImages> decoded = co_await decoding;
+    if (superseded())
+        co_return;
+    const QueryImages images = decoded.value.value_or(QueryImages{});
+    if (images.preview)
+        setQueryThumbnail(*images.preview);
+    if (!images.image) {
+        fail(QStringLiteral("Couldn't open that image."));
+        co_return;
+    }
+
+    auto loading = analyzer();
+    const AnalyzerLoad loaded = co_await loading;
+    if (superseded())
+        co_return;
+    if (!loaded.analyzer) {
+        qCWarning(lcSimilar) << "face-matching model:" << loaded.error;
+        fail(QStringLiteral("Couldn't load the face-matching model."));
+        co_return;
+    }
+    const std::shared_ptr<const SimilarFaceAnalyzer> analyzer = loaded.analyzer;
+
+    const QImage image = *images.image;
+    auto detecting = offGuiThread([analyzer, image] { return analyzer->detectFaces(image); });
+    const WorkOutcome<std::vector<FaceObservation>> detected = co_await detecting;
+    if (superseded())
+        co_return;
+    const std::optional<std::size_t> chosen = largestFace(detected.value.value_or(std::vector<FaceObservation>{}));
+    if (!chosen) {
+        if (!detected.value)
+            qCWarning(lcSimilar) << "query detection failed:" << detected.error;
+        fail(QStringLiteral("No face found in that photo."));
+        co_return;
+    }
+
+    const std::optional<QImage> crop = cropFace(image, (*detected.value)[*chosen].boundingBox, similarFacePadding);
+    if (!crop || crop->isNull()) {
+        fail(QStringLiteral("Couldn't analyze the face in that photo."));
+        co_return;
+    }
+    auto embedding = offGuiThread([analyzer, face = *crop] { return analyzer->embedding(face); });
+    const WorkOutcome<std::vector<float>> embedded = co_await embedding;
+    if (superseded())
+        co_return;
+    if (!embedded.value || !isFiniteEmbedding(*embedded.value)) {
+        qCWarning(lcSimilar) << "query embedding failed:" << embedded.error;
+        fail(QStringLiteral("Couldn't analyze the face in that photo."));
+        co_return;
+    }
+    const auto query = std::make_shared<const std::vector<float>>(*embedded.value);
+
+    const std::vector<PersonRecord> people =
+        similarPeople(*query, m_engine->people(), matchLimit, matchMinimum, matchWindow);
+    if (people.empty()) {
+        fail(QStringLiteral("No matching person found in your library yet. Try scanning more photos first."));
+        co_return;
+    }
+    const QString personName = people.front().name;
+    setMatchedPersonName(personName);
+
+    QSet<QUuid> personIds;
+    for (const PersonRecord& person : people)
+        personIds.insert(person.id);
+    const QHash<QString, QList<FaceRecord>> facesByPhoto = m_engine->facesByPhoto(personIds);
+    const QStringList candidates = sortedIdentifiers(facesByPhoto.keys());
+    setStatusText(comparingText(candidates.size(), personName));
+
+    BoundedTaskGroup<std::optional<Result>> pool(scoringLimit);
+    for (const QString& candidate : candidates) {
+        pool.add([candidate, faces = facesByPhoto.value(candidate), query, analyzer,
+                  images = m_imageSource](CancellationToken cancellation) {
+            return scoreCandidate(candidate, faces, query, analyzer, images, std::move(cancellation));
+        });
+    }
+    ResultList collected;
+    int completed = 0;
+    for (;;) {
+        auto waiting = pool.next();
+        const auto outcome = co_await waiting;
+        if (!outcome)
+            break;
+        ++completed;
+        if (outcome->ok() && *outcome->value)
+            collected.append(**outcome->value);
+        else if (!outcome->ok())
+            qCWarning(lcSimilar) << "scoring failed:" << outcome->error;
+        // Children already running are drained; their results are never published.
+        if (superseded()) {
+            pool.cancel();
+            continue;
+        }
+        if (completed % progressEvery == 0)
+            setStatusText(progressText(completed, candidates.size()));
+    }
+    if (superseded())
+        co_return;
+    m_lastCandidateCount = int(candidates.size());
+    publish(std::move(collected), personName);
+}
+
+QCoro::Task<SimilarFacesViewModel::AnalyzerLoad> SimilarFacesViewModel::analyzer()
+{
+    if (m_analyzer)
+        co_return AnalyzerLoad{m_analyzer, {}};
+    if (!m_analyzerLoad) {
+        m_analyzerLoad = QtConcurrent::run([load = m_environment.loadAnalyzer]() -> AnalyzerLoad {
+            try {
+                std::shared_ptr<const SimilarFaceAnalyzer> analyzer = load();
+                if (!analyzer)
+                    return {nullptr, QStringLiteral("no analyzer")};
+                return {std::move(analyzer), {}};
+            } catch (const std::exception& e) {
+                return {nullptr, QString::fromUtf8(e.what())};
+            } catch (...) {
+                return {nullptr, QStringLiteral("unknown exception")};
+            }
+        });
+    }
+    QPointer<SimilarFacesViewModel> self(this);
+    QFuture<AnalyzerLoad> loading = *m_analyzerLoad;
+    AnalyzerLoad loaded = co_await loading;
+    if (self) {
+        // Kept even for a search that was superseded meanwhile; a failure is tried again by
+        // the next search.
+        if (loaded.analyzer && !m_analyzer)
+            m_analyzer = loaded.analyzer;
+        m_analyzerLoad.reset();
+    }
+    co_return loaded;
+}
+
+void SimilarFacesViewModel::fail(const QString& text)
+{
+    setStatusText(text);
+    setMatchedPersonName(std::nullopt);
+    setAllResults({});
+    setIsSearching(false);
+}
+
+void SimilarFacesViewModel::publish(ResultList collected, const QString& personName)
+{
+    for (const auto& [from, to] : std::as_const(m_renamesDuringSearch))
+        for (Result& result : collected)
+            if (result.id == from)
+                result.id = to;
+    m_renamesDuringSearch.clear();
+    collected = withoutPhotosNotInScanData(std::move(collected));
+    const qsizetype found = collected.size();
+    setAllResults(std::move(collected));
+    setStatusText(finishedText(found, personName));
+    setIsSearching(false);
+}
+
