@@ -1,0 +1,98 @@
+#include "viewer/PhotoInfoTexts.h"
+
+#include "services/records/PhotoIdentifier.h"
+
+#include <QRegularExpression>
+
+namespace PhotoInfoTexts {
+
+namespace {
+
+const QString missingText = QStringLiteral("—");
+
+// The locale has no medium date style: its long style without the weekday and with the
+// month name abbreviated is the same order and punctuation the user is used to.
+QString abbreviatedDateFormat(const QLocale& locale)
+{
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[^dMy]*"));
+    format.remove(weekday);
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return format.trimmed();
+}
+
+// The long time style carries seconds; the zone name it adds is dropped.
+QString timeFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    format.replace(zone, QStringLiteral(" "));
+    return format.trimmed();
+}
+
+} // namespace
+
+QString dimensionsText(const std::optional<std::pair<qint64, qint64>>& dimensions)
+{
+    if (!dimensions)
+        return missingText;
+    return QStringLiteral("%1 × %2").arg(dimensions->first).arg(dimensions->second);
+}
+
+QString formattedDate(const std::optional<Date>& date, const QLocale& locale)
+{
+    if (!date)
+        return missingText;
+    const QDateTime local = date->toDateTime().toLocalTime();
+    return locale.toString(local.date(), abbreviatedDateFormat(locale)) + QLatin1Char('\n')
+        + locale.toString(local.time(), timeFormat(locale));
+}
+
+QString locationText(const QString& identifier, const QString& engineDescription)
+{
+    return filePath(identifier).value_or(engineDescription);
+}
+
+std::optional<QString> filePath(const QString& identifier)
+{
+    if (PhotoIdentifier::kind(identifier) != PhotoIdentifier::Kind::File)
+        return std::nullopt;
+    return PhotoIdentifier::rest(identifier);
+}
+
+bool isRenamable(const QString& identifier)
+{
+    return PhotoIdentifier::kind(identifier) == PhotoIdentifier::Kind::File;
+}
+
+bool isLibraryItem(const QString& identifier)
+{
+    return PhotoIdentifier::kind(identifier) == PhotoIdentifier::Kind::Photos;
+}
+
+QList<QList<Action>> buttonRows(const QString& identifier, bool hasDelete)
+{
+    const bool isFile = isRenamable(identifier);
+    if (hasDelete) {
+        QList<QList<Action>> rows{{Action::rename, Action::deletePhoto}, {Action::reveal, Action::copyName}};
+        if (isFile)
+            rows.append({Action::copyPath});
+        return rows;
+    }
+    QList<Action> second{Action::copyName};
+    if (isFile)
+        second.append(Action::copyPath);
+    return {{Action::rename, Action::reveal}, second};
+}
+
+QString revealTitle(const QString& identifier)
+{
+    return isLibraryItem(identifier) ? QStringLiteral("Open in Photos") : QStringLiteral("Show in File Manager");
+}
+
+QString revealSymbol(const QString& identifier)
+{
+    return isLibraryItem(identifier) ? QStringLiteral("photo.on.rectangle") : QStringLiteral("folder");
+}
+
+} // namespace PhotoInfoTexts
