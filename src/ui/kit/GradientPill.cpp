@@ -1,0 +1,117 @@
+#include "ui/kit/GradientPill.h"
+
+#include "ui/theme/Fonts.h"
+#include "ui/theme/Icons.h"
+#include "ui/theme/Palette.h"
+#include "ui/theme/Shapes.h"
+
+#include <QEvent>
+#include <QPainter>
+
+GradientPill::GradientPill(const QString& text, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setText(text);
+    setFont(Fonts::bold(Fonts::system(11)));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void GradientPill::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    updateGeometry();
+    update();
+}
+
+void GradientPill::setSymbolSize(qreal size)
+{
+    m_symbolSize = size;
+    updateGeometry();
+    update();
+}
+
+void GradientPill::setSpacing(int spacing)
+{
+    m_spacing = spacing;
+    updateGeometry();
+    update();
+}
+
+void GradientPill::setPadding(const QMargins& padding)
+{
+    m_padding = padding;
+    updateGeometry();
+    update();
+}
+
+void GradientPill::setCornerRadius(std::optional<qreal> radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
+void GradientPill::setFill(std::optional<QColor> fill)
+{
+    m_fill = fill;
+    update();
+}
+
+QSize GradientPill::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    int width = metrics.horizontalAdvance(text());
+    int height = metrics.height();
+    if (!m_symbol.isEmpty()) {
+        const int symbol = qCeil(m_symbolSize);
+        width += symbol + (text().isEmpty() ? 0 : m_spacing);
+        height = qMax(height, symbol);
+    }
+    return QSize(width, height).grownBy(m_padding);
+}
+
+QSize GradientPill::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+QPainterPath GradientPill::shape() const
+{
+    const QRectF bounds = rect();
+    return m_cornerRadius ? Shapes::continuousRoundedRect(bounds, *m_cornerRadius) : Shapes::capsule(bounds);
+}
+
+void GradientPill::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath outline = shape();
+    if (m_fill)
+        painter.fillPath(outline, *m_fill);
+    else
+        painter.fillPath(outline, Palette::accentGradient(rect()));
+    if (isDown())
+        painter.fillPath(outline, QColor(0, 0, 0, 30));
+
+    // Symbol and text centred together as one group.
+    const QFontMetrics metrics(font());
+    const int textWidth = metrics.horizontalAdvance(text());
+    const qreal symbolWidth = m_symbol.isEmpty() ? 0 : m_symbolSize;
+    const qreal gap = (m_symbol.isEmpty() || text().isEmpty()) ? 0 : m_spacing;
+    qreal x = (width() - (symbolWidth + gap + textWidth)) / 2.0;
+    if (!m_symbol.isEmpty()) {
+        const QPixmap icon = Icons::pixmap(m_symbol, m_symbolSize, Qt::white, devicePixelRatioF());
+        painter.drawPixmap(QPointF(x, (height() - m_symbolSize) / 2.0), icon);
+        x += symbolWidth + gap;
+    }
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+void GradientPill::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+    QAbstractButton::changeEvent(event);
+}
