@@ -1,5 +1,7 @@
 #include "ui/widgets/TileGridLayout.h"
 
+#include "ui/widgets/ScrollReveal.h"
+
 #include <algorithm>
 
 TileGridLayout::TileGridLayout(QList<TileSection> sections, TileGridMetrics metrics)
@@ -124,13 +126,10 @@ int TileGridLayout::scrollTopToShow(TileIndex index, int currentTop, int height)
     QRect wanted = itemRect(index);
     if (index.item < m_columns && hasHeader(index.section))
         wanted.setTop(m_placed[index.section].top);
-    int target = currentTop;
-    if (wanted.top() < currentTop || wanted.height() > height)
-        target = wanted.top();
-    else if (wanted.top() + wanted.height() > currentTop + height)
-        target = wanted.top() + wanted.height() - height;
-    // The grid's own padding comes along when the tile is at either end.
+    int target = revealedTop(wanted.top(), wanted.height(), currentTop, height);
     const int last = std::max(0, m_contentHeight - height);
+    if (target == currentTop)
+        return std::clamp(target, 0, last);
     if (target <= m_metrics.padding)
         target = 0;
     else if (target >= last - m_metrics.padding)

@@ -3,9 +3,7 @@
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 
-#include <QKeyEvent>
 #include <QLabel>
-#include <QScrollBar>
 
 #include <algorithm>
 
@@ -27,13 +25,10 @@ constexpr int spareHeaders = 2;
 } // namespace
 
 TileGridView::TileGridView(QWidget* parent)
-    : QAbstractScrollArea(parent)
+    : VirtualScrollArea(parent)
     , m_cells(viewport())
     , m_headers(viewport())
 {
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::StrongFocus);
     useDefaultHeaders();
 }
 
@@ -89,7 +84,7 @@ void TileGridView::setCellFactory(CellFactory factory)
 void TileGridView::setCellBinder(CellBinder binder)
 {
     m_binder = std::move(binder);
-    relayout(Rebind::all);
+    rebindVisible();
 }
 
 void TileGridView::setHeaderFactory(CellFactory factory)
@@ -106,12 +101,12 @@ void TileGridView::setHeaderFactory(CellFactory factory)
 void TileGridView::setHeaderBinder(HeaderBinder binder)
 {
     m_headerBinder = std::move(binder);
-    relayout(Rebind::all);
+    rebindVisible();
 }
 
 void TileGridView::reloadVisible()
 {
-    place(Rebind::all);
+    rebindVisible();
 }
 
 QWidget* TileGridView::cellFor(TileIndex index) const
@@ -121,77 +116,20 @@ QWidget* TileGridView::cellFor(TileIndex index) const
 
 void TileGridView::scrollToItem(TileIndex index)
 {
-    if (!m_layout.isValid(index))
-        return;
-    // Before the first show the viewport has no size yet to scroll within.
-    if (!isVisible()) {
-        m_pendingScroll = index;
-        return;
-    }
-    m_pendingScroll.reset();
-    verticalScrollBar()->setValue(
-        m_layout.scrollTopToShow(index, verticalScrollBar()->value(), viewport()->height()));
+    scrollWhenShown([this, index](int currentTop, int height) {
+        return m_layout.scrollTopToShow(index, currentTop, height);
+    });
 }
 
-void TileGridView::resizeEvent(QResizeEvent* event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    relayout(Rebind::changed);
-}
-
-void TileGridView::showEvent(QShowEvent* event)
-{
-    QAbstractScrollArea::showEvent(event);
-    relayout(Rebind::changed);
-    if (const auto pending = std::exchange(m_pendingScroll, std::nullopt))
-        scrollToItem(*pending);
-}
-
-void TileGridView::scrollContentsBy(int, int)
-{
-    place(Rebind::changed);
-}
-
-void TileGridView::keyPressEvent(QKeyEvent* event)
-{
-    QScrollBar* bar = verticalScrollBar();
-    switch (event->key()) {
-    case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-    case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-    case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-    case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); break;
-    case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); break;
-    default: QAbstractScrollArea::keyPressEvent(event); return;
-    }
-    event->accept();
-}
-
-void TileGridView::relayout(Rebind rebind)
+void TileGridView::layOut()
 {
     m_metrics.width = viewport()->width();
     m_layout = TileGridLayout(m_sections, m_metrics);
-    // May show or hide the scroll bar, which resizes the viewport and lays out again
-    // from within; placing afterwards uses whichever layout is current then.
-    updateScrollBar();
-    place(rebind);
-}
-
-void TileGridView::updateScrollBar()
-{
-    QScrollBar* bar = verticalScrollBar();
-    const int height = viewport()->height();
-    bar->setPageStep(std::max(1, height));
-    bar->setSingleStep(std::max(8, m_layout.rowPitch() / 3));
-    bar->setRange(0, std::max(0, m_layout.contentHeight() - height));
 }
 
 void TileGridView::place(Rebind rebind)
 {
-    // A hidden view binds nothing; showing it places the cells.
-    if (!isVisible())
-        return;
-    const int top = verticalScrollBar()->value();
+    const int top = scrollTop();
     const int height = viewport()->height();
     const TileGridLayout::Visible visible = m_layout.visible(top, height);
 
@@ -206,9 +144,10 @@ void TileGridView::place(Rebind rebind)
     for (const auto& assigned : cells) {
         const TileIndex index = indexOf(assigned.key);
         QWidget* cell = assigned.widget;
+        // Placed before binding, so the binder sees the size it fills (an image's size).
+        cell->setGeometry(m_layout.itemRect(index).translated(0, -top));
         if (assigned.needsBind && m_binder)
             m_binder(cell, index);
-        cell->setGeometry(m_layout.itemRect(index).translated(0, -top));
         cell->show();
     }
 

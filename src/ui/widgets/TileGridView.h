@@ -2,8 +2,7 @@
 
 #include "ui/widgets/RecycledCells.h"
 #include "ui/widgets/TileGridLayout.h"
-
-#include <QAbstractScrollArea>
+#include "ui/widgets/VirtualScrollArea.h"
 
 #include <functional>
 #include <optional>
@@ -13,8 +12,9 @@
 // item in it; the view lays the tiles out (columns adapt to the width), makes cells for the
 // visible rows plus one spare row, and hands them to new items as it scrolls. Binding is
 // the only way a cell learns its item: it happens when a cell comes on screen, and for every
-// visible cell after setSections(), setCellBinder() or reloadVisible().
-class TileGridView : public QAbstractScrollArea {
+// visible cell after setSections(), setCellBinder() or reloadVisible(). A cell already has
+// its size when it is bound.
+class TileGridView : public VirtualScrollArea {
     Q_OBJECT
 public:
     using CellFactory = std::function<QWidget*(QWidget* parent)>;
@@ -48,6 +48,7 @@ public:
     void scrollToItem(TileIndex index);
     void reloadVisible();
 
+    // As of the last layout while shown.
     const TileGridLayout& gridLayout() const { return m_layout; }
     QList<TileIndex> visibleItems() const { return m_visibleItems; }
     // The cell showing `index` now, or null when the item is not on screen.
@@ -58,18 +59,14 @@ signals:
     void visibleRangeChanged();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void layOut() override;
+    int contentHeight() const override { return m_layout.contentHeight(); }
+    int scrollStep() const override { return std::max(8, m_layout.rowPitch() / 3); }
+    void place(Rebind rebind) override;
 
 private:
-    enum class Rebind { changed, all };
     template<typename T>
     void setMetric(T TileGridMetrics::*field, T value);
-    void relayout(Rebind rebind);
-    void place(Rebind rebind);
-    void updateScrollBar();
     void useDefaultHeaders();
 
     QList<TileSection> m_sections;
@@ -81,5 +78,4 @@ private:
     HeaderBinder m_headerBinder;
     bool m_defaultHeaders = true;
     QList<TileIndex> m_visibleItems;
-    std::optional<TileIndex> m_pendingScroll;
 };

@@ -1,0 +1,131 @@
+// Scrolls a tile grid of 100,000 items in 600 sections one viewport at a time to the end and
+// back on the offscreen platform, each cell painting a cached pixmap, and prints one JSON line:
+// frame times (scroll, place and paint), the most cells alive at once, and how much the
+// resident memory grew over the round trip. Goals: p95 under 8 ms, cells bounded by what is
+// visible, memory flat.
+#include "ui/widgets/TileGridView.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int itemCount = 100'000;
+constexpr int sectionCount = 600;
+
+// What a photo cell does once its image is cached: draw a pixmap scaled into its rect.
+class PixmapCell : public QWidget {
+public:
+    PixmapCell(const std::vector<QPixmap>& pixmaps, QWidget* parent)
+        : QWidget(parent)
+        , m_pixmaps(pixmaps)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void bind(TileIndex index)
+    {
+        m_pixmap = (index.section * 31 + index.item) % int(m_pixmaps.size());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(rect(), m_pixmaps[m_pixmap]);
+    }
+
+private:
+    const std::vector<QPixmap>& m_pixmaps;
+    int m_pixmap = 0;
+};
+
+double residentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    std::vector<QPixmap> pixmaps;
+    for (int i = 0; i < 48; ++i) {
+        QPixmap pixmap(256, 256);
+        pixmap.fill(QColor::fromHsv(i * 7 % 360, 120, 220));
+        QPainter painter(&pixmap);
+        painter.setBrush(QColor::fromHsv((i * 53) % 360, 200, 160));
+        painter.drawEllipse(48, 32, 160, 190);
+        pixmaps.push_back(pixmap);
+    }
+
+    QList<TileSection> sections;
+    int assigned = 0;
+    for (int s = 0; s < sectionCount; ++s) {
+        const int count = s + 1 < sectionCount ? 100 + (s * 37) % 134 : itemCount - assigned;
+        sections.append({QStringLiteral("Month %1").arg(s + 1), count});
+        assigned += count;
+    }
+
+    TileGridView view;
+    view.resize(880, 600);
+    view.setMinimumTileWidth(120);
+    view.setSpacing(8);
+    view.setContentPadding(16);
+    view.setHeaderHeight(36);
+    view.setCellFactory([&pixmaps](QWidget* parent) { return new PixmapCell(pixmaps, parent); });
+    view.setCellBinder([](QWidget* cell, TileIndex index) { static_cast<PixmapCell*>(cell)->bind(index); });
+    view.setSections(sections);
+    view.show();
+    QApplication::processEvents();
+
+    QScrollBar* bar = view.verticalScrollBar();
+    std::vector<double> frames;
+    int liveCells = 0;
+    auto frame = [&](int value) {
+        const auto start = std::chrono::steady_clock::now();
+        bar->setValue(value);
+        view.viewport()->repaint();
+        QApplication::processEvents();
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        liveCells = std::max(liveCells, view.liveCellCount());
+    };
+    // One round trip first so caches and the backing store are warm before memory is read.
+    const int page = bar->pageStep();
+    for (int value = 0; value < bar->maximum(); value += page)
+        frame(value);
+    frame(0);
+    frames.clear();
+    const double rssBefore = residentMegabytes();
+    for (int value = page; value <= bar->maximum() + page - 1; value += page)
+        frame(std::min(value, bar->maximum()));
+    for (int value = bar->maximum() - page; value > -page; value -= page)
+        frame(std::max(value, 0));
+    const double rssGrowth = residentMegabytes() - rssBefore;
+
+    std::printf("{\"items\":%d,\"frame_ms_p50\":%.3f,\"frame_ms_p95\":%.3f,\"live_cells\":%d,"
+                "\"rss_growth_mb\":%.2f}\n",
+                itemCount, percentile(frames, 0.50), percentile(frames, 0.95), liveCells, rssGrowth);
+    return 0;
+}
