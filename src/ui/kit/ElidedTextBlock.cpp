@@ -86,6 +86,11 @@ ElidedTextBlock::Fit ElidedTextBlock::fit(const QString& text, const QFont& font
     return {shown, fitted.lines, fitted.height};
 }
 
+ElidedTextBlock::ElidedTextBlock(QWidget* parent)
+    : ElidedTextBlock(QString(), parent)
+{
+}
+
 ElidedTextBlock::ElidedTextBlock(const QString& text, QWidget* parent)
     : QWidget(parent)
     , m_text(text)

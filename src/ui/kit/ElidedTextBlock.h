@@ -13,7 +13,8 @@ class QPlainTextEdit;
 class ElidedTextBlock : public QWidget {
     Q_OBJECT
 public:
-    explicit ElidedTextBlock(const QString& text = {}, QWidget* parent = nullptr);
+    explicit ElidedTextBlock(QWidget* parent = nullptr);
+    explicit ElidedTextBlock(const QString& text, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString& text);

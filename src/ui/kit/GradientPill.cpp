@@ -8,6 +8,11 @@
 #include <QEvent>
 #include <QPainter>
 
+GradientPill::GradientPill(QWidget* parent)
+    : GradientPill(QString(), parent)
+{
+}
+
 GradientPill::GradientPill(const QString& text, QWidget* parent)
     : QAbstractButton(parent)
 {

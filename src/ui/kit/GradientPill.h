@@ -12,7 +12,8 @@
 class GradientPill : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit GradientPill(const QString& text = {}, QWidget* parent = nullptr);
+    explicit GradientPill(QWidget* parent = nullptr);
+    explicit GradientPill(const QString& text, QWidget* parent = nullptr);
 
     void setSymbol(const QString& symbol);
     void setSymbolSize(qreal size);

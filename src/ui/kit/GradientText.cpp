@@ -6,6 +6,11 @@
 #include <QPainter>
 #include <QPainterPath>
 
+GradientText::GradientText(QWidget* parent)
+    : GradientText(QString(), parent)
+{
+}
+
 GradientText::GradientText(const QString& text, QWidget* parent)
     : QWidget(parent)
     , m_text(text)

@@ -8,7 +8,8 @@
 class GradientText : public QWidget {
     Q_OBJECT
 public:
-    explicit GradientText(const QString& text = {}, QWidget* parent = nullptr);
+    explicit GradientText(QWidget* parent = nullptr);
+    explicit GradientText(const QString& text, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString& text);

@@ -12,6 +12,7 @@ namespace {
 constexpr int trackWidth = 36;
 constexpr int trackHeight = 20;
 constexpr int knobInset = 2;
+constexpr int focusMargin = 2;
 }
 
 SwitchToggle::SwitchToggle(QWidget* parent)
@@ -44,7 +45,8 @@ void SwitchToggle::setTint(const QColor& tint)
 
 QSize SwitchToggle::sizeHint() const
 {
-    return QSize(trackWidth, trackHeight);
+    // Room around the track for the focus ring.
+    return QSize(trackWidth + 2 * focusMargin, trackHeight + 2 * focusMargin);
 }
 
 void SwitchToggle::paintEvent(QPaintEvent*)
@@ -53,8 +55,12 @@ void SwitchToggle::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.5);
-    const QRectF track = QRectF(QPointF(0, 0), QSizeF(trackWidth, trackHeight))
-                             .translated((width() - trackWidth) / 2.0, (height() - trackHeight) / 2.0);
+    // Drawn at its natural size and scaled to the widget, so an owner can make it smaller.
+    const QSize natural = sizeHint();
+    const qreal scale = qMin(width() / qreal(natural.width()), height() / qreal(natural.height()));
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.scale(scale, scale);
+    const QRectF track(-trackWidth / 2.0, -trackHeight / 2.0, trackWidth, trackHeight);
     painter.fillPath(Shapes::capsule(track), m_on ? m_tint : QColor(0, 0, 0, 28));
     if (hasFocus()) {
         painter.setPen(QPen(Palette::withOpacity(m_tint, 0.5), 2));
