@@ -7,6 +7,8 @@
 // touched; running it again over the same --data scans incrementally. Prints one JSON line
 // with the counts and timings of the scan, and with --duplicates a second line with the
 // groups of that criterion. Exit status 0 on success; otherwise a message on stderr.
+#include "BenchTiming.h"
+#include "HeadlessRun.h"
 #include "engine/FullLibraryScanViewModel.h"
 #include "platform/bookmarks/FolderBookmark.h"
 #include "platform/settings/Settings.h"
@@ -20,10 +22,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -70,13 +70,6 @@ std::optional<Options> parseArguments(const QStringList& arguments)
         return std::nullopt;
     }
     return options;
-}
-
-double processCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // The folder as the only enabled source; an earlier run's source for it keeps its id, so
@@ -138,10 +131,7 @@ QCoro::Task<int> run(Options options)
 
 int main(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const std::optional<Options> parsed = parseArguments(arguments);
+    const std::optional<Options> parsed = parseArguments(commandLine(argc, argv));
     if (!parsed)
         return 2;
     Options options = *parsed;
@@ -155,26 +145,7 @@ int main(int argc, char** argv)
         fail("cannot create " + options.data);
         return 2;
     }
-    const QString data = QFileInfo(options.data).absoluteFilePath();
-    const QString emptyLibrary = data + QStringLiteral("/empty photo library");
-    QDir().mkpath(emptyLibrary);
-    // Before anything reads the standard locations.
-    qputenv("XDG_DATA_HOME", data.toUtf8());
-    qputenv("XDG_CONFIG_HOME", data.toUtf8());
-    qputenv("TRELVANE_PHOTO_LIBRARY", emptyLibrary.toUtf8());
-
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Trelvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Trelvane"));
-    storeOnlySource(options.folder);
-
-    int status = 1;
-    QTimer::singleShot(0, &app, [&] {
-        [](Options options, int& status) -> QCoro::Task<> {
-            status = co_await run(std::move(options));
-            QCoreApplication::exit(status);
-        }(options, status);
-    });
-    app.exec();
-    return status;
+    useDataFolder(QFileInfo(options.data).absoluteFilePath());
+    return runOnEventLoop(
+        argc, argv, [&] { storeOnlySource(options.folder); }, [options] { return run(options); });
 }

@@ -43,6 +43,12 @@ QRectF FaceDetectionService::alignedFaceBox(const FaceLandmarksNetwork::Points& 
     return QRectF(square.center().x() - reported / 2, square.center().y() - reported / 2, reported, reported);
 }
 
+void FaceDetectionService::preload() const
+{
+    // Given back to the pool as idle when the lease ends.
+    const auto networks = m_pool->acquire();
+}
+
 std::vector<FaceObservation> FaceDetectionService::detectFacesNow(const QImage& image) const
 {
     const cv::Mat rgb = rgbPixels(image);

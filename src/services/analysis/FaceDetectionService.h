@@ -27,6 +27,10 @@ public:
     // are loaded when first needed, so a missing file is reported by the detection.
     explicit FaceDetectionService(const QString& modelDirectory = {});
 
+    // Loads one set of networks now, so a missing or unreadable file is reported here and
+    // the first detection does not pay for the load. Blocks; throws FaceModelError.
+    void preload() const;
+
     // Faces in the detector's order (most confident first). Blocks the calling thread.
     std::vector<FaceObservation> detectFacesNow(const QImage& image) const;
     // The same on the global thread pool; the caller's thread never blocks.

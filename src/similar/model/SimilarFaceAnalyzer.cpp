@@ -1,13 +1,14 @@
 #include "similar/model/SimilarFaceAnalyzer.h"
 
-#include "services/analysis/FaceEmbeddingService.h"
-
 ModelSimilarFaceAnalyzer::ModelSimilarFaceAnalyzer(const QString& modelDirectory)
-    : m_detection(modelDirectory), m_embedding(std::make_unique<FaceEmbeddingService>(modelDirectory))
+    : m_detection(modelDirectory)
+    , m_embeddings(std::make_shared<NetworkPool<FaceEmbeddingNetwork>>(
+          [modelDirectory] { return std::make_unique<FaceEmbeddingNetwork>(modelDirectory); }))
 {
+    m_detection.preload();
+    // Loaded now and kept idle in the pool for the first embedding.
+    const auto network = m_embeddings->acquire();
 }
-
-ModelSimilarFaceAnalyzer::~ModelSimilarFaceAnalyzer() = default;
 
 std::vector<FaceObservation> ModelSimilarFaceAnalyzer::detectFaces(const QImage& image) const
 {
@@ -16,5 +17,8 @@ std::vector<FaceObservation> ModelSimilarFaceAnalyzer::detectFaces(const QImage&
 
 std::vector<float> ModelSimilarFaceAnalyzer::embedding(const QImage& face) const
 {
-    return m_embedding->embeddingNow(face);
+    // Prepared before a network is borrowed, so lanes hold one only while it predicts.
+    const cv::Mat input = FaceEmbeddingNetwork::input(rgbPixels(face));
+    const auto network = m_embeddings->acquire();
+    return network->run(input);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/face/FaceNetworks.h"
+#include "platform/face/NetworkPool.h"
 #include "services/analysis/FaceDetectionService.h"
 
 #include <QImage>
@@ -7,8 +9,6 @@
 
 #include <memory>
 #include <vector>
-
-class FaceEmbeddingService;
 
 // What the similar-face search looks at faces with. Both calls block, may run on several
 // worker threads at once, and throw when they fail; the search never calls them on the GUI
@@ -22,19 +22,20 @@ public:
     virtual std::vector<float> embedding(const QImage& face) const = 0;
 };
 
-// The face networks installed beside the program.
+// The face networks installed beside the program. Embeddings borrow a network each from a
+// pool, so the search's scoring lanes run their predictions side by side instead of queueing
+// behind one network.
 class ModelSimilarFaceAnalyzer final : public SimilarFaceAnalyzer {
 public:
-    // Loads the networks from modelDirectory, or from beside the executable when it is
-    // empty; throws FaceModelError when one is missing or unreadable. Blocks for a while,
-    // so it is made off the GUI thread.
+    // Loads one set of every network from modelDirectory, or from beside the executable when
+    // it is empty; throws FaceModelError when one is missing or unreadable. Blocks for a
+    // while, so it is made off the GUI thread.
     explicit ModelSimilarFaceAnalyzer(const QString& modelDirectory = {});
-    ~ModelSimilarFaceAnalyzer() override;
 
     std::vector<FaceObservation> detectFaces(const QImage& image) const override;
     std::vector<float> embedding(const QImage& face) const override;
 
 private:
     FaceDetectionService m_detection;
-    std::unique_ptr<FaceEmbeddingService> m_embedding;
+    std::shared_ptr<NetworkPool<FaceEmbeddingNetwork>> m_embeddings;
 };
