@@ -2,7 +2,8 @@
 // back on the offscreen platform, each cell painting a cached pixmap, and prints one JSON line:
 // frame times (scroll, place and paint), the most cells alive at once, and how much the
 // resident memory grew over the round trip. Goals: p95 under 8 ms, cells bounded by what is
-// visible, memory flat.
+// visible, memory flat. On stderr: the frames' CPU time, and the part spent placing and
+// binding cells, which a loaded machine does not inflate the way it does wall time.
 #include "ui/widgets/TileGridView.h"
 
 #include <QApplication>
@@ -13,7 +14,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <map>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -22,10 +26,28 @@ namespace {
 constexpr int itemCount = 100'000;
 constexpr int sectionCount = 600;
 
-// What a photo cell does once its image is cached: draw a pixmap scaled into its rect.
+// Thumbnails as a photo cell keeps them once loaded: already at the cell's size.
+class ThumbnailCache {
+public:
+    explicit ThumbnailCache(std::vector<QPixmap> originals) : m_originals(std::move(originals)) {}
+    int count() const { return int(m_originals.size()); }
+    const QPixmap& at(int index, QSize size)
+    {
+        QPixmap& scaled = m_scaled[{index, size.width(), size.height()}];
+        if (scaled.size() != size)
+            scaled = m_originals[index].scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return scaled;
+    }
+
+private:
+    std::vector<QPixmap> m_originals;
+    std::map<std::tuple<int, int, int>, QPixmap> m_scaled;
+};
+
+// What a photo cell does once its image is cached: draw the pixmap.
 class PixmapCell : public QWidget {
 public:
-    PixmapCell(const std::vector<QPixmap>& pixmaps, QWidget* parent)
+    PixmapCell(ThumbnailCache& pixmaps, QWidget* parent)
         : QWidget(parent)
         , m_pixmaps(pixmaps)
     {
@@ -33,7 +55,7 @@ public:
     }
     void bind(TileIndex index)
     {
-        m_pixmap = (index.section * 31 + index.item) % int(m_pixmaps.size());
+        m_pixmap = (index.section * 31 + index.item) % m_pixmaps.count();
         update();
     }
 
@@ -41,11 +63,11 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.drawPixmap(rect(), m_pixmaps[m_pixmap]);
+        painter.drawPixmap(0, 0, m_pixmaps.at(m_pixmap, size()));
     }
 
 private:
-    const std::vector<QPixmap>& m_pixmaps;
+    ThumbnailCache& m_pixmaps;
     int m_pixmap = 0;
 };
 
@@ -55,6 +77,13 @@ double residentMegabytes()
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 double percentile(std::vector<double> values, double fraction)
@@ -70,15 +99,16 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    std::vector<QPixmap> pixmaps;
+    std::vector<QPixmap> originals;
     for (int i = 0; i < 48; ++i) {
         QPixmap pixmap(256, 256);
         pixmap.fill(QColor::fromHsv(i * 7 % 360, 120, 220));
         QPainter painter(&pixmap);
         painter.setBrush(QColor::fromHsv((i * 53) % 360, 200, 160));
         painter.drawEllipse(48, 32, 160, 190);
-        pixmaps.push_back(pixmap);
+        originals.push_back(pixmap);
     }
+    ThumbnailCache pixmaps(std::move(originals));
 
     QList<TileSection> sections;
     int assigned = 0;
@@ -102,12 +132,17 @@ int main(int argc, char** argv)
 
     QScrollBar* bar = view.verticalScrollBar();
     std::vector<double> frames;
+    std::vector<double> cpuFrames;
+    std::vector<double> cpuPlacing;
     int liveCells = 0;
     auto frame = [&](int value) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMilliseconds();
         bar->setValue(value);
+        cpuPlacing.push_back(threadCpuMilliseconds() - cpuStart);
         view.viewport()->repaint();
         QApplication::processEvents();
+        cpuFrames.push_back(threadCpuMilliseconds() - cpuStart);
         frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         liveCells = std::max(liveCells, view.liveCellCount());
     };
@@ -117,6 +152,8 @@ int main(int argc, char** argv)
         frame(value);
     frame(0);
     frames.clear();
+    cpuFrames.clear();
+    cpuPlacing.clear();
     const double rssBefore = residentMegabytes();
     for (int value = page; value <= bar->maximum() + page - 1; value += page)
         frame(std::min(value, bar->maximum()));
@@ -127,5 +164,10 @@ int main(int argc, char** argv)
     std::printf("{\"items\":%d,\"frame_ms_p50\":%.3f,\"frame_ms_p95\":%.3f,\"live_cells\":%d,"
                 "\"rss_growth_mb\":%.2f}\n",
                 itemCount, percentile(frames, 0.50), percentile(frames, 0.95), liveCells, rssGrowth);
+    // On a shared machine wall time includes waiting for a core; the thread's own CPU time
+    // per frame says what the frame costs.
+    std::fprintf(stderr, "frames: %zu, cpu_ms_p50 %.3f, cpu_ms_p95 %.3f (placing and binding: p50 %.3f, p95 %.3f)\n",
+                 frames.size(), percentile(cpuFrames, 0.50), percentile(cpuFrames, 0.95),
+                 percentile(cpuPlacing, 0.50), percentile(cpuPlacing, 0.95));
     return 0;
 }

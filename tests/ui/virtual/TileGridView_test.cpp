@@ -150,6 +150,20 @@ TEST_F(TileGridViewTest, rebindsOnDataChangeAndReload)
     expectCellsMatchTheLayout();
 }
 
+TEST_F(TileGridViewTest, changesWhileHiddenAreBoundOnShow)
+{
+    view.setSections({{"A", 30}});
+    show();
+    view.hide();
+    binds = 0;
+    view.setSections({{"B", 3}});
+    view.reloadVisible();
+    EXPECT_EQ(binds, 0);
+    show();
+    EXPECT_EQ(binds, 3);
+    expectCellsMatchTheLayout();
+}
+
 TEST_F(TileGridViewTest, resizingChangesColumnsAndKeepsCellsInPlace)
 {
     view.setSections({{"A", 50}});
