@@ -1,0 +1,65 @@
+#include "ui/scan/ScanPageHost.h"
+
+#include "engine/FullLibraryScanViewModel.h"
+#include "ui/scan/ScanningOverlay.h"
+#include "ui/theme/Palette.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+ScanPageHost::ScanPageHost(FullLibraryScanViewModel& engine, QWidget* page, QWidget* parent)
+    : QWidget(parent)
+    , m_engine(engine)
+    , m_page(page)
+    , m_overlay(new ScanningOverlay(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(page);
+    m_overlay->hide();
+    m_pageCheck.setInterval(pageCheckMilliseconds);
+    connect(&m_pageCheck, &QTimer::timeout, this, &ScanPageHost::refreshBlur);
+    connect(&engine, &FullLibraryScanViewModel::isScanningChanged, this, &ScanPageHost::showScanState);
+    showScanState();
+}
+
+void ScanPageHost::showScanState()
+{
+    const bool scanning = m_engine.isScanning();
+    m_page->setEnabled(!scanning);
+    m_overlay->setGeometry(rect());
+    if (scanning) {
+        refreshBlur();
+        m_overlay->show();
+        m_overlay->raise();
+        m_pageCheck.start();
+    } else {
+        m_pageCheck.stop();
+        m_overlay->hide();
+        m_overlay->setBackdrop({});
+        m_blur.clear();
+    }
+}
+
+void ScanPageHost::refreshBlur()
+{
+    if (!m_engine.isScanning() || m_page->size().isEmpty())
+        return;
+    if (m_blur.refresh(*m_page))
+        m_overlay->setBackdrop(m_blur.picture());
+}
+
+void ScanPageHost::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect());
+    // The layout has already given the page its new size.
+    refreshBlur();
+}
+
+void ScanPageHost::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::windowBackground());
+}
