@@ -1,7 +1,7 @@
 #include "dashboard/ManageSourcesView.h"
 
 #include "engine/FullLibraryScanViewModel.h"
-#include "ui/scan/FilledButton.h"
+#include "ui/kit/GradientPill.h"
 #include "ui/scan/FolderSourceActions.h"
 #include "ui/scan/RoundedPanel.h"
 #include "ui/scan/TextLabel.h"
@@ -63,7 +63,7 @@ ManageSourcesView::ManageSourcesView(FullLibraryScanViewModel& engine, QWidget* 
     , m_empty(makeTextLabel(QStringLiteral("No folders added yet."), Fonts::callout(), Palette::textMuted(), this))
     , m_list(new QScrollArea(this))
     , m_rows(new QVBoxLayout)
-    , m_add(new FilledButton(QStringLiteral("plus"), QStringLiteral("Add Folder..."), this))
+    , m_add(new GradientPill(QStringLiteral("Add Folder..."), this))
     , m_refresh(this, [this] { refresh(); })
 {
     setWindowTitle(QStringLiteral("Scan Sources"));
@@ -108,10 +108,11 @@ ManageSourcesView::ManageSourcesView(FullLibraryScanViewModel& engine, QWidget* 
     m_list->setWidget(panel);
     column->addWidget(m_list, 1);
 
+    m_add->setSymbol(QStringLiteral("plus"));
     m_add->setFont(Fonts::system(13, QFont::Medium));
     m_add->setPadding(QMargins(12, 6, 12, 6));
     m_add->setCornerRadius(6);
-    m_add->setFill(FilledButton::Fill::solid, Palette::accent());
+    m_add->setFill(Palette::accent());
     connect(m_add, &QAbstractButton::clicked, this, [this] { FolderSourceActions::add(m_engine, m_add); });
     column->addWidget(m_add, 0, Qt::AlignLeft);
 

@@ -8,7 +8,7 @@
 
 class FullLibraryScanViewModel;
 class QLabel;
-class FilledButton;
+class GradientPill;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -23,7 +23,7 @@ public:
     ManageSourcesView(FullLibraryScanViewModel& engine, QWidget* parent);
 
     QPushButton* doneButton() const { return m_done; }
-    FilledButton* addFolderButton() const { return m_add; }
+    GradientPill* addFolderButton() const { return m_add; }
     QLabel* emptyText() const { return m_empty; }
     // The folder list's delete controls and names, in list order, as drawn now.
     QList<TrashButton*> removeButtons() const;
@@ -38,6 +38,6 @@ private:
     QScrollArea* m_list;
     QVBoxLayout* m_rows;
     QList<QWidget*> m_rowWidgets;
-    FilledButton* m_add;
+    GradientPill* m_add;
     CoalescedRefresh m_refresh;
 };

@@ -3,7 +3,8 @@
 #include "engine/FullLibraryScanViewModel.h"
 #include "platform/settings/Settings.h"
 #include "services/records/PhotoIdentifier.h"
-#include "ui/scan/FilledButton.h"
+#include "ui/kit/GradientPill.h"
+#include "ui/scan/AddFolderButton.h"
 #include "ui/scan/FolderSourceActions.h"
 #include "ui/scan/ScanSourceChoice.h"
 #include "ui/scan/SelectableSourceRow.h"
@@ -14,6 +15,7 @@
 #include "ui/widgets/PillButton.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -32,9 +34,9 @@ ScanSourceSelectionView::ScanSourceSelectionView(FullLibraryScanViewModel& engin
     , m_onStart(std::move(onStart))
     , m_cancel(new PillButton(QStringLiteral("Cancel"), this))
     , m_rowLayout(new QVBoxLayout)
-    , m_add(new FilledButton(QStringLiteral("plus"), QStringLiteral("Add Folder..."), this))
+    , m_add(new AddFolderButton(this))
     , m_hint(makeTextLabel(QStringLiteral("Select at least one source to scan."), Fonts::caption2(), Palette::danger(), this))
-    , m_start(new FilledButton({}, QStringLiteral("Start Scan"), this))
+    , m_start(new GradientPill(QStringLiteral("Start Scan"), this))
     , m_refresh(this, [this] { refresh(); })
 {
     setWindowTitle(QStringLiteral("Select Scan Sources"));
@@ -78,12 +80,6 @@ ScanSourceSelectionView::ScanSourceSelectionView(FullLibraryScanViewModel& engin
     m_rowLayout->setSpacing(10);
     listColumn->addLayout(m_rowLayout);
     auto* addRow = new QHBoxLayout;
-    m_add->setFont(Fonts::system(12, QFont::DemiBold));
-    m_add->setPadding(QMargins(12, 7, 12, 7));
-    m_add->setCornerRadius(8);
-    m_add->setFill(FilledButton::Fill::solid, Palette::accentSoft());
-    m_add->setContentColor(Palette::accent());
-    m_add->setOutline(Palette::withOpacity(Palette::accent(), 0.3));
     connect(m_add, &QAbstractButton::clicked, this, [this] { FolderSourceActions::add(m_engine, m_add); });
     addRow->addWidget(m_add);
     addRow->addStretch(1);
@@ -96,10 +92,8 @@ ScanSourceSelectionView::ScanSourceSelectionView(FullLibraryScanViewModel& engin
 
     m_start->setFont(Fonts::system(14, QFont::DemiBold));
     m_start->setPadding(QMargins(0, 10, 0, 10));
+    m_start->setCornerRadius(10);
     m_start->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_start->setDisabledFill(Palette::textFaint());
-    // The sheet's one Return path.
-    m_start->setDefault(true);
     connect(m_start, &QAbstractButton::clicked, this, &ScanSourceSelectionView::startScan);
     column->addWidget(m_start);
 
@@ -124,6 +118,16 @@ void ScanSourceSelectionView::togglePhotosLibrary()
 void ScanSourceSelectionView::toggleFolderSource(const QUuid& id, bool drawnEnabled)
 {
     m_engine.setFolderSource(id, !drawnEnabled);
+}
+
+void ScanSourceSelectionView::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        startScan();
+        return;
+    }
+    SheetDialog::keyPressEvent(event);
 }
 
 void ScanSourceSelectionView::startScan()
@@ -171,4 +175,5 @@ void ScanSourceSelectionView::refresh()
     const bool nothing = nothingSelected();
     m_hint->setVisible(nothing);
     m_start->setEnabled(!nothing);
+    m_start->setFill(nothing ? std::optional<QColor>(Palette::textFaint()) : std::nullopt);
 }

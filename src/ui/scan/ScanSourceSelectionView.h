@@ -7,7 +7,8 @@
 
 #include <functional>
 
-class FilledButton;
+class AddFolderButton;
+class GradientPill;
 class FullLibraryScanViewModel;
 class PillButton;
 class QLabel;
@@ -28,10 +29,14 @@ public:
 
     // The photo library's row first, then one per folder source, as drawn now.
     QList<SelectableSourceRow*> rows() const { return m_rows; }
-    FilledButton* startButton() const { return m_start; }
-    FilledButton* addFolderButton() const { return m_add; }
+    GradientPill* startButton() const { return m_start; }
+    AddFolderButton* addFolderButton() const { return m_add; }
     PillButton* cancelButton() const { return m_cancel; }
     QLabel* hint() const { return m_hint; }
+
+protected:
+    // Return starts the scan (when a source is ticked): the sheet's one Return path.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool nothingSelected() const;
@@ -46,8 +51,8 @@ private:
     PillButton* m_cancel;
     QVBoxLayout* m_rowLayout;
     QList<SelectableSourceRow*> m_rows;
-    FilledButton* m_add;
+    AddFolderButton* m_add;
     QLabel* m_hint;
-    FilledButton* m_start;
+    GradientPill* m_start;
     CoalescedRefresh m_refresh;
 };

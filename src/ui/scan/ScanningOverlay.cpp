@@ -1,5 +1,6 @@
 #include "ui/scan/ScanningOverlay.h"
 
+#include "ui/kit/Spinner.h"
 #include "ui/scan/RoundedPanel.h"
 #include "ui/scan/TextLabel.h"
 #include "ui/theme/Fonts.h"
@@ -48,6 +49,7 @@ ScanningOverlay::ScanningOverlay(QWidget* parent)
                                  Palette::textSecondary(), m_card);
     auto* detail = centredLine(QStringLiteral("This may take a few minutes depending on your library size."),
                                Fonts::caption(), Palette::textMuted(), m_card);
+    stack->addWidget(new Spinner(Spinner::Size::large, m_card), 0, Qt::AlignHCenter);
     stack->addWidget(headline);
     stack->addWidget(detail);
 

@@ -1,16 +1,20 @@
 #include "ui/scan/StartScanButton.h"
 
 #include "engine/FullLibraryScanViewModel.h"
-#include "ui/scan/ScanSourceSelectionView.h"
 #include "ui/theme/Fonts.h"
 
+#include <QGraphicsOpacityEffect>
+
 StartScanButton::StartScanButton(FullLibraryScanViewModel& engine, Settings& settings, QWidget* parent)
-    : FilledButton(QStringLiteral("viewfinder"), QStringLiteral("Start New Scan"), parent)
+    : GradientPill(QStringLiteral("Start New Scan"), parent)
     , m_engine(engine)
     , m_settings(settings)
 {
+    setSymbol(QStringLiteral("viewfinder"));
+    setSymbolSize(14);
     setFont(Fonts::system(13, QFont::DemiBold));
     setPadding(QMargins(14, 9, 14, 9));
+    setCornerRadius(10);
     connect(this, &QAbstractButton::clicked, this, &StartScanButton::openSourceSelection);
     connect(&engine, &FullLibraryScanViewModel::isScanningChanged, this, &StartScanButton::showScanState);
     showScanState();
@@ -32,4 +36,11 @@ void StartScanButton::showScanState()
     setText(scanning ? QStringLiteral("Scanning...") : QStringLiteral("Start New Scan"));
     setEnabled(!scanning);
     updateGeometry();
+    if (scanning) {
+        auto* dimmed = new QGraphicsOpacityEffect(this);
+        dimmed->setOpacity(0.6);
+        setGraphicsEffect(dimmed);
+    } else {
+        setGraphicsEffect(nullptr);
+    }
 }

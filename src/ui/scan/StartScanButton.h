@@ -1,18 +1,17 @@
 #pragma once
 
-#include "ui/scan/FilledButton.h"
+#include "ui/kit/GradientPill.h"
+#include "ui/scan/ScanSourceSelectionView.h"
 
 #include <QPointer>
 
 class FullLibraryScanViewModel;
-#include "ui/scan/ScanSourceSelectionView.h"
-
 class Settings;
 
 // "Start New Scan" of the page bottom bars: opens the scan-source selection sheet and, when
 // the user starts there, starts the engine's scan without changing the screen. While a scan
 // runs it reads "Scanning...", is drawn at 60 % and does nothing.
-class StartScanButton : public FilledButton {
+class StartScanButton : public GradientPill {
     Q_OBJECT
 public:
     StartScanButton(FullLibraryScanViewModel& engine, Settings& settings, QWidget* parent = nullptr);

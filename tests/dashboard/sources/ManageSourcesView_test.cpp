@@ -1,7 +1,7 @@
 #include "dashboard/ManageSourcesView.h"
 #include "engine/EngineFixture.h"
 #include "ui/FakePresenter.h"
-#include "ui/scan/FilledButton.h"
+#include "ui/kit/GradientPill.h"
 #include "ui/scan/TrashButton.h"
 
 #include <QLabel>

@@ -1,7 +1,8 @@
 #include "ScanControlsFixture.h"
 
 #include "services/records/PhotoIdentifier.h"
-#include "ui/scan/FilledButton.h"
+#include "ui/kit/GradientPill.h"
+#include "ui/scan/AddFolderButton.h"
 #include "ui/scan/ScanSourceSelectionView.h"
 #include "ui/scan/SelectableSourceRow.h"
 #include "ui/scan/TrashButton.h"
