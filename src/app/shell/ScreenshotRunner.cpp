@@ -1,20 +1,140 @@
 #include "app/shell/ScreenshotRunner.h"
 
 #include "app/TrelvaneApplication.h"
-#include "app/about/AboutPopoverState.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/MainWindow.h"
+#include "dashboard/ManageSourcesView.h"
+#include "engine/FullLibraryScanViewModel.h"
+#include "ui/scan/ScanSourceSelectionView.h"
+#include "ui/scan/StartScanButton.h"
 
 #include <QApplication>
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPointer>
 #include <QTimer>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
 
 namespace {
 
-void capture(MainWindow* window, const QString& path)
+void save(const QPixmap& picture, const QString& path)
 {
-    if (!window->grab().save(path))
+    if (!picture.save(path))
         qWarning("screenshot: cannot write %s", qPrintable(path));
+}
+
+// The window with a sheet over it, as a window-modal sheet sits below the title bar.
+QPixmap withSheet(MainWindow* window, QWidget* sheet)
+{
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    painter.fillRect(picture.rect(), QColor(0, 0, 0, 40));
+    const QPixmap sheetPicture = sheet->grab();
+    painter.drawPixmap((picture.width() - sheetPicture.width()) / 2, 36, sheetPicture);
+    return picture;
+}
+
+template <typename Condition>
+QCoro::Task<bool> waitUntil(Condition condition, std::chrono::milliseconds limit)
+{
+    QDeadlineTimer deadline(limit);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            co_return false;
+        co_await QCoro::sleepFor(100ms);
+    }
+    co_return true;
+}
+
+// Answers the window's own folder chooser with `folder`, as a user would.
+QCoro::Task<bool> chooseInDialog(QString folder)
+{
+    QFileDialog* dialog = nullptr;
+    auto found = [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<QFileDialog*>(widget); candidate && candidate->isVisible())
+                dialog = candidate;
+        return dialog != nullptr;
+    };
+    QCoro::Task<bool> opening = waitUntil(found, 5s);
+    if (!co_await opening)
+        co_return false;
+    dialog->setDirectory(QFileInfo(folder).path());
+    dialog->selectFile(QFileInfo(folder).fileName());
+    static_cast<QDialog*>(dialog)->accept(); // the file dialog's own check of the choice runs
+    co_return true;
+}
+
+QCoro::Task<> run(TrelvaneApplication& app, QString folder, QString sourceFolder)
+{
+    QPointer<MainWindow> window = app.window();
+    co_await QCoro::sleepFor(500ms);
+    if (!window)
+        co_return;
+    ContentView* content = window->content();
+    FullLibraryScanViewModel& engine = content->engine();
+
+    // An added folder source, through the chooser the user sees.
+    if (!sourceFolder.isEmpty() && engine.folderSources().isEmpty()) {
+        QCoro::Task<> adding = engine.addFolderSource();
+        QCoro::Task<bool> answering = chooseInDialog(sourceFolder);
+        if (!co_await answering)
+            qWarning("screenshot: the folder chooser did not open");
+        co_await adding;
+    }
+
+    // The sources as the user manages them.
+    content->setSelection(AppTab::dashboard);
+    auto* manage = new ManageSourcesView(engine, window);
+    manage->open();
+    co_await QCoro::sleepFor(400ms);
+    save(withSheet(window, manage), folder + QStringLiteral("/8-manage-sources.png"));
+    manage->accept();
+
+    // A scan started from a page's bottom bar: the selection sheet, then the page under the
+    // scanning overlay.
+    content->setSelection(AppTab::people);
+    co_await QCoro::sleepFor(300ms);
+    if (auto* start = content->currentScreen()->findChild<StartScanButton*>()) {
+        start->openSourceSelection();
+        co_await QCoro::sleepFor(400ms);
+        if (ScanSourceSelectionView* sheet = start->sourceSelection()) {
+            save(withSheet(window, sheet), folder + QStringLiteral("/9-scan-sources.png"));
+            sheet->startButton()->click();
+        }
+        auto scanning = [&] { return engine.isScanning(); };
+        QCoro::Task<bool> starting = waitUntil(scanning, 5s);
+        co_await starting;
+        co_await QCoro::sleepFor(1500ms);
+        save(window->grab(), folder + QStringLiteral("/10-scanning.png"));
+    } else {
+        qWarning("screenshot: the People screen has no start-scan button");
+        engine.startScan();
+    }
+    auto finished = [&] { return !engine.isScanning(); };
+    QCoro::Task<bool> scanning = waitUntil(finished, 10min);
+    if (!co_await scanning)
+        qWarning("screenshot: the scan did not finish");
+    qInfo("screenshot: %s", qPrintable(engine.statusText()));
+    co_await QCoro::sleepFor(500ms);
+
+    int index = 1;
+    for (AppTab tab : allAppTabs()) {
+        content->setSelection(tab);
+        co_await QCoro::sleepFor(600ms);
+        save(window->grab(), QStringLiteral("%1/%2-%3.png").arg(folder).arg(index++).arg(rawValue(tab)));
+    }
+    content->setSelection(AppTab::dashboard);
+    app.showAbout();
+    co_await QCoro::sleepFor(400ms);
+    save(window->grab(), folder + QStringLiteral("/7-about.png"));
+    QApplication::quit();
 }
 
 } // namespace
@@ -22,29 +142,7 @@ void capture(MainWindow* window, const QString& path)
 void ScreenshotRunner::start(TrelvaneApplication& app, const QString& folder)
 {
     QDir().mkpath(folder);
-    MainWindow* window = app.window();
-    if (!window)
+    if (!app.window())
         return;
-    // Each step waits a moment so that posted work (layouts, the card's 0.15 s transition)
-    // has finished before the picture is taken.
-    int delay = 400;
-    int index = 1;
-    for (AppTab tab : allAppTabs()) {
-        QTimer::singleShot(delay, window, [window, tab, folder, index] {
-            window->content()->setSelection(tab);
-            QTimer::singleShot(150, window, [window, folder, tab, index] {
-                capture(window, QStringLiteral("%1/%2-%3.png").arg(folder).arg(index).arg(rawValue(tab)));
-            });
-        });
-        delay += 300;
-        ++index;
-    }
-    QTimer::singleShot(delay, window, [&app, window, folder] {
-        window->content()->setSelection(AppTab::dashboard);
-        app.showAbout();
-        QTimer::singleShot(400, window, [window, folder] {
-            capture(window, folder + QStringLiteral("/7-about.png"));
-            QApplication::quit();
-        });
-    });
+    run(app, folder, qEnvironmentVariable("TRELVANE_SCREENSHOT_SOURCE"));
 }
