@@ -1,4 +1,4 @@
-#include "SimilarFixture.h"
+#include "similar_model/SimilarFixture.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "SimilarFixture.h"
+#include "similar_model/SimilarFixture.h"
 
 #include "services/SlowPhotoLibrary.h"
 #include "services/records/PhotoIdentifier.h"

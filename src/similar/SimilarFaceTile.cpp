@@ -1,0 +1,165 @@
+#include "similar/SimilarFaceTile.h"
+
+#include "ui/kit/Texts.h"
+#include "ui/theme/Fonts.h"
+#include "ui/theme/Palette.h"
+#include "ui/widgets/CellImageLoader.h"
+#include "ui/widgets/SymbolLabel.h"
+#include "ui/widgets/TapArea.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr qreal cornerRadius = 10;
+constexpr int controlPadding = 6;
+constexpr qreal symbolSize = 16;
+
+TapArea* cornerControl(QWidget* parent, SymbolLabel* symbol, const QString& toolTip = {})
+{
+    auto* area = new TapArea(parent);
+    auto* layout = new QHBoxLayout(area);
+    layout->setContentsMargins(controlPadding, controlPadding, controlPadding, controlPadding);
+    layout->addWidget(symbol);
+    area->setToolTip(toolTip);
+    auto* shadow = new QGraphicsDropShadowEffect(area);
+    shadow->setColor(QColor(0, 0, 0, 84));
+    shadow->setBlurRadius(2);
+    shadow->setOffset(0, 0);
+    area->setGraphicsEffect(shadow);
+    area->adjustSize();
+    return area;
+}
+
+} // namespace
+
+// The photo filling a rounded square over its placeholder; clicking it opens the photo.
+class ThumbnailSquare : public TapArea {
+public:
+    using TapArea::TapArea;
+    QImage image;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        painter.setClipPath(clip);
+        painter.fillRect(rect(), Palette::placeholder());
+        if (image.isNull())
+            return;
+        // Aspect fill: the image covers the square, centred, cut at the longer sides.
+        const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+        const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
+                            scaled.height());
+        painter.drawImage(target, image);
+    }
+};
+
+SimilarFaceTile::SimilarFaceTile(QWidget* parent)
+    : QWidget(parent)
+    , m_square(new ThumbnailSquare(this))
+    , m_unticked(new SymbolLabel(QStringLiteral("square"), symbolSize, Qt::white))
+    , m_ticked(new SymbolLabel(QStringLiteral("checkmark.square.fill"), symbolSize, Palette::accent()))
+    , m_badge(new QLabel(m_square))
+    , m_rank(new QLabel(this))
+    , m_fileName(new QLabel(this))
+    , m_loader(new CellImageLoader(this))
+{
+    m_checkBox = cornerControl(m_square, m_unticked);
+    m_checkBox->layout()->addWidget(m_ticked);
+    m_ticked->hide();
+    m_info = cornerControl(m_square, new SymbolLabel(QStringLiteral("info.circle.fill"), symbolSize, Qt::white),
+                           QStringLiteral("Photo info and location"));
+    m_remove = cornerControl(m_square, new SymbolLabel(QStringLiteral("xmark.circle.fill"), symbolSize, Qt::white));
+
+    m_badge->setFont(Fonts::system(11, QFont::Bold));
+    m_badge->setContentsMargins(6, 3, 6, 3);
+    m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; }")
+                               .arg(Palette::accent().name(), Palette::withOpacity(Palette::card(), 0.9).name(QColor::HexArgb)));
+    // A click on the badge opens the photo like the square.
+    m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_rank->setFont(Fonts::system(10, QFont::Bold));
+    m_rank->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::accent().name()));
+    m_fileName->setFont(Fonts::system(10));
+    m_fileName->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::textMuted().name()));
+    m_fileName->setMinimumWidth(1);
+
+    connect(m_square, &QAbstractButton::clicked, this, [this] { emit openRequested(m_identifier); });
+    connect(m_info, &QAbstractButton::clicked, this, [this] { emit openRequested(m_identifier); });
+    connect(m_checkBox, &QAbstractButton::clicked, this, [this] { emit toggleRequested(m_identifier); });
+    connect(m_remove, &QAbstractButton::clicked, this, [this] { emit removeRequested(m_identifier); });
+}
+
+void SimilarFaceTile::bind(const SimilarFacesViewModel::Result& result, int rank, const QString& fileName,
+                           bool selected)
+{
+    if (result.id != m_identifier)
+        setImage(std::nullopt);
+    m_identifier = result.id;
+    m_fullFileName = fileName;
+    m_ticked->setVisible(selected);
+    m_unticked->setVisible(!selected);
+    m_badge->setText(percentText(result.similarity));
+    m_badge->adjustSize();
+    m_rank->setText(QStringLiteral("#%1").arg(rank));
+    m_fileName->setToolTip(fileName);
+    resizeEvent(nullptr);
+}
+
+void SimilarFaceTile::setImage(const std::optional<QImage>& image)
+{
+    m_square->image = image.value_or(QImage());
+    m_square->update();
+}
+
+bool SimilarFaceTile::isTicked() const
+{
+    return !m_ticked->isHidden();
+}
+
+bool SimilarFaceTile::hasImage() const
+{
+    return !m_square->image.isNull();
+}
+
+TapArea* SimilarFaceTile::square() const
+{
+    return m_square;
+}
+
+QString SimilarFaceTile::badgeText() const
+{
+    return m_badge->text();
+}
+
+QString SimilarFaceTile::rankText() const
+{
+    return m_rank->text();
+}
+
+void SimilarFaceTile::resizeEvent(QResizeEvent*)
+{
+    const int side = std::max(1, std::min(width(), height() - captionHeight));
+    m_square->setGeometry(0, 0, width(), side);
+    m_checkBox->move(0, 0);
+    m_badge->move(width() - m_badge->width() - controlPadding, controlPadding);
+    m_info->move(0, side - m_info->height());
+    m_remove->move(width() - m_remove->width(), side - m_remove->height());
+
+    const int captionTop = side + 4;
+    const int rankWidth = m_rank->sizeHint().width();
+    m_rank->setGeometry(0, captionTop, rankWidth, captionHeight - 4);
+    const int nameLeft = rankWidth + 4;
+    const int nameWidth = std::max(1, width() - nameLeft);
+    m_fileName->setGeometry(nameLeft, captionTop, nameWidth, captionHeight - 4);
+    m_fileName->setText(m_fileName->fontMetrics().elidedText(m_fullFileName, Qt::ElideMiddle, nameWidth));
+}

@@ -1,0 +1,164 @@
+#include "engine/FakeFolderChooser.h"
+#include "similar/HeaderActionButton.h"
+#include "similar/SimilarDropZone.h"
+#include "similar/SimilarFaceTile.h"
+#include "similar/SimilarFacesView.h"
+#include "similar/SimilarQueryPanel.h"
+#include "similar/SimilarResultsArea.h"
+#include "similar_model/SimilarFixture.h"
+#include "ui/FakePresenter.h"
+#include "ui/widgets/TapArea.h"
+#include "ui/widgets/TileGridView.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QSlider>
+
+namespace {
+
+// The screen over a library of three photos, shown at the window's size.
+class SimilarScreen : public SimilarFixture {
+protected:
+    void SetUp() override
+    {
+        SimilarFixture::SetUp();
+        // Away from whole percentages, so float rounding cannot move a badge.
+        photos = storeLibrary({0.905, 0.5, 0.955});
+        startModel();
+        view = std::make_unique<SimilarFacesView>(SimilarFacesView::Dependencies{
+            *model, *engine, *settings, presenter, folders,
+            [this]() -> QCoro::Task<std::optional<QString>> {
+                ++chooserRequests;
+                co_return chosenImage;
+            },
+            [this](const QString& identifier, const QStringList& siblings) { opened = {identifier, siblings}; }});
+        view->resize(950, 600);
+        view->show();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        SimilarFixture::TearDown();
+    }
+
+    void drop(const QList<QUrl>& urls)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPointF at(view->dropZone()->rect().center());
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->dropZone(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->dropZone(), &dropped);
+    }
+    // Waits for the search to end, then lets the screen's one refresh run.
+    bool searched()
+    {
+        if (!QTest::qWaitFor([&] { return !model->isSearching() && !view->showsDropZone(); }, 10000))
+            return false;
+        QCoreApplication::processEvents();
+        return model->results().isEmpty() || view->resultsArea()->grid()->liveCellCount() > 0;
+    }
+    QList<SimilarFaceTile*> visibleTiles() const
+    {
+        QList<SimilarFaceTile*> tiles;
+        for (const TileIndex& index : view->resultsArea()->grid()->visibleItems())
+            tiles << static_cast<SimilarFaceTile*>(view->resultsArea()->grid()->cellFor(index));
+        return tiles;
+    }
+
+    QStringList photos;
+    FakePresenter presenter;
+    FakeFolderChooser folders;
+    std::unique_ptr<SimilarFacesView> view;
+    int chooserRequests = 0;
+    std::optional<QString> chosenImage;
+    std::pair<QString, QStringList> opened;
+};
+
+} // namespace
+
+TEST_F(SimilarScreen, ADroppedPhotoShowsItsPersonAndRankedTiles)
+{
+    EXPECT_TRUE(view->showsDropZone());
+    EXPECT_TRUE(view->deleteButton()->isHidden());
+    // Only the first of several files is searched; a web address is refused.
+    drop({QUrl(QStringLiteral("https://example.com/x.jpg"))});
+    EXPECT_FALSE(model->queryImagePath().has_value());
+    drop({QUrl::fromLocalFile(queryPath), QUrl::fromLocalFile(dir.filePath(QStringLiteral("p/photo-00.png")))});
+    EXPECT_EQ(model->queryImagePath(), queryPath);
+    ASSERT_TRUE(searched());
+
+    EXPECT_EQ(view->queryPanel()->summaryText(), QStringLiteral("Ann\n2 of 3 photo(s) shown"));
+    EXPECT_EQ(view->queryPanel()->percentText(), QStringLiteral("80%"));
+    EXPECT_TRUE(view->queryPanel()->thresholdBlock()->isEnabled());
+    EXPECT_EQ(view->resultsArea()->countBadgeText(), QStringLiteral("2"));
+    const QList<SimilarFaceTile*> tiles = visibleTiles();
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_EQ(tiles[0]->identifier(), photos[2]);
+    EXPECT_EQ(tiles[0]->rankText(), QStringLiteral("#1"));
+    EXPECT_EQ(tiles[0]->badgeText(), QStringLiteral("95%"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tiles[0]->hasImage(); }, 5000));
+
+    // The badge opens the photo like the square; the sheet can step through what is shown.
+    tiles[1]->infoControl()->click();
+    EXPECT_EQ(opened.first, photos[0]);
+    EXPECT_EQ(opened.second, QStringList({photos[2], photos[0]}));
+}
+
+TEST_F(SimilarScreen, TicksRemovalsAndTheThresholdWorkFromTheGrid)
+{
+    drop({QUrl::fromLocalFile(queryPath)});
+    ASSERT_TRUE(searched());
+    SimilarResultsArea* area = view->resultsArea();
+    visibleTiles()[0]->checkBox()->click();
+    EXPECT_EQ(model->selectedForExport(), SimilarFacesViewModel::IdentifierSet({photos[2]}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->selectionText() == QStringLiteral("1 selected"); }, 2000));
+    EXPECT_TRUE(visibleTiles()[0]->isTicked());
+    EXPECT_EQ(area->selectToggleText(), QStringLiteral("Select All"));
+    EXPECT_FALSE(view->deleteButton()->isHidden());
+    EXPECT_TRUE(view->exportButton()->hasGradientFill());
+
+    area->selectToggle()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->selectToggleText() == QStringLiteral("Deselect All"); }, 2000));
+    EXPECT_EQ(model->selectedForExport().size(), 2);
+
+    // Removing a ticked tile unticks it and renumbers the rest.
+    visibleTiles()[0]->removeControl()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleTiles().size() == 1; }, 2000));
+    EXPECT_EQ(area->selectionText(), QStringLiteral("1 selected"));
+    EXPECT_EQ(visibleTiles()[0]->rankText(), QStringLiteral("#1"));
+    EXPECT_EQ(visibleTiles()[0]->identifier(), photos[0]);
+
+    // The slider's right end is 98 %: nothing reaches it, and the setting is not written.
+    QSlider* slider = view->queryPanel()->slider();
+    slider->setValue(slider->maximum());
+    EXPECT_EQ(model->similarityThreshold(), 0.98);
+    EXPECT_FALSE(settings->contains(QStringLiteral("defaultSimilarityThreshold")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->queryPanel()->percentText() == QStringLiteral("98%"); }, 2000));
+    EXPECT_EQ(area->messageText(), QStringLiteral("No photos meet this similarity threshold — try lowering it."));
+    EXPECT_TRUE(view->deleteButton()->isHidden());
+    EXPECT_TRUE(view->exportButton()->isHidden());
+
+    view->queryPanel()->startOver()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->showsDropZone(); }, 2000));
+}
+
+TEST_F(SimilarScreen, AFailedSearchShowsItsTextAndDimsTheThreshold)
+{
+    analyzer->faces.clear();
+    chosenImage = queryPath;
+    view->dropZone()->click();
+    EXPECT_EQ(chooserRequests, 1);
+    ASSERT_TRUE(searched());
+    EXPECT_EQ(view->queryPanel()->summaryText(), QStringLiteral("No face found in that photo."));
+    EXPECT_FALSE(view->queryPanel()->thresholdBlock()->isEnabled());
+    EXPECT_EQ(view->resultsArea()->messageText(), QStringLiteral("Results will appear here once you drop a photo."));
+    EXPECT_TRUE(view->deleteButton()->isHidden());
+
+    // Cancelling the chooser changes nothing.
+    chosenImage.reset();
+    view->queryPanel()->thumbnail()->click();
+    EXPECT_EQ(chooserRequests, 2);
+    EXPECT_EQ(model->statusText(), QStringLiteral("No face found in that photo."));
+}
