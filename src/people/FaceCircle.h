@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+
+// A person's face: a grey circle, the face image over it when loaded, and optionally a
+// count badge on its bottom-right edge. Clicks pass through to the card or row under it.
+class FaceCircle : public QWidget {
+    Q_OBJECT
+public:
+    FaceCircle(int side, bool withBadge, QWidget* parent = nullptr);
+
+    void setImage(std::optional<QImage> image);
+    bool hasImage() const { return m_image.has_value(); }
+    void setBadgeText(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_side;
+    bool m_withBadge;
+    std::optional<QImage> m_image;
+    QString m_badge;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "services/records/PersonRecord.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Everything a person's card or list row shows, taken from the engine at one refresh.
+struct PersonCellState {
+    PersonRecord person;
+    std::optional<int> rank;           // cards only
+    int photoCount = 0;
+    QStringList photoIdentifiers;      // cards only: the strip's source
+    bool isExporting = false;          // this person's photos are being exported
+    QString progressText;              // "done/total" while exporting
+};
+
+// The first photos of a card's strip and how many are left over for the "+n" badge.
+struct PhotoStrip {
+    static constexpr int shownCount = 3;
+    QStringList shown;
+    qsizetype remainder = 0;
+    static PhotoStrip of(const QStringList& identifiers);
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/EngineFixture.h"
+#include "platform/FakeDesktopIntegration.h"
+#include "platform/ImageFixtures.h"
+#include "ui/FakePresenter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+// People on real image files in folder "p", with a fake presenter and desktop.
+class PeopleFixture : public EngineFixture {
+protected:
+    // Adds a person with `photos` photos of their own (files made on disk) to `data`.
+    PersonRecord addPersonWithPhotos(LibraryScanData& data, const QString& name, int photos)
+    {
+        PersonRecord person;
+        for (int i = 0; i < photos; ++i) {
+            const QString path = dir.filePath(QStringLiteral("p/%1-%2.jpg").arg(data.persons.size()).arg(i));
+            QDir().mkpath(QFileInfo(path).path());
+            EXPECT_TRUE(ImageFixtures::write(path, ImageFixtures::pattern(QSize(40, 30))));
+            addPhoto(data, fileId(path), QStringLiteral("p"));
+            if (i == 0)
+                person = addPerson(data, name, fileId(path));
+            addFace(data, person, fileId(path));
+        }
+        return person;
+    }
+
+    FullLibraryScanViewModel& startWith(const LibraryScanData& data)
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("p")));
+        storeSources({folderSource(dir.filePath(QStringLiteral("p")))});
+        storeScanData(data);
+        FullLibraryScanViewModel::Collaborators with = collaborators();
+        with.presenter = presenter;
+        with.desktop = desktop;
+        return start(with);
+    }
+
+    std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
+    std::shared_ptr<FakeDesktopIntegration> desktop = std::make_shared<FakeDesktopIntegration>();
+};

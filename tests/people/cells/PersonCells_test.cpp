@@ -1,0 +1,139 @@
+#include "people/PeopleFixture.h"
+
+#include "people/FaceCircle.h"
+#include "people/MiniThumbnail.h"
+#include "people/PersonActionsMenu.h"
+#include "people/PersonCard.h"
+#include "people/PersonListRow.h"
+#include "people/PersonMenuOrProgress.h"
+#include "people/RankBadge.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+
+class PersonCellsTest : public PeopleFixture {
+protected:
+    PersonCellState stateOf(const PersonRecord& person, std::optional<int> rank = std::nullopt)
+    {
+        const QStringList photos = engine->photoIdentifiers(person.id);
+        PersonCellState state;
+        state.person = person;
+        state.rank = rank;
+        state.photoCount = int(photos.size());
+        state.photoIdentifiers = photos;
+        return state;
+    }
+    template<typename Cell>
+    Cell* shown()
+    {
+        auto* cell = new Cell(&window);
+        cell->resize(180, Cell::cellHeight);
+        window.resize(200, 240);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        return cell;
+    }
+    QWidget window;
+};
+
+TEST_F(PersonCellsTest, CardShowsCountsAndAStripOfAtMostThreePhotos)
+{
+    LibraryScanData data;
+    const struct {
+        int photos;
+        int shown;
+        const char* remainder;
+    } cases[] = {{1, 1, nullptr}, {2, 2, nullptr}, {3, 3, nullptr}, {5, 3, "+2"}};
+    QList<PersonRecord> people;
+    for (const auto& c : cases)
+        people << addPersonWithPhotos(data, QStringLiteral("P%1").arg(c.photos), c.photos);
+    startWith(data);
+    auto* card = shown<PersonCard>();
+    for (int i = 0; i < 4; ++i) {
+        card->bind(stateOf(people[i]));
+        int visible = 0;
+        for (MiniThumbnail* thumbnail : card->stripThumbnails())
+            visible += thumbnail->isVisible() ? 1 : 0;
+        EXPECT_EQ(visible, cases[i].shown) << i;
+        EXPECT_EQ(card->remainderLabel()->isVisible(), cases[i].remainder != nullptr) << i;
+        if (cases[i].remainder) {
+            EXPECT_EQ(card->remainderLabel()->text(), cases[i].remainder);
+        }
+        EXPECT_EQ(card->countLabel()->text(), QStringLiteral("%1 photos").arg(cases[i].photos));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->stripThumbnails()[2]->hasImage(); }, 5000));
+}
+
+TEST_F(PersonCellsTest, ARecycledCardOrRowNeverShowsThePreviousFace)
+{
+    LibraryScanData data;
+    const PersonRecord anna = addPersonWithPhotos(data, "Anna", 1);
+    const PersonRecord bo = addPersonWithPhotos(data, "Bo", 1);
+    startWith(data);
+    auto* card = shown<PersonCard>();
+    auto* row = new PersonListRow(&window);
+    row->show();
+    card->bind(stateOf(anna));
+    row->bind(stateOf(anna));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->face()->hasImage() && row->face()->hasImage(); }, 5000));
+    card->bind(stateOf(bo));
+    row->bind(stateOf(bo));
+    EXPECT_FALSE(card->face()->hasImage());
+    EXPECT_FALSE(row->face()->hasImage());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->face()->hasImage() && row->face()->hasImage(); }, 5000));
+}
+
+TEST_F(PersonCellsTest, ClicksOpenThePersonExceptOnTheActionsButton)
+{
+    LibraryScanData data;
+    const PersonRecord anna = addPersonWithPhotos(data, "Anna", 1);
+    startWith(data);
+    auto* card = shown<PersonCard>();
+    card->bind(stateOf(anna, 1));
+    QSignalSpy opened(card, &PersonCard::openRequested);
+    QSignalSpy actions(card, &PersonCard::actionsRequested);
+    QTest::mouseClick(card->viewPhotosButton(), Qt::LeftButton);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 100));
+    EXPECT_EQ(opened.count(), 2);
+    QTest::mouseClick(card->trailing()->menuButton(), Qt::LeftButton);
+    EXPECT_EQ(opened.count(), 2);
+    EXPECT_EQ(actions.count(), 1);
+}
+
+TEST_F(PersonCellsTest, ExportAndGroupDeletionCloseTheMatchingMenuItems)
+{
+    LibraryScanData data;
+    const PersonRecord anna = addPersonWithPhotos(data, "Anna", 2);
+    startWith(data);
+    QWidget parent;
+    const auto enabledItems = [&](const PersonMenuState& state) {
+        QMenu* menu = makePersonActionsMenu(state, {}, &parent);
+        QStringList enabled;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && action->isEnabled())
+                enabled << action->text();
+        }
+        delete menu;
+        return enabled;
+    };
+    EXPECT_EQ(enabledItems(PersonMenuState::of(*engine)),
+              (QStringList{"Rename...", "Export Photos...", "Merge into...", "Delete Group..."}));
+    engine->exportPhotos(anna, makeFolder(QStringLiteral("out")), {});
+    ASSERT_TRUE(engine->exportingPersonID().has_value());
+    EXPECT_EQ(enabledItems(PersonMenuState::of(*engine)), (QStringList{"Rename...", "Merge into..."}));
+    EXPECT_EQ(enabledItems(PersonMenuState{true, false}),
+              (QStringList{"Rename...", "Export Photos...", "Merge into..."}));
+
+    auto* card = shown<PersonCard>();
+    PersonCellState state = stateOf(anna);
+    state.isExporting = true;
+    state.progressText = QStringLiteral("1/2");
+    card->bind(state);
+    EXPECT_TRUE(card->trailing()->isShowingProgress());
+    EXPECT_EQ(card->trailing()->progressText(), "1/2");
+    state.isExporting = false;
+    card->bind(state);
+    EXPECT_FALSE(card->trailing()->isShowingProgress());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->exportingPersonID(); }, 5000));
+}
