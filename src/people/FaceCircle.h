@@ -14,6 +14,7 @@ public:
 
     void setImage(std::optional<QImage> image);
     bool hasImage() const { return m_image.has_value(); }
+    const std::optional<QImage>& image() const { return m_image; }
     void setBadgeText(const QString& text);
 
 protected:

@@ -68,20 +68,24 @@ TEST_F(PersonCellsTest, CardShowsCountsAndAStripOfAtMostThreePhotos)
 TEST_F(PersonCellsTest, ARecycledCardOrRowNeverShowsThePreviousFace)
 {
     LibraryScanData data;
-    const PersonRecord anna = addPersonWithPhotos(data, "Anna", 1);
-    const PersonRecord bo = addPersonWithPhotos(data, "Bo", 1);
+    const PersonRecord anna = addPersonWithPhotos(data, "Anna", 1, Qt::red);
+    const PersonRecord bo = addPersonWithPhotos(data, "Bo", 1, Qt::green);
     startWith(data);
     auto* card = shown<PersonCard>();
     auto* row = new PersonListRow(&window);
     row->show();
+    const auto faceIs = [](FaceCircle* face, QColor colour) {
+        return face->image() && ImageFixtures::near(face->image()->pixelColor(face->image()->rect().center()), colour);
+    };
     card->bind(stateOf(anna));
     row->bind(stateOf(anna));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->face()->hasImage() && row->face()->hasImage(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return faceIs(card->face(), Qt::red) && faceIs(row->face(), Qt::red); }, 5000));
     card->bind(stateOf(bo));
     row->bind(stateOf(bo));
-    EXPECT_FALSE(card->face()->hasImage());
-    EXPECT_FALSE(row->face()->hasImage());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card->face()->hasImage() && row->face()->hasImage(); }, 5000));
+    // At once nothing, or already Bo's face when it loaded that fast, but never Anna's.
+    for (FaceCircle* face : {card->face(), row->face()})
+        EXPECT_TRUE(!face->hasImage() || faceIs(face, Qt::green));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return faceIs(card->face(), Qt::green) && faceIs(row->face(), Qt::green); }, 5000));
 }
 
 TEST_F(PersonCellsTest, ClicksOpenThePersonExceptOnTheActionsButton)
