@@ -41,11 +41,16 @@ QStringList FullLibraryScanViewModel::photoIdentifiers(const QString& sourceLabe
         if (it->sourceLabel == sourceLabel)
             photos.append({it.key(), it->captureDate});
     }
-    // Newest first; an undated photo counts as the earliest possible date.
+    // Newest first; an undated photo counts as the earliest possible date. Equal dates fall
+    // back to the identifier, so the order does not follow the hash's and stays put between
+    // refreshes.
     std::sort(photos.begin(), photos.end(), [](const auto& a, const auto& b) {
-        if (!a.second || !b.second)
-            return a.second.has_value() && !b.second.has_value();
-        return *a.second > *b.second;
+        if (a.second != b.second) {
+            if (!a.second || !b.second)
+                return a.second.has_value();
+            return *a.second > *b.second;
+        }
+        return a.first < b.first;
     });
     QStringList result;
     result.reserve(photos.size());

@@ -23,7 +23,7 @@ TileGridLayout::TileGridLayout(QList<TileSection> sections, TileGridMetrics metr
     if (m_metrics.listMode)
         m_tileHeight = std::max(1, m_metrics.listRowHeight);
     else
-        m_tileHeight = std::max(1, m_metrics.tileHeight.value_or(m_tileWidth));
+        m_tileHeight = std::max(1, m_metrics.tileHeight.value_or(m_tileWidth + std::max(0, m_metrics.captionHeight)));
 
     m_placed.reserve(m_sections.size());
     int y = m_metrics.padding;

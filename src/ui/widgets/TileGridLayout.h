@@ -27,6 +27,7 @@ struct TileGridMetrics {
     int spacing = 8;                // between tiles, rows and sections
     int padding = 0;                // around the whole grid
     std::optional<int> tileHeight;  // nullopt: square tiles
+    int captionHeight = 0;          // added below a square tile, for a name under the picture
     bool listMode = false;          // one column of rows `listRowHeight` tall
     int listRowHeight = 44;
     int headerHeight = 32;

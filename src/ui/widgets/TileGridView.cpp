@@ -66,6 +66,7 @@ void TileGridView::setMinimumTileWidth(int width) { setMetric(&TileGridMetrics::
 void TileGridView::setSpacing(int spacing) { setMetric(&TileGridMetrics::spacing, spacing); }
 void TileGridView::setContentPadding(int padding) { setMetric(&TileGridMetrics::padding, padding); }
 void TileGridView::setTileHeight(std::optional<int> height) { setMetric(&TileGridMetrics::tileHeight, height); }
+void TileGridView::setCaptionHeight(int height) { setMetric(&TileGridMetrics::captionHeight, height); }
 void TileGridView::setHeaderHeight(int height) { setMetric(&TileGridMetrics::headerHeight, height); }
 
 void TileGridView::setListMode(bool on, int rowHeight)

@@ -34,6 +34,8 @@ public:
     void setContentPadding(int padding);
     // nullopt: tiles are as tall as they are wide.
     void setTileHeight(std::optional<int> height);
+    // Square tiles grow by this much for a caption below the picture.
+    void setCaptionHeight(int height);
     // One column of rows `rowHeight` tall instead of the grid.
     void setListMode(bool on, int rowHeight);
     void setHeaderHeight(int height);

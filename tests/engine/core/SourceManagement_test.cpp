@@ -53,6 +53,32 @@ TEST_F(SourceManagementTest, PerSourceCountsAndListsFollowTheEnabledLabels)
     EXPECT_TRUE(storedSources().at(1).isEnabled);
 }
 
+TEST_F(SourceManagementTest, EqualDatesKeepOneOrderByIdentifier)
+{
+    const QString pics = makeFolder(QStringLiteral("Pics"));
+    storeSources({folderSource(pics)});
+    LibraryScanData data;
+    QStringList sameDay;
+    QStringList undated;
+    // Enough entries that the hash's own order would show through an unstable tie.
+    for (int i = 0; i < 40; ++i) {
+        const QString id = fileId(makeFile(QStringLiteral("Pics/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))));
+        if (i % 2) {
+            addPhoto(data, id, QStringLiteral("Pics"), Date{500});
+            sameDay.append(id);
+        } else {
+            addPhoto(data, id, QStringLiteral("Pics"));
+            undated.append(id);
+        }
+    }
+    storeScanData(data);
+    Engine& e = start();
+
+    sameDay.sort();
+    undated.sort();
+    EXPECT_EQ(e.photoIdentifiers(QStringLiteral("Pics")), sameDay + undated);
+}
+
 TEST_F(SourceManagementTest, LibraryLabelsAreListedOnce)
 {
     const QString first = makeFolder(QStringLiteral("a/Pics"));

@@ -1,5 +1,7 @@
 #include "ui/kit/Texts.h"
 
+#include "platform/LocalTimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
@@ -110,34 +112,14 @@ TEST(PercentAndCountTexts, areDigitsWithoutGrouping)
     EXPECT_EQ(countText(-12), "-12");
 }
 
-// The local time zone is set for one test and restored, so the date texts are shown to
-// follow local time, not UTC.
-class LocalZone : public ::testing::Test {
+// Date texts are shown to follow local time, not UTC.
+class LocalZone : public LocalTimeZone {
 protected:
-    void SetUp() override
-    {
-        m_saved = qgetenv("TZ");
-        m_hadZone = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", "Asia/Kolkata"); // UTC+5:30, no daylight saving
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (m_hadZone)
-            qputenv("TZ", m_saved);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
     static Date utc(int year, int month, int day, int hour, int minute, int second = 0)
     {
         return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC));
     }
     const QLocale english{QLocale::English, QLocale::UnitedStates};
-
-private:
-    QByteArray m_saved;
-    bool m_hadZone = false;
 };
 
 // Qt words the day period with a narrow no-break space in some versions; compare the

@@ -38,6 +38,18 @@ TEST(TileGridLayout, columnsFillTheWidthAtTheMinimumTileWidth)
     }
 }
 
+TEST(TileGridLayout, captionAddsToSquareTilesOnly)
+{
+    TileGridMetrics metrics;
+    metrics.width = 330;
+    metrics.minimumTileWidth = 100;
+    metrics.spacing = 15;
+    metrics.captionHeight = 18;
+    EXPECT_EQ(TileGridLayout({{"A", 3}}, metrics).tileHeight(), 118);
+    metrics.tileHeight = 60; // a fixed height already holds whatever the tile shows
+    EXPECT_EQ(TileGridLayout({{"A", 3}}, metrics).tileHeight(), 60);
+}
+
 // Two columns of 100 x 50 tiles, 10 apart, 30-pixel headers, padding 4:
 //   A  header 4-34, rows 34-84, 94-144, 154-204
 //   "" empty: no room

@@ -1,0 +1,68 @@
+#include "library/LibraryMonths.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace {
+
+// The local month around one date: its title and the span of Unix seconds it covers.
+struct MonthSpan {
+    QString title;
+    double start = 0;
+    double end = 0; // exclusive
+    bool contains(double seconds) const { return seconds >= start && seconds < end; }
+};
+
+std::optional<MonthSpan> monthAround(const Date& date, const QLocale& locale)
+{
+    const double seconds = date.unixSeconds();
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(seconds * 1000.0)), Qt::LocalTime);
+    if (!local.isValid())
+        return std::nullopt;
+    const QDate first(local.date().year(), local.date().month(), 1);
+    const QDateTime start = first.startOfDay(Qt::LocalTime);
+    const QDateTime end = first.addMonths(1).startOfDay(Qt::LocalTime);
+    const QString title = locale.toString(first, QStringLiteral("MMMM yyyy"));
+    if (!start.isValid() || !end.isValid() || title.isEmpty())
+        return std::nullopt;
+    return MonthSpan{title, start.toMSecsSinceEpoch() / 1000.0, end.toMSecsSinceEpoch() / 1000.0};
+}
+
+} // namespace
+
+QList<MonthGroup> monthGroups(const QStringList& identifiers, const QHash<QString, ScannedAssetInfo>& assetInfo,
+                              const QLocale& locale)
+{
+    QList<MonthGroup> groups;
+    QHash<QString, qsizetype> indexByTitle;
+    std::optional<MonthSpan> current;
+    const QString unknown = QString::fromLatin1(unknownDateTitle);
+
+    for (const QString& identifier : identifiers) {
+        QString title = unknown;
+        const auto info = assetInfo.constFind(identifier);
+        if (info != assetInfo.cend() && info->captureDate) {
+            const double seconds = info->captureDate->unixSeconds();
+            if (!current || !current->contains(seconds))
+                current = monthAround(*info->captureDate, locale);
+            if (current && current->contains(seconds))
+                title = current->title;
+        }
+        auto index = indexByTitle.constFind(title);
+        if (index == indexByTitle.cend()) {
+            index = indexByTitle.insert(title, groups.size());
+            groups.append(MonthGroup{title, {}});
+        }
+        groups[*index].identifiers.append(identifier);
+    }
+    return groups;
+}
+
+MonthSectionShape monthSectionShape(int photoCount, int previewCount, bool expanded)
+{
+    const bool hasToggle = photoCount > previewCount;
+    return {expanded || !hasToggle ? photoCount : std::max(previewCount, 0), hasToggle};
+}

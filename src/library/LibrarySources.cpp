@@ -1,0 +1,74 @@
+#include "library/LibrarySources.h"
+
+#include "services/records/PhotoIdentifier.h"
+#include "ui/kit/Texts.h"
+
+namespace LibrarySources {
+
+std::optional<FolderSource> folderSourceNamed(const QString& label, const QList<FolderSource>& sources)
+{
+    for (const FolderSource& source : sources) {
+        if (source.name == label)
+            return source;
+    }
+    return std::nullopt;
+}
+
+std::optional<FolderSource> sourceNeedingReconnect(const QString& label, const QList<FolderSource>& sources,
+                                                   const QSet<QUuid>& needingReconnect)
+{
+    auto source = folderSourceNamed(label, sources);
+    if (source && needingReconnect.contains(source->id))
+        return source;
+    return std::nullopt;
+}
+
+std::optional<QString> validatedSelection(const std::optional<QString>& selected, const QStringList& labels)
+{
+    if (selected && labels.contains(*selected))
+        return selected;
+    if (labels.isEmpty())
+        return std::nullopt;
+    return labels.first();
+}
+
+QString menuRowText(const QString& label, int photoCount)
+{
+    return label + QStringLiteral(" \u2014 ") + countText(photoCount) + QStringLiteral(" photos");
+}
+
+QString reconnectMenuRowText(const QString& label)
+{
+    return label + QStringLiteral(" \u2014 needs reconnect");
+}
+
+QString menuButtonText(const std::optional<QString>& selected, int photoCount)
+{
+    if (!selected)
+        return QStringLiteral("Select Source");
+    return *selected + QStringLiteral(" \u00B7 ") + countText(photoCount);
+}
+
+QString lostAccessText(const FolderSource& source)
+{
+    return source.name + QStringLiteral(" lost access \u2014 its photos won't load until it's reconnected.");
+}
+
+QString unavailableText(const QString& label)
+{
+    return QLatin1Char('"') + label + QStringLiteral("\" isn't connected right now, so its photos can't be shown.");
+}
+
+QString monthCountText(int count)
+{
+    return countText(count) + QStringLiteral(" items");
+}
+
+QString sourceSymbol(const std::optional<QString>& label)
+{
+    if (label && *label == PhotoIdentifier::photosLibrarySourceLabel)
+        return QStringLiteral("photo.on.rectangle.angled");
+    return QStringLiteral("folder");
+}
+
+} // namespace LibrarySources
