@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Turns the face-api weights into the three ONNX networks the application runs.
+"""Turns the face-api weights and the TF.js face detector into the three ONNX networks the
+application runs.
 
-    convert.py --weights <package>/model --calibration calibration.json --out <dir>
+    convert.py --weights <package>/model --detector <detector model.json>
+               --calibration calibration.json --out <dir>
     convert.py --weights <package>/model --descriptor-only <file.onnx>
 
 The second form writes the face-recognition network without the calibrated transform,
@@ -16,78 +18,22 @@ import onnx
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import reference  # noqa: E402
+import tfjs  # noqa: E402
 import weights  # noqa: E402
 from graph import Graph  # noqa: E402
 
-DETECTOR_SIZE = 512
+DETECTOR_SIZE = 192
 LANDMARKS_SIZE = 112
 EMBEDDING_SIZE = 150
 
 
-def detector(w):
-    g = Graph()
+def detector(model_json):
+    """The face detector of a TF.js graph model: RGB 0..255 in, per anchor the score logit,
+    box and key points out (the graph's first output; its second, a person head, is left out)."""
+    g = Graph(opset=11)
     image = g.input("image", (3, DETECTOR_SIZE, DETECTOR_SIZE))
     x = g.affine(image, 1 / 127.5, -1.0)
-
-    def pointwise(x, prefix, stride):
-        out = g.conv_tf(x, w[prefix + "/weights"], w[prefix + "/convolution_bn_offset"], stride)
-        return g.clip(out, 0, 6)
-
-    def depthwise(x, prefix, stride):
-        bn = prefix + "/BatchNorm/"
-        scale = w[bn + "gamma"] / np.sqrt(w[bn + "moving_variance"].astype(np.float64) + reference.BN_EPSILON)
-        filters = w[prefix + "/depthwise_weights"] * scale[None, None, :, None]
-        out = g.depthwise_tf(x, filters, w[bn + "beta"] - w[bn + "moving_mean"] * scale, stride)
-        return g.clip(out, 0, 6)
-
-    out = pointwise(x, "MobilenetV1/Conv2d_0_pointwise", 2)
-    conv11 = None
-    for i in range(1, 14):
-        out = depthwise(out, f"MobilenetV1/Conv2d_{i}_depthwise", 2 if i in (2, 4, 6, 12) else 1)
-        out = pointwise(out, f"MobilenetV1/Conv2d_{i}_pointwise", 1)
-        if i == 11:
-            conv11 = out
-    features = [conv11, out]
-    p = out
-    for i in range(8):
-        p = pointwise(p, f"Prediction/Conv2d_{i}_pointwise", 2 if i % 2 else 1)
-        if i % 2:
-            features.append(p)
-
-    # One 1x1 convolution per box coordinate and one for the face class, each laid out as
-    # one value per anchor in the package's order (row, column, anchor).
-    def per_anchor(feature, filters, bias, channels):
-        conv = g.conv_tf(feature, filters[..., channels], bias[channels])
-        a, h, wd = conv.shape
-        nhwc = g.transpose(conv, [0, 2, 3, 1], (h, wd, a))
-        return g.reshape(nhwc, (h * wd * a, 1, 1))
-
-    columns = {k: [] for k in ("ty", "tx", "th", "tw", "face")}
-    for i, f in enumerate(features):
-        prefix = f"Prediction/BoxPredictor_{i}/"
-        enc_w, enc_b = w[prefix + "BoxEncodingPredictor/weights"], w[prefix + "BoxEncodingPredictor/biases"]
-        cls_w, cls_b = w[prefix + "ClassPredictor/weights"], w[prefix + "ClassPredictor/biases"]
-        anchors = enc_w.shape[3] // 4
-        for k, name in enumerate(("ty", "tx", "th", "tw")):
-            columns[name].append(per_anchor(f, enc_w, enc_b, np.arange(anchors) * 4 + k))
-        columns["face"].append(per_anchor(f, cls_w, cls_b, np.arange(anchors) * 3 + 1))
-    count = sum(t.shape[0] for t in columns["face"])
-    merged = {k: g.concat(v, 1, (count, 1, 1)) for k, v in columns.items()}
-
-    anchors = w["Output/extra_dim"][0].astype(np.float64)
-    if anchors.shape[0] != count:
-        raise ValueError(f"{anchors.shape[0]} anchors for {count} predictions")
-    size = anchors[:, 2:] - anchors[:, :2]
-    centre = anchors[:, :2] + size / 2
-    # Variances 10, 10, 5, 5; exp(t / 5) * size / 2 is written exp(t / 5 + log(size / 2)).
-    yc = g.affine(merged["ty"], size[:, 0] / 10, centre[:, 0])
-    xc = g.affine(merged["tx"], size[:, 1] / 10, centre[:, 1])
-    hh = g.unary("Exp", g.affine(merged["th"], 0.2, np.log(size[:, 0] / 2)))
-    hw = g.unary("Exp", g.affine(merged["tw"], 0.2, np.log(size[:, 1] / 2)))
-    corners = [g.binary("Sub", yc, hh), g.binary("Sub", xc, hw), g.binary("Add", yc, hh), g.binary("Add", xc, hw)]
-    boxes = g.concat(corners, 2, (count, 4, 1))
-    g.output(g.reshape(boxes, (count, 4)), "boxes")
-    g.output(g.reshape(g.unary("Sigmoid", merged["face"]), (count,)), "scores")
+    tfjs.convert(g, model_json, {"input": x}, {"Identity": "detections"})
     return g.model("FaceDetector")
 
 
@@ -207,6 +153,7 @@ def read_calibration(path):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--weights", required=True, help="the package's model folder")
+    parser.add_argument("--detector", help="the face detector's TF.js model.json")
     parser.add_argument("--out", help="folder for the three networks")
     parser.add_argument("--calibration", help="calibration constants (JSON)")
     parser.add_argument("--descriptor-only", help="write only the uncalibrated descriptor network here")
@@ -216,12 +163,12 @@ def main():
     if args.descriptor_only:
         onnx.save(raw_descriptor(recognition), args.descriptor_only)
         return
-    if not args.out or not args.calibration:
-        parser.error("--out and --calibration are required")
+    if not args.out or not args.calibration or not args.detector:
+        parser.error("--detector, --out and --calibration are required")
     mu, c = read_calibration(args.calibration)
     os.makedirs(args.out, exist_ok=True)
     outputs = {
-        "FaceDetector.onnx": lambda: detector(weights.load(args.weights, "ssd_mobilenetv1_model")),
+        "FaceDetector.onnx": lambda: detector(args.detector),
         "FaceLandmarks68.onnx": lambda: landmarks(weights.load(args.weights, "face_landmark_68_model")),
         "FaceEmbedding.onnx": lambda: embedding(recognition, mu, c),
     }

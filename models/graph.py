@@ -1,6 +1,7 @@
 """A small ONNX graph builder limited to what OpenCV 4.6's importer reads correctly:
-opset 10, Clip with attributes, Gemm with transB=1, and per-channel constants applied as
-depthwise 1x1 convolutions (a constant in Sub/Mul/Add is broadcast wrongly over the batch)."""
+opset 10 (Clip with attributes) unless a graph needs opset 11's Resize, Gemm with transB=1,
+and per-channel constants applied as depthwise 1x1 convolutions (a constant in Sub/Mul/Add is
+broadcast wrongly over the batch)."""
 import numpy as np
 from onnx import TensorProto, checker, helper, numpy_helper
 
@@ -22,7 +23,8 @@ class Tensor:
 
 
 class Graph:
-    def __init__(self):
+    def __init__(self, opset=OPSET):
+        self.opset = opset
         self.nodes = []
         self.initializers = []
         self.inputs = []
@@ -58,7 +60,7 @@ class Graph:
 
     def model(self, graph_name):
         graph = helper.make_graph(self.nodes, graph_name, self.inputs, self.outputs, self.initializers)
-        model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", OPSET)],
+        model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", self.opset)],
                                   producer_name="trelvane-models")
         model.ir_version = 6
         checker.check_model(model)
@@ -67,14 +69,17 @@ class Graph:
     # Layers --------------------------------------------------------------------------------
 
     def conv(self, x, weight, bias, stride=1, padding="same", group=1):
-        """weight: ONNX layout [out, in/group, kh, kw]; TensorFlow's padding rules."""
+        """weight: ONNX layout [out, in/group, kh, kw]; TensorFlow's padding rules, or explicit
+        (top, bottom, left, right) pads."""
         kernel = weight.shape[2]
         _, h, w = x.shape
         if padding == "same":
             top, bottom = _same_pads(h, kernel, stride)
             left, right = _same_pads(w, kernel, stride)
-        else:
+        elif padding == "valid":
             top = bottom = left = right = 0
+        else:
+            top, bottom, left, right = (int(p) for p in padding)
         oh = (h + top + bottom - kernel) // stride + 1
         ow = (w + left + right - kernel) // stride + 1
         if bias is None:
@@ -105,7 +110,31 @@ class Graph:
         return self.op(op_type, [a.name, b.name], a.shape)
 
     def clip(self, x, low, high):
+        if self.opset >= 11:
+            raise ValueError("Clip with attributes needs opset 10")
         return self.unary("Clip", x, min=float(low), max=float(high))
+
+    def resize_linear(self, x, size, mode):
+        """Bilinear resize to size (h, w); mode is ONNX's coordinate_transformation_mode."""
+        if self.opset < 11:
+            raise ValueError("Resize with a coordinate mode needs opset 11")
+        c, h, w = x.shape
+        roi = self.const(np.zeros(0), "roi")
+        scales = self.const(np.array([1, 1, size[0] / h, size[1] / w]), "scales")
+        return self.op("Resize", [x.name, roi, scales], (c, size[0], size[1]), mode="linear",
+                       coordinate_transformation_mode=mode)
+
+    def depth_to_space(self, x, block):
+        """TensorFlow's DepthToSpace as a transposed convolution with a 0/1 kernel: OpenCV 4.6
+        imports ONNX's DepthToSpace wrongly for a batch of more than one."""
+        c, h, w = x.shape
+        out = c // (block * block)
+        weight = np.zeros((c, out, block, block))
+        for i in range(block):
+            for j in range(block):
+                weight[(i * block + j) * out + np.arange(out), np.arange(out), i, j] = 1
+        return self.op("ConvTranspose", [x.name, self.const(weight)], (out, h * block, w * block),
+                       kernel_shape=[block, block], strides=[block, block])
 
     def relu(self, x):
         return self.unary("Relu", x)

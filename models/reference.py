@@ -1,10 +1,9 @@
-"""Plain numpy forward passes of the three networks, written from the package's layer
+"""Plain numpy forward passes of the landmark and face-recognition networks, written from the package's layer
 definitions (NHWC, TensorFlow padding rules) and independent of the ONNX graph builder,
 so that the converted graphs can be checked against them."""
 import numpy as np
 
 MEAN_RGB = np.array([122.782, 117.001, 104.298])
-BN_EPSILON = 0.0010000000474974513
 
 
 def _same_pads(size, kernel, stride):
@@ -57,59 +56,6 @@ def pool(x, kernel, stride, reduce):
 
 def relu(x):
     return np.maximum(x, 0)
-
-
-# Face detector -------------------------------------------------------------------------
-
-def detector(w, images):
-    """images: N x 512 x 512 x 3, RGB 0..255. Returns (boxes N x 5118 x 4, scores N x 5118)."""
-    x = images / 127.5 - 1
-
-    def pointwise(x, prefix, stride):
-        out = conv2d(x, w[prefix + "/weights"], stride, "same") + w[prefix + "/convolution_bn_offset"]
-        return np.clip(out, 0, 6)
-
-    def depthwise(x, prefix, stride):
-        out = depthwise_conv2d(x, w[prefix + "/depthwise_weights"], stride, "same")
-        bn = prefix + "/BatchNorm/"
-        out = (out - w[bn + "moving_mean"]) / np.sqrt(w[bn + "moving_variance"] + BN_EPSILON) \
-            * w[bn + "gamma"] + w[bn + "beta"]
-        return np.clip(out, 0, 6)
-
-    out = pointwise(x, "MobilenetV1/Conv2d_0_pointwise", 2)
-    conv11 = None
-    for i in range(1, 14):
-        stride = 2 if i in (2, 4, 6, 12) else 1
-        out = depthwise(out, f"MobilenetV1/Conv2d_{i}_depthwise", stride)
-        out = pointwise(out, f"MobilenetV1/Conv2d_{i}_pointwise", 1)
-        if i == 11:
-            conv11 = out
-    features = [conv11, out]
-    p = out
-    for i in range(8):
-        p = pointwise(p, f"Prediction/Conv2d_{i}_pointwise", 2 if i % 2 else 1)
-        if i % 2:
-            features.append(p)
-
-    n = images.shape[0]
-    encodings, classes = [], []
-    for i, f in enumerate(features):
-        prefix = f"Prediction/BoxPredictor_{i}/"
-        enc = conv2d(f, w[prefix + "BoxEncodingPredictor/weights"], 1, "same") + w[prefix + "BoxEncodingPredictor/biases"]
-        cls = conv2d(f, w[prefix + "ClassPredictor/weights"], 1, "same") + w[prefix + "ClassPredictor/biases"]
-        encodings.append(enc.reshape(n, -1, 4))
-        classes.append(cls.reshape(n, -1, 3))
-    enc = np.concatenate(encodings, 1)
-    cls = np.concatenate(classes, 1)
-
-    anchors = w["Output/extra_dim"][0].astype(np.float64)
-    sizes = anchors[:, 2:] - anchors[:, :2]
-    centres = anchors[:, :2] + sizes / 2
-    centre = enc[..., :2] / 10 * sizes + centres
-    half = np.exp(enc[..., 2:] / 5) * sizes / 2
-    boxes = np.concatenate([centre - half, centre + half], -1)
-    scores = 1 / (1 + np.exp(-cls[..., 1]))
-    return boxes, scores
 
 
 # 68-point landmarks --------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -50,50 +51,114 @@ cv::Mat rgbPixels(const QImage& image)
 }
 
 FaceDetectorNetwork::FaceDetectorNetwork(const QString& directory)
-    : m_network(QStringLiteral("FaceDetector.onnx"), directory) {}
+    : m_network(QStringLiteral("FaceDetector.onnx"), directory)
+{
+    // One pass over a black square now: a file from another detector loads as a network
+    // but gives other outputs, which must fail the loading rather than every photo later.
+    detectIn(cv::Mat::zeros(kInputSize, kInputSize, CV_8UC3), cv::Rect(0, 0, kInputSize, kInputSize));
+}
 
 std::vector<DetectorBox> FaceDetectorNetwork::detect(const cv::Mat& rgb)
 {
     if (rgb.empty())
         return {};
-    // Letterbox: the longer side scaled to the input size, pasted at the top-left corner
-    // of a black square.
+    std::vector<DetectorBox> found = detectIn(rgb, cv::Rect(0, 0, rgb.cols, rgb.rows));
+    // The whole photo on 192 pixels loses faces narrower than about a tenth of its longer
+    // side (people far from the camera in a group photo); a second pass over four
+    // overlapping tiles sees them at almost twice the size. A photo whose faces are all
+    // close-ups is spared it.
     const int longer = std::max(rgb.cols, rgb.rows);
-    const double scale = double(kInputSize) / longer;
-    const cv::Size size(std::clamp(int(std::lround(rgb.cols * scale)), 1, kInputSize),
-                        std::clamp(int(std::lround(rgb.rows * scale)), 1, kInputSize));
-    cv::Mat square = cv::Mat::zeros(kInputSize, kInputSize, CV_8UC3);
-    resized(rgb, size).copyTo(square(cv::Rect(0, 0, size.width, size.height)));
-
-    const auto outputs = m_network.forward(blob(square), {"boxes", "scores"});
-    const cv::Mat& boxes = outputs[0];
-    const cv::Mat& scores = outputs[1];
-    const int count = int(scores.total());
-    if (int(boxes.total()) != count * 4)
-        throw FaceModelError(QStringLiteral("The face model \"%1\" gave results of the wrong size.").arg(m_network.name()));
-    const float* box = boxes.ptr<float>();
-    const float* score = scores.ptr<float>();
-
-    std::vector<int> order;
-    for (int i = 0; i < count; ++i) {
-        if (score[i] > kMinScore)
-            order.push_back(i);
+    const bool distantFaces = found.empty() || std::any_of(found.begin(), found.end(), [&](const DetectorBox& box) {
+        return box.rect.width() < kCloseUpShare * longer;
+    });
+    if (longer >= kTilingFrom && distantFaces) {
+        const int side = int(std::ceil(longer * kTileShare));
+        const int tileWidth = std::min(side, rgb.cols);
+        const int tileHeight = std::min(side, rgb.rows);
+        for (int x : {0, rgb.cols - tileWidth}) {
+            for (int y : {0, rgb.rows - tileHeight}) {
+                const cv::Rect tile(x, y, tileWidth, tileHeight);
+                // A face cut by a tile edge inside the photo is left to the pass that holds it whole.
+                constexpr double open = std::numeric_limits<double>::infinity();
+                const double left = x > 0 ? x + kTileMargin : -open;
+                const double top = y > 0 ? y + kTileMargin : -open;
+                const double right = x + tileWidth < rgb.cols ? x + tileWidth - kTileMargin : open;
+                const double bottom = y + tileHeight < rgb.rows ? y + tileHeight - kTileMargin : open;
+                for (const DetectorBox& box : detectIn(rgb, tile)) {
+                    if (box.rect.left() >= left && box.rect.top() >= top && box.rect.right() <= right
+                        && box.rect.bottom() <= bottom)
+                        found.push_back(box);
+                }
+                if (tileHeight == rgb.rows)
+                    break;
+            }
+            if (tileWidth == rgb.cols)
+                break;
+        }
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return score[a] > score[b]; });
+    return suppressed(std::move(found));
+}
 
-    // Corners are fractions of the square; the square's side is the longer image side.
+std::vector<DetectorBox> FaceDetectorNetwork::detectIn(const cv::Mat& rgb, const cv::Rect& region)
+{
+    // Letterbox: the longer side scaled to the input size, pasted at the top-left corner
+    // of a black square, which is how the detector was trained to see whole photos.
+    const int longer = std::max(region.width, region.height);
+    const double scale = double(kInputSize) / longer;
+    const cv::Size size(std::clamp(int(std::lround(region.width * scale)), 1, kInputSize),
+                        std::clamp(int(std::lround(region.height * scale)), 1, kInputSize));
+    cv::Mat square = cv::Mat::zeros(kInputSize, kInputSize, CV_8UC3);
+    resized(rgb(region), size).copyTo(square(cv::Rect(0, 0, size.width, size.height)));
+    std::vector<DetectorBox> boxes = decode(m_network.forward(blob(square), {"detections"}).front(),
+                                            double(longer) / kInputSize, m_network.name());
+    for (DetectorBox& box : boxes)
+        box.rect.translate(region.x, region.y);
+    return boxes;
+}
+
+std::vector<DetectorBox> FaceDetectorNetwork::suppressed(std::vector<DetectorBox> boxes)
+{
+    std::stable_sort(boxes.begin(), boxes.end(), [](const DetectorBox& a, const DetectorBox& b) { return a.score > b.score; });
     std::vector<DetectorBox> kept;
-    for (int i : order) {
-        const float* b = box + 4 * i;
-        const QRectF rect(QPointF(b[1] * longer, b[0] * longer), QPointF(b[3] * longer, b[2] * longer));
-        const bool suppressed = std::any_of(kept.begin(), kept.end(),
-                                            [&](const DetectorBox& k) { return overlap(k.rect, rect) > kOverlap; });
-        if (!suppressed && rect.isValid())
-            kept.push_back({rect, score[i]});
+    for (const DetectorBox& box : boxes) {
+        if (std::none_of(kept.begin(), kept.end(), [&](const DetectorBox& k) { return overlap(k.rect, box.rect) > kOverlap; }))
+            kept.push_back(box);
         if (int(kept.size()) == kMaxFaces)
             break;
     }
     return kept;
+}
+
+std::vector<DetectorBox> FaceDetectorNetwork::decode(const cv::Mat& detections, double inputScale,
+                                                     const QString& modelName)
+{
+    constexpr int anchors = kGrid * kGrid;
+    constexpr double stride = double(kInputSize) / kGrid;
+    if (int(detections.total()) != anchors * kValuesPerAnchor || detections.depth() != CV_32F)
+        throw FaceModelError(QStringLiteral("The face model \"%1\" gave results of the wrong size.").arg(modelName));
+    const cv::Mat values = detections.isContinuous() ? detections : detections.clone();
+    const float* rows = values.ptr<float>();
+
+    // A logit of 0 is a score of 0.5; the sigmoid is taken only for the few that pass.
+    const float minLogit = std::log(kMinScore / (1 - kMinScore));
+    std::vector<int> order;
+    for (int i = 0; i < anchors; ++i) {
+        if (rows[i * kValuesPerAnchor] >= minLogit)
+            order.push_back(i);
+    }
+
+    std::vector<DetectorBox> boxes;
+    for (int i : order) {
+        const float* row = rows + i * kValuesPerAnchor;
+        // The centre is an offset from the anchor's cell centre; all in input pixels.
+        const double cx = (i % kGrid + 0.5) * stride + row[1];
+        const double cy = (i / kGrid + 0.5) * stride + row[2];
+        const QRectF rect((cx - row[3] / 2.0) * inputScale, (cy - row[4] / 2.0) * inputScale, row[3] * inputScale,
+                          row[4] * inputScale);
+        if (rect.isValid() && std::isfinite(rect.width() * rect.height() + rect.x() + rect.y()))
+            boxes.push_back({rect, float(1 / (1 + std::exp(-double(row[0]))))});
+    }
+    return suppressed(std::move(boxes));
 }
 
 FaceLandmarksNetwork::FaceLandmarksNetwork(const QString& directory)

@@ -23,21 +23,39 @@ struct DetectorBox {
     float score = 0;
 };
 
-// SSD-MobileNetV1 face detector.
+// Single-shot face detector over a 48 x 48 grid of anchors (stride 4 on a 192-pixel square).
 class FaceDetectorNetwork {
 public:
-    static constexpr int kInputSize = 512;
+    static constexpr int kInputSize = 192;
+    static constexpr int kGrid = 48;
+    static constexpr int kValuesPerAnchor = 17; // score logit, box, 6 key points
     static constexpr float kMinScore = 0.5f;
-    static constexpr float kOverlap = 0.5f;
+    static constexpr float kOverlap = 0.3f;
     static constexpr int kMaxFaces = 100;
+    // Photos with a longer side of at least this many pixels, unless every face found is a
+    // close-up at least kCloseUpShare of that side wide, get a second pass over tiles of
+    // kTileShare of the longer side; boxes within the margin of an inner tile edge are cut.
+    static constexpr int kTilingFrom = 2 * kInputSize;
+    static constexpr double kCloseUpShare = 0.2;
+    static constexpr double kTileShare = 0.55;
+    static constexpr double kTileMargin = 2;
 
     // From directory, or from beside the executable when it is empty.
     explicit FaceDetectorNetwork(const QString& directory = {});
 
-    // Faces by falling score after non-maximum suppression.
+    // Faces by falling score after non-maximum suppression, in pixels of rgb.
     std::vector<DetectorBox> detect(const cv::Mat& rgb);
 
+    // The network's output (kGrid * kGrid rows of kValuesPerAnchor) as boxes in pixels of an
+    // image whose longer side is inputScale times the input size; throws FaceModelError when
+    // the output has the wrong size.
+    static std::vector<DetectorBox> decode(const cv::Mat& detections, double inputScale, const QString& modelName);
+    // By falling score; a box overlapping a kept one by more than kOverlap is dropped.
+    static std::vector<DetectorBox> suppressed(std::vector<DetectorBox> boxes);
+
 private:
+    std::vector<DetectorBox> detectIn(const cv::Mat& rgb, const cv::Rect& region);
+
     OnnxNetwork m_network;
 };
 

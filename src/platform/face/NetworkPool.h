@@ -34,6 +34,9 @@ public:
 
     explicit NetworkPool(std::function<std::unique_ptr<Network>()> load) : m_load(std::move(load)) {}
 
+    // Keeps an already loaded network for the next caller.
+    void add(std::unique_ptr<Network> network) { giveBack(std::move(network)); }
+
     // Throws whatever loading throws when a new network is needed.
     Lease acquire()
     {

@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <opencv2/core.hpp>
+
+#include <mutex>
+
 QString OnnxNetwork::pathFor(const QString& fileName)
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
@@ -14,6 +18,10 @@ QString OnnxNetwork::pathFor(const QString& fileName)
 OnnxNetwork::OnnxNetwork(const QString& fileName, const QString& directory)
     : m_name(fileName)
 {
+    // Callers run several networks at once, one per thread; OpenCV's own worker threads
+    // on top of them would only compete for the same cores.
+    static std::once_flag sequential;
+    std::call_once(sequential, [] { cv::setNumThreads(1); });
     const QString path = directory.isEmpty() ? pathFor(fileName) : QDir(directory).filePath(fileName);
     const QFileInfo info(path);
     if (!info.isFile()) {

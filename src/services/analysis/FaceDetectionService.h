@@ -16,7 +16,7 @@ struct FaceObservation {
     QRectF boundingBox;
 };
 
-// Finds the faces in one image. The SSD detector locates each face, the landmark network
+// Finds the faces in one image. The single-shot detector locates each face, the landmark network
 // refines it, and the reported box is the square the embedding expects, shrunk so that
 // the 20 % margin of the analysis crop restores it. Any number of calls may run at once:
 // each borrows its own networks. Both forms throw FaceModelError when a network is

@@ -7,8 +7,11 @@
 #include <variant>
 
 FaceEmbeddingService::FaceEmbeddingService(const QString& modelDirectory)
-    : m_network(std::make_unique<FaceEmbeddingNetwork>(modelDirectory))
+    : m_networks(std::make_unique<NetworkPool<FaceEmbeddingNetwork>>(
+          [modelDirectory] { return std::make_unique<FaceEmbeddingNetwork>(modelDirectory); }))
 {
+    // The first network is loaded now, so a missing or corrupt file fails the creation.
+    m_networks->add(std::make_unique<FaceEmbeddingNetwork>(modelDirectory));
     // Loaded once here and dropped: without them every photo would be recorded as scanned
     // with its detection failed, and never looked at again.
     FaceDetectorNetwork detector(modelDirectory);
@@ -18,8 +21,8 @@ FaceEmbeddingService::FaceEmbeddingService(const QString& modelDirectory)
 std::vector<float> FaceEmbeddingService::embeddingNow(const QImage& face) const
 {
     const cv::Mat input = FaceEmbeddingNetwork::input(rgbPixels(face));
-    std::lock_guard lock(m_predictionLock);
-    return m_network->run(input);
+    auto network = m_networks->acquire();
+    return network->run(input);
 }
 
 QCoro::Task<std::vector<float>> FaceEmbeddingService::embedding(const QImage& face) const

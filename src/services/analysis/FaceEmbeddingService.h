@@ -1,17 +1,18 @@
 #pragma once
 
 #include "platform/face/FaceNetworks.h"
+#include "platform/face/NetworkPool.h"
 
 #include <QCoroTask>
 #include <QImage>
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 // Turns the image of one cropped face into an embedding that face matching compares by
-// cosine similarity. One network per service; its forward passes are serialised by the
-// service's lock, so two services may predict at once but one service never does twice.
+// cosine similarity. A network object runs one prediction at a time, so concurrent callers
+// each borrow their own from the service's pool (loaded on demand, kept for reuse) rather
+// than wait for one another.
 class FaceEmbeddingService {
 public:
     // Loads the embedding network from modelDirectory, or from beside the executable when
@@ -22,13 +23,12 @@ public:
     FaceEmbeddingService& operator=(const FaceEmbeddingService&) = delete;
 
     // The face stretched to the network's input; throws FaceModelError when the network
-    // fails. Safe to call from any thread; blocks while another prediction runs.
+    // fails. Safe to call from any thread.
     std::vector<float> embeddingNow(const QImage& face) const;
     // The same on the global thread pool; the face is copied before the first suspension.
     // The service must outlive the returned task.
     QCoro::Task<std::vector<float>> embedding(const QImage& face) const;
 
 private:
-    std::unique_ptr<FaceEmbeddingNetwork> m_network;
-    mutable std::mutex m_predictionLock;
+    std::unique_ptr<NetworkPool<FaceEmbeddingNetwork>> m_networks;
 };
