@@ -1,0 +1,57 @@
+#include "library/duplicates/DuplicateTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Criteria = DuplicateTexts::Criteria;
+
+TEST(DuplicateTexts, StoredCriteriaAndTitles)
+{
+    struct Case {
+        const char* stored;
+        Criteria expected;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"exactMatch", Criteria::exactMatch, "Match by: Exact Match"},
+        {"fileName", Criteria::fileName, "Match by: File Name"},
+        {"fileSize", Criteria::fileSize, "Match by: File Size"},
+        {"similarPhotos", Criteria::similarPhotos, "Match by: Similar Photos"},
+        {"ExactMatch", Criteria::similarPhotos, "Match by: Similar Photos"},
+        {"", Criteria::similarPhotos, "Match by: Similar Photos"},
+    };
+    for (const Case& c : cases) {
+        const Criteria criteria = DuplicateTexts::criteriaFromStored(QString::fromUtf8(c.stored));
+        EXPECT_EQ(criteria, c.expected) << c.stored;
+        EXPECT_EQ(DuplicateTexts::matchByLabel(criteria), QString::fromUtf8(c.label)) << c.stored;
+    }
+}
+
+TEST(DuplicateTexts, RemovalTexts)
+{
+    EXPECT_EQ(DuplicateTexts::removeButtonText(0, 0), QStringLiteral("Select photos to remove"));
+    EXPECT_EQ(DuplicateTexts::removeButtonText(2, 0), QStringLiteral("Remove 2 Photo(s) — Zero KB"));
+    EXPECT_EQ(DuplicateTexts::confirmationTitle(12000), QStringLiteral("Remove 12000 photo(s)?"));
+    EXPECT_EQ(DuplicateTexts::progressText(3, 5), QStringLiteral("Removing 3 of 5..."));
+    EXPECT_FALSE(DuplicateTexts::removalSummary(5, 5, 0).has_value());
+    EXPECT_EQ(DuplicateTexts::removalSummary(3, 5, 2).value_or(QString()),
+              QStringLiteral("Removed 3 of 5 photo(s). 2 couldn't be removed — the confirmation may have been "
+                             "cancelled, the photo may belong to a Shared Library you don't own, or it was already "
+                             "gone."));
+    EXPECT_FALSE(DuplicateTexts::confirmationMessage().contains(QStringLiteral("Recently Deleted")));
+}
+
+TEST(DuplicateTexts, ScreenTexts)
+{
+    EXPECT_EQ(DuplicateTexts::emptyListText(0), QStringLiteral("Run a scan from the Dashboard first."));
+    EXPECT_EQ(DuplicateTexts::emptyListText(4), QStringLiteral("No duplicates found — your library looks clean."));
+    EXPECT_EQ(DuplicateTexts::groupCountText(12), QStringLiteral("12 photos in this group"));
+    EXPECT_EQ(DuplicateTexts::revealTitle(QStringLiteral("photos:ABC")), QStringLiteral("Open in Photos"));
+    EXPECT_EQ(DuplicateTexts::revealTitle(QStringLiteral("file:/a.jpg")), QStringLiteral("Show in File Manager"));
+    EXPECT_EQ(DuplicateTexts::revealTitle(QStringLiteral("odd")), QStringLiteral("Show Location"));
+    EXPECT_EQ(DuplicateTexts::reconnectMessage(QStringLiteral("Trips")),
+              QStringLiteral("Trips lost access — some photos won't load until it's reconnected."));
+}
+
+} // namespace
