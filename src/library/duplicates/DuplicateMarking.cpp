@@ -38,14 +38,14 @@ void DuplicateMarking::applyRename(const QString& oldIdentifier, const QString& 
 void DuplicateMarking::toggleAllRemovable(Criteria criteria, const Group& group, int visibleCount)
 {
     const bool marked = !allRemovableMarked(criteria, group, visibleCount);
-    const QStringList shown = visibleIdentifiers(group.identifiers, false, visibleCount);
+    const QStringList shown = group.identifiers.mid(0, qMax(0, visibleCount));
     for (qsizetype i = 1; i < shown.size(); ++i)
         setMark(criteria, group.id, shown[i], marked);
 }
 
 bool DuplicateMarking::allRemovableMarked(Criteria criteria, const Group& group, int visibleCount) const
 {
-    const QStringList shown = visibleIdentifiers(group.identifiers, false, visibleCount);
+    const QStringList shown = group.identifiers.mid(0, qMax(0, visibleCount));
     if (shown.size() < 2)
         return false;
     const auto entry = m_manualSelections.constFind(Key{criteria, group.id});
@@ -137,13 +137,6 @@ QHash<QString, QList<QStringList>> DuplicateMarking::markedGroups(bool autoMark,
         result[identifier].append(members);
     });
     return result;
-}
-
-QStringList visibleIdentifiers(const QStringList& identifiers, bool expanded, int previewCap)
-{
-    if (expanded || identifiers.size() <= previewCap)
-        return identifiers;
-    return identifiers.mid(0, qMax(0, previewCap));
 }
 
 qint64 saturatingAdd(qint64 total, qint64 bytes)

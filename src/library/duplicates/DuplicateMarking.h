@@ -68,9 +68,6 @@ private:
     QHash<Key, QSet<QString>> m_manualSelections;
 };
 
-// The photos a collapsed or expanded row shows.
-QStringList visibleIdentifiers(const QStringList& identifiers, bool expanded, int previewCap);
-
 // Adds without overflow: the sum stops at the largest 64-bit value.
 qint64 saturatingAdd(qint64 total, qint64 bytes);
 

@@ -202,17 +202,8 @@ TEST(DuplicateMarking, MarkedGroupsNameTheGroupsEachMarkCameFrom)
     EXPECT_EQ(automatic.value(a[1]), QList<QStringList>{a});
 }
 
-TEST(DuplicateGroupHelpers, VisiblePhotosAndPreviewSiblings)
+TEST(DuplicateMarking, PreviewSiblingsComeFromThePreviewedPhotosGroup)
 {
-    struct Case {
-        int size;
-        bool expanded;
-        qsizetype shown;
-    };
-    const Case cases[] = {{8, false, 8}, {9, false, 8}, {9, true, 9}, {3, false, 3}};
-    for (const Case& c : cases)
-        EXPECT_EQ(visibleIdentifiers(photos(QStringLiteral("a"), c.size), c.expanded, 8).size(), c.shown) << c.size;
-
     const QList<Group> groups = {Group{QStringLiteral("g"), photos(QStringLiteral("a"), 3)}};
     EXPECT_TRUE(previewSiblings(std::nullopt, groups).isEmpty());
     EXPECT_EQ(previewSiblings(groups[0].identifiers[1], groups), groups[0].identifiers);

@@ -1,0 +1,59 @@
+#include "library/duplicates/DuplicateRemoval.h"
+
+#include <QPointer>
+
+DuplicateRemoval::DuplicateRemoval(FullLibraryScanViewModel& engine, RemovalGuard::PathResolver resolve,
+                                   QObject* parent)
+    : QObject(parent), m_engine(engine), m_resolve(std::move(resolve))
+{
+}
+
+bool DuplicateRemoval::start(const QHash<QString, QList<QStringList>>& markedGroups)
+{
+    if (m_isRemoving || markedGroups.isEmpty())
+        return false;
+    m_isRemoving = true;
+    emit isRemovingChanged();
+    setProgress({0, int(markedGroups.size())});
+    run(QPointer<DuplicateRemoval>(this), &m_engine, RemovalGuard::prepare(markedGroups, m_resolve));
+    return true;
+}
+
+// The engine outlives every screen; only this object may be gone after a wait.
+QCoro::Task<> DuplicateRemoval::run(QPointer<DuplicateRemoval> self, FullLibraryScanViewModel* engine,
+                                    RemovalGuard::Check check)
+{
+    const int total = int(check.items.size());
+    auto deciding = RemovalGuard::decideOffGuiThread(std::move(check));
+    const RemovalGuard::Plan plan = co_await deciding;
+    const int leftOut = int(plan.leftOut.size());
+
+    FullLibraryScanViewModel::DeleteCounts counts;
+    if (!plan.toRemove.isEmpty()) {
+        // Left-out photos count as handled at once, so the bar ends full.
+        auto deleting = engine->deletePhotos(plan.toRemove, [self, leftOut](int done, int listed) {
+            if (self)
+                self->setProgress({done + leftOut, listed + leftOut});
+        });
+        counts = co_await deleting;
+    }
+    // The groups change with the removed photos; the screen does not wait for them.
+    engine->warmSimilarPhotosCache();
+    if (self)
+        self->finish({counts.removed, total, total - counts.removed});
+}
+
+void DuplicateRemoval::setProgress(Progress progress)
+{
+    if (m_progress == progress)
+        return;
+    m_progress = progress;
+    emit progressChanged();
+}
+
+void DuplicateRemoval::finish(Outcome outcome)
+{
+    m_isRemoving = false;
+    emit isRemovingChanged();
+    emit finished(outcome);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/FullLibraryScanViewModel.h"
+#include "library/duplicates/RemovalGuard.h"
+
+#include <QObject>
+
+// Removes the marked duplicates through the engine: checks off the GUI thread that every
+// photo leaves another copy behind, hands the rest to the engine's batch deletion, follows
+// its progress and has the engine warm its similar-photo groups afterwards. A photo left
+// out by the check counts as not removed. The removal goes on when its owner is deleted.
+class DuplicateRemoval : public QObject {
+    Q_OBJECT
+public:
+    struct Progress {
+        int done = 0;
+        int total = 0;
+        friend bool operator==(const Progress&, const Progress&) = default;
+    };
+    struct Outcome {
+        int removed = 0;
+        int total = 0; // the photos that were marked
+        int failed = 0;
+        friend bool operator==(const Outcome&, const Outcome&) = default;
+    };
+
+    DuplicateRemoval(FullLibraryScanViewModel& engine, RemovalGuard::PathResolver resolve,
+                     QObject* parent = nullptr);
+
+    bool isRemoving() const { return m_isRemoving; }
+    Progress progress() const { return m_progress; }
+
+    // Starts removing the photos of `markedGroups` (each marked photo with the groups it is
+    // marked in); false while a removal runs or when nothing is marked.
+    bool start(const QHash<QString, QList<QStringList>>& markedGroups);
+
+signals:
+    void isRemovingChanged();
+    void progressChanged();
+    void finished(DuplicateRemoval::Outcome outcome);
+
+private:
+    static QCoro::Task<> run(QPointer<DuplicateRemoval> self, FullLibraryScanViewModel* engine,
+                             RemovalGuard::Check check);
+    void setProgress(Progress progress);
+    void finish(Outcome outcome);
+
+    FullLibraryScanViewModel& m_engine;
+    RemovalGuard::PathResolver m_resolve;
+    bool m_isRemoving = false;
+    Progress m_progress;
+};

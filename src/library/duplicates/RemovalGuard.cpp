@@ -1,0 +1,102 @@
+#include "library/duplicates/RemovalGuard.h"
+
+#include "services/records/PhotoIdentifier.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QtConcurrent>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace RemovalGuard {
+
+namespace {
+
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// Follows links: two names of one file give the same identity.
+std::optional<FileIdentity> identityOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+} // namespace
+
+PathResolver pathResolver(const QString& photoLibraryFolder)
+{
+    const QString root = QDir::cleanPath(photoLibraryFolder);
+    return [root](const QString& identifier) -> std::optional<QString> {
+        const QString rest = PhotoIdentifier::rest(identifier);
+        switch (PhotoIdentifier::kind(identifier)) {
+        case PhotoIdentifier::Kind::File:
+            if (QDir::isAbsolutePath(rest))
+                return rest;
+            break;
+        case PhotoIdentifier::Kind::Photos: {
+            if (root.isEmpty() || rest.isEmpty() || QDir::isAbsolutePath(rest))
+                break;
+            const QString path = QDir::cleanPath(root + u'/' + rest);
+            if (path.startsWith(root + u'/'))
+                return path;
+            break;
+        }
+        case PhotoIdentifier::Kind::None:
+            break;
+        }
+        return std::nullopt;
+    };
+}
+
+Check prepare(const QHash<QString, QList<QStringList>>& markedGroups, const PathResolver& resolve)
+{
+    Check check;
+    check.items.reserve(markedGroups.size());
+    for (auto it = markedGroups.cbegin(); it != markedGroups.cend(); ++it) {
+        Check::Item item{it.key(), resolve(it.key()), {}};
+        for (const QStringList& members : it.value()) {
+            for (const QString& member : members) {
+                if (member == it.key() || markedGroups.contains(member))
+                    continue;
+                if (const std::optional<QString> path = resolve(member))
+                    item.keptPaths.append(*path);
+            }
+        }
+        check.items.append(std::move(item));
+    }
+    return check;
+}
+
+Plan decide(const Check& check)
+{
+    Plan plan;
+    for (const Check::Item& item : check.items) {
+        const std::optional<FileIdentity> marked = item.path ? identityOf(*item.path) : std::nullopt;
+        const bool anotherCopyStays = marked && std::any_of(item.keptPaths.cbegin(), item.keptPaths.cend(),
+                                                            [&](const QString& kept) {
+                                                                const auto other = identityOf(kept);
+                                                                return other && !(*other == *marked);
+                                                            });
+        (anotherCopyStays ? plan.toRemove : plan.leftOut).append(item.identifier);
+    }
+    plan.toRemove.sort();
+    plan.leftOut.sort();
+    return plan;
+}
+
+QCoro::Task<Plan> decideOffGuiThread(Check check)
+{
+    QFuture<Plan> deciding = QtConcurrent::run([check = std::move(check)] { return decide(check); });
+    Plan plan = co_await deciding;
+    co_return plan;
+}
+
+} // namespace RemovalGuard
