@@ -1,5 +1,7 @@
 #include "similar/SimilarFaceTile.h"
 
+#include "similar/PhotoSquarePainter.h"
+
 #include "ui/kit/Texts.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
@@ -11,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -47,19 +48,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-        painter.setClipPath(clip);
-        painter.fillRect(rect(), Palette::placeholder());
-        if (image.isNull())
-            return;
-        // Aspect fill: the image covers the square, centred, cut at the longer sides.
-        const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-        const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
-                            scaled.height());
-        painter.drawImage(target, image);
+        paintPhotoSquare(painter, QRectF(rect()), image, Palette::placeholder(), cornerRadius);
     }
 };
 

@@ -1,11 +1,13 @@
 #include "similar/SimilarQueryPanel.h"
 
+#include "similar/PhotoSquarePainter.h"
 #include "similar/SimilarFacesTexts.h"
 #include "similar/model/SimilarFacesViewModel.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/Texts.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
+#include "ui/theme/Shapes.h"
 #include "ui/widgets/TapArea.h"
 
 #include <QFrame>
@@ -13,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -59,24 +60,11 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        paintPhotoSquare(painter, frame, m_model.queryThumbnail(), Palette::fieldBackground(), 10);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        painter.save();
-        painter.setClipPath(shape);
-        const QImage& image = m_model.queryThumbnail();
-        if (image.isNull()) {
-            painter.fillRect(rect(), Palette::fieldBackground());
-        } else {
-            const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-            painter.drawImage(QRectF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2,
-                                     scaled.width(), scaled.height()),
-                              image);
-        }
-        painter.restore();
         painter.setPen(QPen(Palette::border(), 1));
-        painter.drawPath(shape);
+        painter.drawPath(Shapes::continuousRoundedRect(frame, 10));
     }
 
 private:
