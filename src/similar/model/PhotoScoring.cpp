@@ -65,33 +65,45 @@ std::optional<QList<QRectF>> boxesToCompare(const QImage& image, const QList<Fac
 
 } // namespace
 
-std::optional<double> scorePhoto(const QImage& image, const QList<FaceRecord>& faces,
-                                 std::span<const float> queryEmbedding, const SimilarFaceAnalyzer& analyzer)
+std::optional<FaceEmbeddings> faceEmbeddings(const QImage& image, const QList<FaceRecord>& faces,
+                                             const SimilarFaceAnalyzer& analyzer)
 {
     const std::optional<QList<QRectF>> boxes = boxesToCompare(image, faces, analyzer);
     if (!boxes)
         return std::nullopt;
-    std::optional<double> best;
+    FaceEmbeddings embeddings;
     for (const QRectF& box : *boxes) {
         const std::optional<QImage> crop = cropFace(image, box, similarFacePadding);
         if (!crop || crop->isNull())
             continue;
-        std::vector<float> embedding;
         try {
-            embedding = analyzer.embedding(*crop);
+            std::vector<float> embedding = analyzer.embedding(*crop);
+            if (isFiniteEmbedding(embedding))
+                embeddings.push_back(std::move(embedding));
         } catch (const std::exception& e) {
             qCDebug(lcScoring) << "embedding failed:" << e.what();
-            continue;
         } catch (...) {
             qCDebug(lcScoring) << "embedding failed";
-            continue;
         }
-        if (!isFiniteEmbedding(embedding))
-            continue;
-        const double similarity = cosineSimilarity(queryEmbedding, embedding);
-        best = std::max(best.value_or(-1.0), similarity);
     }
+    return embeddings;
+}
+
+std::optional<double> bestSimilarity(const FaceEmbeddings& embeddings, std::span<const float> queryEmbedding)
+{
+    std::optional<double> best;
+    for (const std::vector<float>& embedding : embeddings)
+        best = std::max(best.value_or(-1.0), double(cosineSimilarity(queryEmbedding, embedding)));
     if (!best)
         return std::nullopt;
     return reportedSimilarity(*best);
+}
+
+std::optional<double> scorePhoto(const QImage& image, const QList<FaceRecord>& faces,
+                                 std::span<const float> queryEmbedding, const SimilarFaceAnalyzer& analyzer)
+{
+    const std::optional<FaceEmbeddings> embeddings = faceEmbeddings(image, faces, analyzer);
+    if (!embeddings)
+        return std::nullopt;
+    return bestSimilarity(*embeddings, queryEmbedding);
 }

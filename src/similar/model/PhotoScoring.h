@@ -29,6 +29,19 @@ bool isFiniteEmbedding(std::span<const float> embedding);
 // threshold ever sees a NaN.
 double reportedSimilarity(double similarity);
 
+using FaceEmbeddings = std::vector<std::vector<float>>;
+
+// The embeddings of the photo's faces to compare: of the stored boxes when every matched
+// face has one, otherwise of every face detected afresh on the image, whoever's it is. A
+// face that cannot be cropped or embedded, or whose embedding is not finite, is left out;
+// nothing when detection failed. Blocks.
+std::optional<FaceEmbeddings> faceEmbeddings(const QImage& image, const QList<FaceRecord>& faces,
+                                             const SimilarFaceAnalyzer& analyzer);
+
+// The best similarity of the query to any of the embeddings, reported as above; nothing
+// when there is none.
+std::optional<double> bestSimilarity(const FaceEmbeddings& embeddings, std::span<const float> queryEmbedding);
+
 // The best similarity between the query face and any face on the photo, reported as above;
 // nothing when no face could be compared. The stored boxes are used when every matched face
 // has one; otherwise the faces are detected afresh on the image and every detected face,

@@ -58,20 +58,56 @@ QCoro::Task<WorkOutcome<std::invoke_result_t<Work>>> offGuiThread(Work work)
     co_return outcome;
 }
 
+// The photo and the boxes of its matched faces: what its embeddings depend on.
+QString embeddingKey(const QString& identifier, const QList<FaceRecord>& faces)
+{
+    QString key = identifier;
+    for (const FaceRecord& face : faces) {
+        key += QLatin1Char('\n');
+        if (const auto& box = face.boundingBox)
+            key += QStringLiteral("%1 %2 %3 %4").arg(box->x(), 0, 'g', 17).arg(box->y(), 0, 'g', 17)
+                       .arg(box->width(), 0, 'g', 17).arg(box->height(), 0, 'g', 17);
+    }
+    return key;
+}
+
+constexpr qsizetype embeddingCacheLimit = 50000;
+
+} // namespace
+
+struct CandidateEmbeddingCache {
+    qint64 revision = -1;
+    QHash<QString, FaceEmbeddings> byKey;
+};
+
+namespace {
+
 // Scores one candidate; touches nothing of the model, which may be gone before it ends.
 QCoro::Task<std::optional<SimilarFacesViewModel::Result>>
 scoreCandidate(QString identifier, QList<FaceRecord> faces, std::shared_ptr<const std::vector<float>> query,
                std::shared_ptr<const SimilarFaceAnalyzer> analyzer, ImageSourceService images,
-               CancellationToken cancellation)
+               std::shared_ptr<CandidateEmbeddingCache> cache, CancellationToken cancellation)
 {
-    const double side = SimilarFacesViewModel::candidateMaxDimension;
-    auto loading = images.image(identifier, QSizeF(side, side), cancellation);
-    const std::optional<QImage> image = co_await loading;
-    if (!image)
-        co_return std::nullopt;
-    QFuture<std::optional<double>> scoring = QtConcurrent::run(
-        [image = *image, faces, query, analyzer] { return scorePhoto(image, faces, *query, *analyzer); });
-    const std::optional<double> score = co_await scoring;
+    const QString key = embeddingKey(identifier, faces);
+    std::optional<FaceEmbeddings> embeddings;
+    if (const auto cached = cache->byKey.constFind(key); cached != cache->byKey.cend()) {
+        embeddings = *cached;
+    } else {
+        const double side = SimilarFacesViewModel::candidateMaxDimension;
+        auto loading = images.image(identifier, QSizeF(side, side), cancellation);
+        const std::optional<QImage> image = co_await loading;
+        if (!image)
+            co_return std::nullopt;
+        QFuture<std::optional<FaceEmbeddings>> embedding = QtConcurrent::run(
+            [image = *image, faces, analyzer] { return faceEmbeddings(image, faces, *analyzer); });
+        embeddings = co_await embedding;
+        if (!embeddings)
+            co_return std::nullopt;
+        if (cache->byKey.size() >= embeddingCacheLimit)
+            cache->byKey.clear();
+        cache->byKey.insert(key, *embeddings);
+    }
+    const std::optional<double> score = bestSimilarity(*embeddings, *query);
     if (!score)
         co_return std::nullopt;
     co_return SimilarFacesViewModel::Result{identifier, *score};
@@ -146,8 +182,13 @@ QCoro::Task<> SimilarFacesViewModel::runSearch(quint64 generation, QString image
     const auto superseded = [&] { return !self || !isCurrent(generation) || !m_engine; };
 
     auto decoding = offGuiThread([imagePath] {
-        return QueryImages{ImageSourceService::decodeThumbnail(imagePath, queryMaxDimension),
-                           ImageSourceService::decodeThumbnail(imagePath, previewMaxDimension)};
+        QueryImages images;
+        images.image = ImageSourceService::decodeThumbnail(imagePath, queryMaxDimension);
+        // The preview comes from the decoded image rather than a second read of the file;
+        // the file is read again only when the full decode failed.
+        images.preview = images.image ? downscaled(*images.image, previewMaxDimension)
+                                      : ImageSourceService::decodeThumbnail(imagePath, previewMaxDimension);
+        return images;
     });
     const WorkOutcome<QueryImages> decoded = co_await decoding;
     if (superseded())
@@ -216,11 +257,16 @@ QCoro::Task<> SimilarFacesViewModel::runSearch(quint64 generation, QString image
     const QStringList candidates = sortedIdentifiers(facesByPhoto.keys());
     setStatusText(comparingText(candidates.size(), personName));
 
+    // Embeddings of an older scan state may be of photos that changed since.
+    if (!m_embeddingCache || m_embeddingCache->revision != m_engine->scanRevision()) {
+        m_embeddingCache = std::make_shared<CandidateEmbeddingCache>();
+        m_embeddingCache->revision = m_engine->scanRevision();
+    }
     BoundedTaskGroup<std::optional<Result>> pool(scoringLimit);
     for (const QString& candidate : candidates) {
-        pool.add([candidate, faces = facesByPhoto.value(candidate), query, analyzer,
-                  images = m_imageSource](CancellationToken cancellation) {
-            return scoreCandidate(candidate, faces, query, analyzer, images, std::move(cancellation));
+        pool.add([candidate, faces = facesByPhoto.value(candidate), query, analyzer, images = m_imageSource,
+                  cache = m_embeddingCache](CancellationToken cancellation) {
+            return scoreCandidate(candidate, faces, query, analyzer, images, cache, std::move(cancellation));
         });
     }
     ResultList collected;

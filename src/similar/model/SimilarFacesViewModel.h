@@ -20,6 +20,7 @@
 
 class PhotoLibraryService;
 class Settings;
+struct CandidateEmbeddingCache;
 class SimilarFaceAnalyzer;
 
 // The similar-face search: the user hands it one photo, it finds the largest face there,
@@ -200,5 +201,8 @@ private:
     // Renames seen while a search runs, applied to its results before they are published.
     QList<std::pair<QString, QString>> m_renamesDuringSearch;
     int m_lastCandidateCount = 0;
+    // Face embeddings of scored photos, so a second search of the same person needs no
+    // networks for them; dropped whenever the scan data changes.
+    std::shared_ptr<CandidateEmbeddingCache> m_embeddingCache;
     bool m_dropPending = false;
 };

@@ -265,3 +265,19 @@ TEST_F(SimilarSearch, ResultsTicksAndHiddenResultsFollowRenamesAndDeletions)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !idsOf(m.allResults()).contains(photos[1]); }, 5000));
     EXPECT_EQ(m.selectedForExport(), Model::IdentifierSet({newId}));
 }
+
+TEST_F(SimilarSearch, ASecondSearchReusesFaceEmbeddingsUntilTheScanDataChanges)
+{
+    storeLibrary({0.9, 0.85});
+    Model& m = startModel();
+    ASSERT_TRUE(finish(m.search(queryPath)));
+    EXPECT_EQ(analyzer->startedEmbeddings(), 3);
+    ASSERT_TRUE(finish(m.search(queryPath)));
+    EXPECT_EQ(analyzer->startedEmbeddings(), 4); // the query's face only
+    EXPECT_EQ(m.allResults().size(), 2);
+
+    engine->renamePerson(ann.id, QStringLiteral("Anna"));
+    ASSERT_TRUE(finish(m.search(queryPath)));
+    EXPECT_EQ(analyzer->startedEmbeddings(), 7);
+    EXPECT_EQ(m.statusText(), QStringLiteral("2 photo(s) of Anna found."));
+}
