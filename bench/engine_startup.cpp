@@ -4,6 +4,7 @@
 // under 50 ms, the removal under 200 ms.
 #include "engine/FullLibraryScanViewModel.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsKeys.h"
 #include "services/records/RecordJson.h"
 #include "services/storage/PersistenceStore.h"
 #include "services/storage/ScanSourceStore.h"
@@ -151,7 +152,7 @@ int main(int argc, char** argv)
     std::printf("building a library of %d photos in %d folders...\n", photoCount, sourceCount);
     const Library library = makeLibrary(home.path());
     auto settings = std::make_shared<Settings>(home.path() + QStringLiteral("/settings.conf"));
-    ScanSourceStore(*settings, QStringLiteral("Trelvane.folderSources")).save(library.sources);
+    ScanSourceStore(*settings, SettingsKeys::folderSources).save(library.sources);
     PersistenceStore(*settings).save(library.data);
     std::printf("  %lld faces, %d people, scan-data file %.1f MB\n", qlonglong(library.data.faces.size()), personCount,
                 double(QFileInfo(PersistenceStore(*settings).fileURL()).size()) / 1e6);

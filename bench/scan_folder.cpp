@@ -12,6 +12,7 @@
 #include "engine/FullLibraryScanViewModel.h"
 #include "platform/bookmarks/FolderBookmark.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsKeys.h"
 #include "services/storage/ScanSourceStore.h"
 
 #include <QCoreApplication>
@@ -77,7 +78,7 @@ std::optional<Options> parseArguments(const QStringList& arguments)
 void storeOnlySource(const QString& folder)
 {
     Settings settings;
-    ScanSourceStore store(settings, QStringLiteral("Trelvane.folderSources"));
+    ScanSourceStore store(settings, SettingsKeys::folderSources);
     FolderSource source;
     for (const FolderSource& stored : store.load())
         if (FolderBookmark::resolve(stored.bookmarkData).value_or(FolderBookmark::Resolved{}).path == folder)

@@ -5,6 +5,7 @@
 #include "engine/FolderAccess.h"
 #include "engine/FolderPaths.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsKeys.h"
 #include "services/folders/FolderScanService.h"
 #include "services/photos/PhotoLibraryService.h"
 #include "services/records/PhotoIdentifier.h"
@@ -18,10 +19,6 @@
 #include <vector>
 
 namespace {
-
-const QString photosLibraryEnabledKey = QStringLiteral("Trelvane.photosLibraryEnabled");
-const QString enabledSourceLabelsKey = QStringLiteral("Trelvane.enabledSourceLabels");
-const QString folderSourcesKey = QStringLiteral("Trelvane.folderSources");
 
 // Where removable drives and shares are mounted for this user: the first of the usual places
 // that exists, or nothing.
@@ -83,16 +80,16 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
     m_persistenceStore = m_scanDataFile.isEmpty()
         ? std::make_unique<PersistenceStore>(*m_settings)
         : std::make_unique<PersistenceStore>(*m_settings, m_scanDataFile);
-    m_sourceStore = std::make_unique<ScanSourceStore>(*m_settings, folderSourcesKey);
+    m_sourceStore = std::make_unique<ScanSourceStore>(*m_settings, SettingsKeys::folderSources);
 
     // 2. The scan data; loading is not a change.
     m_scanData = m_persistenceStore->loadOnQueue();
     // 3. to 5.
     m_folderSources = m_sourceStore->load();
     m_lastScanDate = m_persistenceStore->lastScanDate();
-    m_photosLibraryEnabled = m_settings->boolValue(photosLibraryEnabledKey, true);
+    m_photosLibraryEnabled = m_settings->boolValue(SettingsKeys::photosLibraryEnabled, true);
     // 6. An empty stored array is a value: it hides every photo until the next scan.
-    if (const auto stored = m_settings->stringListValue(enabledSourceLabelsKey))
+    if (const auto stored = m_settings->stringListValue(SettingsKeys::enabledSourceLabels))
         m_enabledSourceLabels = LabelSet(stored->cbegin(), stored->cend());
     else
         m_enabledSourceLabels = defaultEnabledSourceLabels();
@@ -266,7 +263,7 @@ void FullLibraryScanViewModel::saveEnabledSourceLabels()
     m_enabledSourceLabels = defaultEnabledSourceLabels();
     QStringList stored(m_enabledSourceLabels.cbegin(), m_enabledSourceLabels.cend());
     stored.sort(); // order carries no meaning; sorted keeps the settings file stable
-    m_settings->setStringList(enabledSourceLabelsKey, stored);
+    m_settings->setStringList(SettingsKeys::enabledSourceLabels, stored);
     emit enabledSourceLabelsChanged();
     ++m_scanRevision;
     refreshPeople();

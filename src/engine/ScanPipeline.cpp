@@ -7,6 +7,7 @@
 #include "platform/decoders/ImageDecoder.h"
 #include "platform/desktop/DesktopIntegration.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsKeys.h"
 #include "services/analysis/FaceDetectionService.h"
 #include "services/analysis/FaceEmbeddingService.h"
 #include "services/folders/FolderScanService.h"
@@ -33,8 +34,6 @@ namespace {
 
 constexpr int analysisMaxDimension = 1024;
 constexpr double checkpointSeconds = 15;
-const QString autoScanOnLaunchKey = QStringLiteral("autoScanOnLaunch");
-const QString notifyOnScanCompleteKey = QStringLiteral("notifyOnScanComplete");
 
 // Width times height, or nothing when either is missing or the product does not fit.
 std::optional<qint64> pixelCountOf(std::optional<qint64> width, std::optional<qint64> height)
@@ -158,7 +157,7 @@ int FullLibraryScanViewModel::scanChildLimit(int processorCount)
 
 bool FullLibraryScanViewModel::autoScanIfNeeded()
 {
-    if (!m_settings->boolValue(autoScanOnLaunchKey, false))
+    if (!m_settings->boolValue(SettingsKeys::autoScanOnLaunch, false))
         return false;
     if (m_isScanning)
         return false;
@@ -323,7 +322,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     emit scanStartDateChanged();
     saveScanData();
     m_lastScanDate = now();
-    m_settings->setDate(PersistenceStore::lastScanDateKey, *m_lastScanDate);
+    m_settings->setDate(SettingsKeys::lastScanDate, *m_lastScanDate);
     emit lastScanDateChanged();
     saveEnabledSourceLabels();
     setStatusText(QStringLiteral("Scan complete. %1 people found across %2 photos.")
@@ -332,7 +331,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_isScanning = false;
     emit isScanningChanged();
     QMetaObject::invokeMethod(this, [this] { warmSimilarPhotosCache(); }, Qt::QueuedConnection);
-    if (m_settings->boolValue(notifyOnScanCompleteKey, false))
+    if (m_settings->boolValue(SettingsKeys::notifyOnScanComplete, false))
         postScanCompleteNotification();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/FolderPaths.h"
 #include "platform/desktop/FolderChooser.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsKeys.h"
 #include "services/folders/FolderScanService.h"
 #include "services/images/ImageCache.h"
 #include "services/records/PhotoIdentifier.h"
@@ -230,6 +231,6 @@ void FullLibraryScanViewModel::resetAllScanData()
     ImageCache::shared().removeAllObjects();
     m_lastScanDate.reset();
     emit lastScanDateChanged();
-    m_settings->remove(PersistenceStore::lastScanDateKey);
+    m_settings->remove(SettingsKeys::lastScanDate);
     setStatusText(QStringLiteral("All scan data cleared."));
 }

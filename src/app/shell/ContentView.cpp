@@ -5,8 +5,11 @@
 #include "app/sidebar/SidebarView.h"
 #include "platform/desktop/DesktopIntegration.h"
 #include "platform/photos/DirectoryPhotoLibrary.h"
+#include "platform/settings/Settings.h"
 #include "services/photos/PhotoLibraryService.h"
+#include "ui/ScreenEnvironment.h"
 #include "ui/desktop/FileDialogFolderChooser.h"
+#include "ui/desktop/FileDialogImageChooser.h"
 #include "ui/desktop/MessageBoxPresenter.h"
 #include "ui/theme/Palette.h"
 
@@ -19,6 +22,9 @@ namespace {
 FullLibraryScanViewModel::Collaborators completed(FullLibraryScanViewModel::Collaborators c, QWidget* view,
                                                   const std::shared_ptr<DesktopIntegration>& desktop)
 {
+    // One store for the engine and every screen, so a value written by one is read by all.
+    if (!c.settings)
+        c.settings = std::make_shared<Settings>();
     if (!c.presenter)
         c.presenter = std::make_shared<MessageBoxPresenter>(view);
     if (!c.folderChooser)
@@ -44,11 +50,17 @@ ContentView::ContentView(AboutPopoverState& aboutState, SupportContact& support,
                          FullLibraryScanViewModel::Collaborators collaborators, QWidget* parent)
     : QWidget(parent)
     , m_desktop(std::move(desktop))
-    , m_engine(std::make_unique<FullLibraryScanViewModel>(completed(std::move(collaborators), this, m_desktop)))
-    , m_sidebar(new SidebarView(*m_engine, support, *m_desktop, this))
-    , m_detail(new QWidget(this))
-    , m_overlay(nullptr)
+    , m_imageChooser(std::make_unique<FileDialogImageChooser>(this))
 {
+    collaborators = completed(std::move(collaborators), this, m_desktop);
+    m_settings = collaborators.settings;
+    m_presenter = collaborators.presenter;
+    m_folderChooser = collaborators.folderChooser;
+    m_photoLibraryFolder = collaborators.photoLibrary->libraryFolder();
+    m_engine = std::make_unique<FullLibraryScanViewModel>(std::move(collaborators));
+    m_sidebar = new SidebarView(*m_engine, support, *m_desktop, this);
+    m_detail = new QWidget(this);
+
     setFixedSize(fixedContentSize);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -89,10 +101,24 @@ void ContentView::showScreen()
         m_screen->hide();
         m_screen->deleteLater();
     }
-    const ScreenContext context{*m_engine, [this](AppTab tab) { setSelection(tab); }};
-    m_screen = makeScreen(m_selection, context, m_detail);
+    m_screen = makeScreen(m_selection, screenEnvironment(), m_detail);
     m_detail->layout()->addWidget(m_screen);
     m_screen->show();
+}
+
+ScreenEnvironment ContentView::screenEnvironment()
+{
+    return ScreenEnvironment{
+        .engine = *m_engine,
+        .similarFaces = nullptr,
+        .select = [this](AppTab tab) { setSelection(tab); },
+        .settings = *m_settings,
+        .presenter = *m_presenter,
+        .folderChooser = *m_folderChooser,
+        .imageChooser = *m_imageChooser,
+        .desktop = *m_desktop,
+        .photoLibraryFolder = m_photoLibraryFolder,
+    };
 }
 
 void ContentView::showEvent(QShowEvent* event)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/AppTab.h"
+#include "ui/AppTab.h"
 #include "engine/FullLibraryScanViewModel.h"
 
 #include <QPointer>
@@ -11,12 +11,18 @@
 class AboutOverlay;
 class AboutPopoverState;
 class DesktopIntegration;
+class FolderChooser;
+class ImageFileChooser;
+class Presenter;
+class Settings;
 class SidebarView;
 class SupportContact;
+struct ScreenEnvironment;
 
 // The main window's content, exactly 1100 × 600: the sidebar and the selected screen side by
 // side, with the About overlay on top. It owns the window's scan engine, made when the view
-// is created. The selected screen is built anew on every selection change, so a screen's own
+// is created, and the collaborators every screen is given: the one settings store (the
+// engine's too), the presenter, the choosers and the desktop. The selected screen is built anew on every selection change, so a screen's own
 // state starts afresh; what must survive lives in the engine. When first shown it starts the
 // automatic scan if the settings ask for one (then shows People) and warms the
 // similar-photos cache; later show events do neither again.
@@ -25,13 +31,17 @@ class ContentView : public QWidget {
 public:
     static constexpr QSize fixedContentSize{1100, 600};
 
-    // Missing presenter and folder chooser are filled with window-modal dialogs over this
-    // view; `desktop` is also the one the engine uses unless the collaborators name one.
+    // Missing settings are the standard store; missing presenter and folder chooser are
+    // window-modal dialogs over this view; `desktop` is also the one the engine uses unless
+    // the collaborators name one.
     ContentView(AboutPopoverState& aboutState, SupportContact& support, std::shared_ptr<DesktopIntegration> desktop,
                 FullLibraryScanViewModel::Collaborators collaborators = {}, QWidget* parent = nullptr);
     ~ContentView() override;
 
     FullLibraryScanViewModel& engine() const { return *m_engine; }
+    Settings& settings() const { return *m_settings; }
+    // What the next screen is built with.
+    ScreenEnvironment screenEnvironment();
     AppTab selection() const { return m_selection; }
     void setSelection(AppTab tab);
     QWidget* currentScreen() const { return m_screen; }
@@ -50,11 +60,16 @@ private:
     void runAppearanceAction();
 
     std::shared_ptr<DesktopIntegration> m_desktop;
+    std::shared_ptr<Settings> m_settings;
+    std::shared_ptr<Presenter> m_presenter;
+    std::shared_ptr<FolderChooser> m_folderChooser;
+    std::unique_ptr<ImageFileChooser> m_imageChooser;
+    QString m_photoLibraryFolder;
     std::unique_ptr<FullLibraryScanViewModel> m_engine;
     AppTab m_selection = AppTab::dashboard;
-    SidebarView* m_sidebar;
-    QWidget* m_detail;
+    SidebarView* m_sidebar = nullptr;
+    QWidget* m_detail = nullptr;
     QPointer<QWidget> m_screen;
-    AboutOverlay* m_overlay;
+    AboutOverlay* m_overlay = nullptr;
     bool m_appeared = false;
 };

@@ -35,9 +35,9 @@ QWidget* placeholder(AppTab tab, const QString& line, QWidget* parent)
 
 } // namespace
 
-QWidget* makeScreen(AppTab tab, const ScreenContext& context, QWidget* parent)
+QWidget* makeScreen(AppTab tab, const ScreenEnvironment& environment, QWidget* parent)
 {
-    Q_UNUSED(context);
+    Q_UNUSED(environment);
     switch (tab) {
     case AppTab::dashboard:
         return placeholder(tab, QStringLiteral("Your library at a glance will appear here."), parent);

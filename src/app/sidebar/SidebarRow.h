@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/AppTab.h"
+#include "ui/AppTab.h"
 #include "ui/widgets/TapArea.h"
 
 // One screen's row in the sidebar: symbol, title and, while locked, a lock at the right end.

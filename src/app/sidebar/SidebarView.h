@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/AppTab.h"
+#include "ui/AppTab.h"
 
 #include <QMap>
 #include <QWidget>

@@ -26,9 +26,8 @@ public:
     // In Trelvane's data folder.
     static QString defaultIndexPath();
 
-    QString rootPath() const { return m_root; }
-    // The absolute path of the asset's file, or nothing when the identifier names no asset.
-    std::optional<QString> filePath(const QString& localIdentifier) const;
+    QString rootPath() const override { return m_root; }
+    std::optional<QString> filePath(const QString& localIdentifier) const override;
 
     QList<PhotoAsset> fetchAllImageAssets() override;
     QList<PhotoAsset> fetchAssets(const QStringList& localIdentifiers) override;

@@ -59,6 +59,11 @@ public:
     // Asks the user once to confirm, then deletes every asset or, on any failure, none.
     virtual QCoro::Task<PhotoDeletionResult> deleteAssets(QList<PhotoAsset> assets) = 0;
 
+    // The absolute path of the folder that holds the library's files; empty when it has none.
+    virtual QString rootPath() const = 0;
+    // The absolute path of the asset's file, or nothing when the identifier names no asset.
+    virtual std::optional<QString> filePath(const QString& localIdentifier) const = 0;
+
     // The process-wide library; the directory library at its default place until another is
     // installed.
     static std::shared_ptr<PhotoLibrary> shared();

@@ -99,3 +99,13 @@ std::optional<QString> PhotoLibraryService::originalFilename(const QString& loca
         return std::nullopt;
     return resource->originalFilename;
 }
+
+QString PhotoLibraryService::libraryFolder() const
+{
+    return m_library->rootPath();
+}
+
+std::optional<QString> PhotoLibraryService::filePath(const QString& localIdentifier) const
+{
+    return m_library->filePath(localIdentifier);
+}

@@ -41,6 +41,10 @@ public:
     QCoro::Task<QSet<QString>> deleteAssets(QStringList localIdentifiers) const;
     // The file name the asset was imported with.
     std::optional<QString> originalFilename(const QString& localIdentifier) const;
+    // The absolute path of the library's folder; empty when it keeps none.
+    QString libraryFolder() const;
+    // The absolute path of the item's file, or nothing when it names no item.
+    std::optional<QString> filePath(const QString& localIdentifier) const;
 
 private:
     std::optional<PhotoAssetResource> chosenResource(const PhotoAsset& asset) const;

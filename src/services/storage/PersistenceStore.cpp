@@ -2,6 +2,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsKeys.h"
 #include "services/records/RecordJson.h"
 #include "services/storage/AtomicFile.h"
 
@@ -165,7 +166,7 @@ void PersistenceStore::removeFile(const QString& filePath)
 
 std::optional<Date> PersistenceStore::lastScanDate() const
 {
-    return m_settings.dateValue(lastScanDateKey);
+    return m_settings.dateValue(SettingsKeys::lastScanDate);
 }
 
 bool PersistenceStore::refuseIfProtecting() const

@@ -24,7 +24,6 @@ class Settings;
 // is never replaced: every save is refused for the rest of the run and the reason logged.
 class PersistenceStore {
 public:
-    static inline const QString lastScanDateKey = QStringLiteral("Trelvane.lastScanDate");
     static constexpr const char* fileName = "scan-data.json";
 
     // The standard file in the user's data folder (created here if missing).

@@ -1,6 +1,7 @@
 #include "ui/desktop/FileDialogFolderChooser.h"
 
-#include <QCoroSignal>
+#include "ui/desktop/DialogOutcome.h"
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -24,15 +25,9 @@ QFileDialog* FileDialogFolderChooser::makeDialog(const FolderChooserRequest& req
 
 QCoro::Task<std::optional<QString>> FileDialogFolderChooser::chooseFolder(FolderChooserRequest request)
 {
-    QFileDialog* dialog = makeDialog(request, m_window);
-    QPointer<QFileDialog> guard(dialog);
-    dialog->open();
-    const int code = co_await qCoro(dialog, &QFileDialog::finished);
-    if (!guard)
+    auto choosing = firstAcceptedFile(makeDialog(request, m_window));
+    const std::optional<QString> chosen = co_await choosing;
+    if (!chosen)
         co_return std::nullopt;
-    guard->deleteLater();
-    const QStringList chosen = guard->selectedFiles();
-    if (code != QDialog::Accepted || chosen.isEmpty())
-        co_return std::nullopt;
-    co_return QDir(chosen.constFirst()).absolutePath();
+    co_return QDir(*chosen).absolutePath();
 }

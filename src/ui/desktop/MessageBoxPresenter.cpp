@@ -1,7 +1,8 @@
 #include "ui/desktop/MessageBoxPresenter.h"
 
+#include "ui/desktop/DialogOutcome.h"
+
 #include <QAbstractButton>
-#include <QCoroSignal>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,7 +49,8 @@ QCoro::Task<int> MessageBoxPresenter::present(AlertRequest request)
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     QPointer<QMessageBox> guard(box);
     box->open();
-    co_await qCoro(box, &QMessageBox::finished);
+    auto ending = dialogOutcome(box);
+    co_await ending;
     if (!guard)
         co_return request.cancelButton;
     int answer = request.cancelButton;

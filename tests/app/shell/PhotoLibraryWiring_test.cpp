@@ -1,6 +1,9 @@
 #include "app/ShellFixture.h"
 
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/settings/Settings.h"
+#include "platform/settings/SettingsKeys.h"
+#include "ui/ScreenEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +39,45 @@ TEST_F(PhotoLibraryWiring, libraryDeletionAsksThroughTheWindowAndUsesTheDesktopT
     EXPECT_EQ(presenter->requests.size(), 1);
     EXPECT_EQ(desktop->trashed, QStringList{root + QStringLiteral("/a.png")});
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("/a.png")));
+}
+
+// Screens are given the window's own collaborators and the library's folder.
+TEST_F(PhotoLibraryWiring, screensAreGivenTheWindowsCollaboratorsAndTheLibraryFolder)
+{
+    const QString root = dir.filePath(QStringLiteral("Photos Library.photoslibrary"));
+    ASSERT_TRUE(QDir().mkpath(root));
+    qputenv("TRELVANE_PHOTO_LIBRARY", root.toUtf8());
+    ContentView& content = makeContentView();
+    qunsetenv("TRELVANE_PHOTO_LIBRARY");
+
+    const ScreenEnvironment environment = content.screenEnvironment();
+    EXPECT_EQ(&environment.engine, &content.engine());
+    EXPECT_EQ(&environment.settings, settings.get());
+    EXPECT_EQ(&environment.presenter, presenter.get());
+    EXPECT_EQ(&environment.folderChooser, chooser.get());
+    EXPECT_EQ(&environment.desktop, desktop.get());
+    EXPECT_EQ(environment.photoLibraryFolder, root);
+    environment.select(AppTab::duplicates);
+    EXPECT_EQ(content.selection(), AppTab::duplicates);
+}
+
+// Without a store of its own the view makes the standard one and hands it to the engine, so
+// a switch a screen turns on is what the engine reads.
+TEST_F(PhotoLibraryWiring, theViewMakesOneStoreForTheEngineAndTheScreens)
+{
+    FullLibraryScanViewModel::Collaborators c = collaborators();
+    c.settings = nullptr;
+    view = std::make_unique<ContentView>(*aboutState, *support, desktop, c);
+    Settings& shared = view->screenEnvironment().settings;
+    EXPECT_EQ(&shared, &view->settings());
+    EXPECT_EQ(shared.filePath(), Settings().filePath());
+
+    shared.setBool(SettingsKeys::autoScanOnLaunch, true);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    shared.remove(SettingsKeys::autoScanOnLaunch);
+    EXPECT_EQ(view->selection(), AppTab::people);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->engine().isScanning(); }, 20000));
 }
 
 } // namespace

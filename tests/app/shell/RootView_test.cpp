@@ -1,7 +1,7 @@
 #include "app/ShellFixture.h"
 
 #include "app/about/AboutOverlay.h"
-#include "app/shell/AppTab.h"
+#include "ui/AppTab.h"
 #include "app/shell/HeaderControls.h"
 #include "app/sidebar/SidebarRow.h"
 #include "app/sidebar/SidebarView.h"

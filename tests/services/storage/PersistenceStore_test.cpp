@@ -2,6 +2,7 @@
 
 #include "StorageTestSupport.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsKeys.h"
 #include "services/records/RecordJson.h"
 
 #include <gtest/gtest.h>
@@ -235,9 +236,9 @@ TEST_F(PersistenceStoreTest, lastScanDateIsOnlyADate)
 {
     PersistenceStore store(settings, file);
     EXPECT_FALSE(store.lastScanDate());
-    settings.setString(PersistenceStore::lastScanDateKey, "2025-03-05");
+    settings.setString(SettingsKeys::lastScanDate, "2025-03-05");
     EXPECT_FALSE(store.lastScanDate());
-    settings.setDate(PersistenceStore::lastScanDateKey, Date{763'000'000.25});
+    settings.setDate(SettingsKeys::lastScanDate, Date{763'000'000.25});
     EXPECT_EQ(store.lastScanDate(), Date{763'000'000.25});
 }
 

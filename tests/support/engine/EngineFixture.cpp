@@ -1,5 +1,6 @@
 #include "engine/EngineFixture.h"
 
+#include "platform/settings/SettingsKeys.h"
 #include "services/storage/PersistenceStore.h"
 #include "services/storage/ScanSourceStore.h"
 
@@ -52,7 +53,7 @@ FolderSource EngineFixture::folderSource(const QString& folder, bool enabled)
 
 void EngineFixture::storeSources(const QList<FolderSource>& sources)
 {
-    ScanSourceStore(*settings, QStringLiteral("Trelvane.folderSources")).save(sources);
+    ScanSourceStore(*settings, SettingsKeys::folderSources).save(sources);
 }
 
 void EngineFixture::storeScanData(const LibraryScanData& data)

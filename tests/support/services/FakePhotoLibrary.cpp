@@ -99,3 +99,10 @@ QCoro::Task<PhotoDeletionResult> FakePhotoLibrary::deleteAssets(QList<PhotoAsset
     }
     co_return deletionAnswer;
 }
+
+std::optional<QString> FakePhotoLibrary::filePath(const QString& localIdentifier) const
+{
+    if (root.isEmpty() || !find(localIdentifier))
+        return std::nullopt;
+    return root + u'/' + localIdentifier;
+}

@@ -25,6 +25,7 @@ public:
 
     // Configuration.
     bool holdImageRequests = false;
+    QString root;                          // empty: the library has no folder
     PhotoDeletionResult deletionAnswer{true, {}};
 
     // What was asked, in order.
@@ -44,6 +45,9 @@ public:
     QCoro::Task<std::optional<QImage>> requestImage(PhotoAsset asset, QSize bounds) override;
     QCoro::Task<bool> writeResource(PhotoAssetResource resource, QString destinationPath) override;
     QCoro::Task<PhotoDeletionResult> deleteAssets(QList<PhotoAsset> assets) override;
+    QString rootPath() const override { return root; }
+    // Below `root` under the identifier, for an item the library holds; nothing without a root.
+    std::optional<QString> filePath(const QString& localIdentifier) const override;
 
     QList<Item> items;
 

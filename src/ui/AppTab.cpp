@@ -1,4 +1,4 @@
-#include "app/shell/AppTab.h"
+#include "ui/AppTab.h"
 
 namespace {
 
