@@ -6,6 +6,7 @@
 #include "engine/FolderPaths.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
+#include "platform/settings/StoredSettings.h"
 #include "services/folders/FolderScanService.h"
 #include "services/photos/PhotoLibraryService.h"
 #include "services/records/PhotoIdentifier.h"
@@ -87,7 +88,7 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
     // 3. to 5.
     m_folderSources = m_sourceStore->load();
     m_lastScanDate = m_persistenceStore->lastScanDate();
-    m_photosLibraryEnabled = m_settings->boolValue(SettingsKeys::photosLibraryEnabled, true);
+    m_photosLibraryEnabled = StoredSettings::photosLibraryEnabled(*m_settings);
     // 6. An empty stored array is a value: it hides every photo until the next scan.
     if (const auto stored = m_settings->stringListValue(SettingsKeys::enabledSourceLabels))
         m_enabledSourceLabels = LabelSet(stored->cbegin(), stored->cend());
@@ -115,6 +116,7 @@ void FullLibraryScanViewModel::scanDataDidChange(qint64 changes)
     if (changes <= 0)
         return;
     m_scanRevision += changes;
+    emit scanDataChanged();
     if (!m_suppressPeopleRefresh)
         refreshPeople();
 }
@@ -133,6 +135,21 @@ void FullLibraryScanViewModel::setStatusText(const QString& text)
 {
     m_statusText = text;
     emit statusTextChanged();
+}
+
+void FullLibraryScanViewModel::failScan(const QString& message)
+{
+    setStatusText(message);
+    emit scanFailed(message);
+}
+
+const SourceTallies& FullLibraryScanViewModel::sourceTallies() const
+{
+    if (m_sourceTalliesRevision != m_scanRevision) {
+        m_sourceTallies = SourceTallies(m_scanData);
+        m_sourceTalliesRevision = m_scanRevision;
+    }
+    return m_sourceTallies;
 }
 
 void FullLibraryScanViewModel::setFolderSources(FolderSourceList sources)
@@ -238,12 +255,7 @@ bool FullLibraryScanViewModel::isVisible(const QString& identifier) const
 
 int FullLibraryScanViewModel::visiblePhotoCount() const
 {
-    int count = 0;
-    for (const QString& identifier : m_scanData.scannedAssetIDs) {
-        if (isVisible(identifier))
-            ++count;
-    }
-    return count;
+    return sourceTallies().scannedPhotos(m_enabledSourceLabels);
 }
 
 FullLibraryScanViewModel::LabelSet FullLibraryScanViewModel::defaultEnabledSourceLabels() const

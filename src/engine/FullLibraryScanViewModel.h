@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/async/AsyncSemaphore.h"
+#include "engine/SourceTallies.h"
 #include "platform/core/Date.h"
 #include "services/records/FolderSource.h"
 #include "services/records/LibraryScanData.h"
@@ -42,8 +43,8 @@ struct DetectedFace;
 // operation may replace what they point at.
 //
 // Every change of the scan data runs the change hook (scanDataDidChange): scanRevision rises
-// by the number of changes, then people and photoCounts are rebuilt unless
-// suppressPeopleRefresh is set. Caches derived from the scan data are valid while
+// by the number of changes, scanDataChanged is emitted, then people and photoCounts are
+// rebuilt unless suppressPeopleRefresh is set. Caches derived from the scan data are valid while
 // scanRevision is unchanged. Operations that change the scan data save it before returning.
 //
 // The engine's operations are defined in one source file per concern: state and start-up
@@ -217,7 +218,8 @@ public:
     void refreshPeople();
     // A photo is visible while it has facts whose source label is enabled.
     bool isVisible(const QString& identifier) const;
-    // Scanned photos that are visible.
+    // Scanned photos that are visible. This count, visibleFaceCount and photoCount are
+    // tallied once per scan revision, so screens may ask at every refresh.
     int visiblePhotoCount() const;
     // The labels of the sources enabled now.
     LabelSet defaultEnabledSourceLabels() const;
@@ -350,6 +352,11 @@ signals:
     void duplicateSummaryChanged();
     // Once per rename, with the value just published in renameEvent.
     void photoRenamed(const FullLibraryScanViewModel::RenameEvent& event);
+    // On every change of the scan data, also while people refreshes are suppressed.
+    void scanDataChanged();
+    // Once per scan that failed (not one that found nothing new), with the status text that
+    // says why.
+    void scanFailed(const QString& message);
 
 private:
     // ---- shared helpers for every concern ------------------------------------------------
@@ -362,6 +369,10 @@ private:
     void saveScanData();
     void saveFolderSources();
     void setStatusText(const QString& text);
+    // Sets the status text and reports the scan as failed.
+    void failScan(const QString& message);
+    // The tallies of the current scan revision.
+    const SourceTallies& sourceTallies() const;
     void setFolderSources(FolderSourceList sources);
     void setSourcesNeedingReconnect(UuidSet ids);
     Date now() const;
@@ -393,7 +404,8 @@ private:
     struct PreparedItem;
 
     QCoro::Task<> runScan();
-    bool ensureEmbeddingService();
+    // Makes the analysis ready; why not, for the user, when it cannot be.
+    std::optional<QString> ensureEmbeddingService();
     void pruneDeletedLibraryPhotos();
     QCoro::Task<QStringList> findImageFilesOffMain(QString folder);
     QCoro::Task<> processItems(QList<ScanItem> items);
@@ -458,6 +470,8 @@ private:
     // The people's embeddings as the scan matches them, current at m_peopleMatchRevision.
     std::shared_ptr<PeopleMatchIndex> m_peopleMatchIndex;
     qint64 m_peopleMatchRevision = 0;
+    mutable SourceTallies m_sourceTallies;
+    mutable qint64 m_sourceTalliesRevision = -1;
     AsyncMutex m_deleteSlot; // waiters are served first in, first out
 
     // ---- collaborators -------------------------------------------------------------------

@@ -4,12 +4,7 @@
 
 int FullLibraryScanViewModel::visibleFaceCount() const
 {
-    int count = 0;
-    for (const FaceRecord& face : m_scanData.faces) {
-        if (isVisible(face.assetLocalIdentifier))
-            ++count;
-    }
-    return count;
+    return sourceTallies().faces(m_enabledSourceLabels);
 }
 
 bool FullLibraryScanViewModel::isAutomaticName(const QString& name)

@@ -8,9 +8,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCoroTimer>
 #include <QPointer>
 
+#include <chrono>
+
 namespace {
+
+constexpr double yieldInterval = 0.05; // seconds
 
 // Only a regular file named by an absolute path ever goes to the Trash: a malformed or
 // hand-edited identifier must never take a folder with it.
@@ -97,6 +102,7 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
     int done = 0;
     QSet<QString> removed;
     QStringList localIdentifiers;
+    Date lastYield = now();
     for (const QString& identifier : std::as_const(identifiers)) {
         switch (PhotoIdentifier::kind(identifier)) {
         case PhotoIdentifier::Kind::Photos:
@@ -122,6 +128,15 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
             progress(done, total);
         if (!self)
             co_return DeleteCounts{int(removed.size()), total - int(removed.size())};
+        // Thousands of moves would hold the window still: let it repaint about every 50 ms.
+        // A clock that went back counts as time passed.
+        const double sinceYield = now().secondsSinceReferenceDate - lastYield.secondsSinceReferenceDate;
+        if (sinceYield >= yieldInterval || sinceYield < 0) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!self)
+                co_return DeleteCounts{int(removed.size()), total - int(removed.size())};
+            lastYield = now();
+        }
     }
 
     if (!localIdentifiers.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "platform/desktop/DesktopIntegration.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
+#include "platform/settings/StoredSettings.h"
 #include "services/analysis/FaceDetectionService.h"
 #include "services/analysis/FaceEmbeddingService.h"
 #include "services/folders/FolderScanService.h"
@@ -157,7 +158,7 @@ int FullLibraryScanViewModel::scanChildLimit(int processorCount)
 
 bool FullLibraryScanViewModel::autoScanIfNeeded()
 {
-    if (!m_settings->boolValue(SettingsKeys::autoScanOnLaunch, false))
+    if (!StoredSettings::autoScanOnLaunch(*m_settings))
         return false;
     if (m_isScanning)
         return false;
@@ -205,9 +206,9 @@ QCoro::Task<> FullLibraryScanViewModel::startScan()
         m_scanStartDate.reset();
         emit scanStartDateChanged();
     }
-    setStatusText(QStringLiteral("Scan failed: ") + failure);
     m_isScanning = false;
     emit isScanningChanged();
+    failScan(QStringLiteral("Scan failed: ") + failure);
 }
 
 QCoro::Task<> FullLibraryScanViewModel::runScan()
@@ -284,11 +285,12 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         co_return;
     }
 
-    if (!ensureEmbeddingService()) {
+    if (const std::optional<QString> failure = ensureEmbeddingService()) {
         m_isScanning = false;
         emit isScanningChanged();
         m_scanStartDate.reset();
         emit scanStartDateChanged();
+        failScan(*failure);
         co_return;
     }
 
@@ -331,14 +333,14 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_isScanning = false;
     emit isScanningChanged();
     QMetaObject::invokeMethod(this, [this] { warmSimilarPhotosCache(); }, Qt::QueuedConnection);
-    if (m_settings->boolValue(SettingsKeys::notifyOnScanComplete, false))
+    if (StoredSettings::notifyOnScanComplete(*m_settings))
         postScanCompleteNotification();
 }
 
-bool FullLibraryScanViewModel::ensureEmbeddingService()
+std::optional<QString> FullLibraryScanViewModel::ensureEmbeddingService()
 {
     if (m_scanAnalyzer)
-        return true;
+        return std::nullopt;
     try {
         if (m_scanEnvironment.loadAnalyzer) {
             m_scanAnalyzer = m_scanEnvironment.loadAnalyzer();
@@ -353,12 +355,11 @@ bool FullLibraryScanViewModel::ensureEmbeddingService()
             throw std::runtime_error("no analysis available");
     } catch (const std::exception& e) {
         m_scanAnalyzer.reset();
-        setStatusText(QStringLiteral("Could not load the face embedding model. Make sure "
-                                     "FaceEmbedding.onnx is added to the project. (")
-                      + QString::fromUtf8(e.what()) + QStringLiteral(")"));
-        return false;
+        return QStringLiteral("Could not load the face embedding model. Make sure "
+                              "FaceEmbedding.onnx is added to the project. (")
+            + QString::fromUtf8(e.what()) + QStringLiteral(")");
     }
-    return true;
+    return std::nullopt;
 }
 
 QCoro::Task<QStringList> FullLibraryScanViewModel::findImageFilesOffMain(QString folder)

@@ -29,8 +29,7 @@ int FullLibraryScanViewModel::photoCount(const QString& sourceLabel) const
 {
     if (!m_enabledSourceLabels.contains(sourceLabel))
         return 0;
-    return int(std::count_if(m_scanData.assetInfo.cbegin(), m_scanData.assetInfo.cend(),
-                             [&](const ScannedAssetInfo& info) { return info.sourceLabel == sourceLabel; }));
+    return sourceTallies().photos(sourceLabel);
 }
 
 QStringList FullLibraryScanViewModel::photoIdentifiers(const QString& sourceLabel) const
@@ -232,5 +231,10 @@ void FullLibraryScanViewModel::resetAllScanData()
     m_lastScanDate.reset();
     emit lastScanDateChanged();
     m_settings->remove(SettingsKeys::lastScanDate);
+    // Progress of an earlier scan would otherwise still show after the reset.
+    m_scannedCount = 0;
+    emit scannedCountChanged();
+    m_totalToScan = 0;
+    emit totalToScanChanged();
     setStatusText(QStringLiteral("All scan data cleared."));
 }

@@ -4,6 +4,7 @@
 #include "app/shell/Screens.h"
 #include "app/sidebar/SidebarView.h"
 #include "platform/desktop/DesktopIntegration.h"
+#include "platform/desktop/Presenter.h"
 #include "platform/photos/DirectoryPhotoLibrary.h"
 #include "platform/settings/Settings.h"
 #include "services/photos/PhotoLibraryService.h"
@@ -71,6 +72,7 @@ ContentView::ContentView(AboutPopoverState& aboutState, SupportContact& support,
     detailLayout->setContentsMargins(0, 0, 0, 0);
 
     connect(m_sidebar, &SidebarView::tabActivated, this, &ContentView::setSelection);
+    connect(m_engine.get(), &FullLibraryScanViewModel::scanFailed, this, &ContentView::showScanFailure);
     showScreen();
     m_overlay = new AboutOverlay(aboutState, *m_desktop, this);
 }
@@ -119,6 +121,17 @@ ScreenEnvironment ContentView::screenEnvironment()
         .desktop = *m_desktop,
         .photoLibraryFolder = m_photoLibraryFolder,
     };
+}
+
+void ContentView::showScanFailure(const QString& message)
+{
+    AlertRequest alert;
+    alert.title = QStringLiteral("Scan Failed");
+    alert.message = message;
+    alert.buttons = {QStringLiteral("OK")};
+    alert.cancelButton = 0;
+    // Not awaited: the alert closes itself and nothing follows it.
+    m_presenter->present(std::move(alert));
 }
 
 void ContentView::showEvent(QShowEvent* event)

@@ -25,7 +25,8 @@ struct ScreenEnvironment;
 // engine's too), the presenter, the choosers and the desktop. The selected screen is built anew on every selection change, so a screen's own
 // state starts afresh; what must survive lives in the engine. When first shown it starts the
 // automatic scan if the settings ask for one (then shows People) and warms the
-// similar-photos cache; later show events do neither again.
+// similar-photos cache; later show events do neither again. A scan that fails, whichever
+// control started it, is reported here in one alert.
 class ContentView : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +58,7 @@ protected:
 
 private:
     void showScreen();
+    void showScanFailure(const QString& message);
     void runAppearanceAction();
 
     std::shared_ptr<DesktopIntegration> m_desktop;

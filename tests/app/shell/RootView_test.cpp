@@ -3,6 +3,7 @@
 #include "app/about/AboutOverlay.h"
 #include "ui/AppTab.h"
 #include "app/shell/HeaderControls.h"
+#include "engine/ScanAnalyzer.h"
 #include "app/sidebar/SidebarRow.h"
 #include "app/sidebar/SidebarView.h"
 #include "app/sidebar/SupportButton.h"
@@ -100,6 +101,32 @@ TEST_F(RootView, sidebarLocksEveryTabButPeopleWhileAScanRuns)
         EXPECT_FALSE(root.sidebar()->row(tab)->isLocked());
     clickRow(AppTab::library);
     EXPECT_EQ(root.selection(), AppTab::library);
+}
+
+// A scan that cannot run says so in one alert, whichever control started it; finding nothing
+// new is no failure and shows nothing.
+TEST_F(RootView, aFailedScanShowsOneAlert)
+{
+    ContentView& root = showContentView();
+    root.engine().startScan();
+    waitForScanEnd();
+    EXPECT_TRUE(presenter->requests.isEmpty());
+
+    storeSources({folderSource(makeFolder(QStringLiteral("Pics")))});
+    makeFile(QStringLiteral("Pics/a.jpg"));
+    makeContentView();
+    ContentView& failing = showContentView();
+    failing.engine().setScanEnvironment({[]() -> std::shared_ptr<ScanAnalyzer> {
+        throw std::runtime_error("model file missing");
+    }, 2});
+    failing.engine().startScan();
+    waitForScanEnd();
+    ASSERT_EQ(presenter->requests.size(), 1);
+    const AlertRequest& alert = presenter->requests.at(0);
+    EXPECT_EQ(alert.title, QStringLiteral("Scan Failed"));
+    EXPECT_EQ(alert.message, failing.engine().statusText());
+    EXPECT_TRUE(alert.message.contains(QStringLiteral("model file missing")));
+    EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("OK")});
 }
 
 TEST_F(RootView, screensAreRebuiltOnEveryTabSwitch)

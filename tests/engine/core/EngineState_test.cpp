@@ -188,3 +188,47 @@ TEST_F(EngineStateTest, FolderAccessIsRestoredBeforeTheFirstScreen)
     EXPECT_TRUE(e.sourcesNeedingReconnect().contains(goodSource.id));
     EXPECT_FALSE(e.activeFolderAccess().contains(goodSource.id));
 }
+
+// The counts are tallied once per revision; every change of the data or of the enabled
+// labels must still show in them at once.
+TEST_F(EngineStateTest, CountsFollowEveryChangeOfTheDataAndTheLabels)
+{
+    const QString folder = makeFolder(QStringLiteral("Pics"));
+    const FolderSource pics = folderSource(folder);
+    storeSources({pics});
+    LibraryScanData data;
+    const QString a = fileId(makeFile(QStringLiteral("Pics/a.jpg")));
+    const QString b = fileId(makeFile(QStringLiteral("Pics/b.jpg")));
+    addPhoto(data, a, QStringLiteral("Pics"));
+    addPhoto(data, b, QStringLiteral("Pics"));
+    addPhoto(data, QStringLiteral("photos:1"), photos);
+    const PersonRecord ann = addPerson(data, QStringLiteral("Ann"), a);
+    addFace(data, ann, a);
+    addFace(data, ann, a);
+    addFace(data, ann, QStringLiteral("photos:1"));
+    storeScanData(data);
+    Engine& e = start();
+
+    struct Counts {
+        int photos, faces, pics, library;
+        bool operator==(const Counts&) const = default;
+    };
+    const auto counts = [&] {
+        return Counts{e.visiblePhotoCount(), e.visibleFaceCount(), e.photoCount(QStringLiteral("Pics")),
+                      e.photoCount(photos)};
+    };
+    EXPECT_EQ(counts(), (Counts{3, 3, 2, 1}));
+    EXPECT_EQ(counts(), (Counts{3, 3, 2, 1}));
+
+    QSignalSpy changed(&e, &Engine::scanDataChanged);
+    e.removeAssets({a});
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(counts(), (Counts{2, 1, 1, 1}));
+
+    e.setFolderSource(pics.id, false);
+    e.saveEnabledSourceLabels();
+    EXPECT_EQ(counts(), (Counts{1, 1, 0, 1}));
+
+    e.resetAllScanData();
+    EXPECT_EQ(counts(), (Counts{0, 0, 0, 0}));
+}

@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QPromise>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <vector>
 
@@ -308,4 +309,27 @@ TEST_F(PhotoDeletionTest, EngineClosedDuringTheConfirmationPassesTheSlotOn)
     confirming->answer();
     EXPECT_EQ(QCoro::waitFor(std::move(batch)), (Counts{1, 0}));
     EXPECT_TRUE(QCoro::waitFor(std::move(next)));
+}
+
+// A long run of Trash moves lets the event loop in about every 50 ms so the window repaints;
+// a quick one does not. What is reported stays the same either way.
+TEST_F(PhotoDeletionTest, SlowTrashMovesLetTheEventLoopIn)
+{
+    for (const double secondsPerMove : {0.06, 0.0}) {
+        SCOPED_TRACE(secondsPerMove);
+        Engine& e = startWithPhotos();
+        progress.clear();
+        bool eventRan = false;
+        std::vector<bool> ranBeforeMove;
+        desktop->beforeTrash = [&](const QString&) {
+            if (ranBeforeMove.empty())
+                QTimer::singleShot(0, &e, [&] { eventRan = true; });
+            ranBeforeMove.push_back(eventRan);
+            clock->advance(secondsPerMove);
+        };
+        const Counts counts = QCoro::waitFor(e.deletePhotos({fileId(f1), fileId(f2)}, recordProgress));
+        EXPECT_EQ(counts, (Counts{2, 0}));
+        EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+        EXPECT_EQ(ranBeforeMove, (std::vector<bool>{false, secondsPerMove > 0}));
+    }
 }

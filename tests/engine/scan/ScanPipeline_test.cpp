@@ -3,6 +3,7 @@
 #include "services/folders/FolderScanService.h"
 
 #include <QFile>
+#include <QSignalSpy>
 
 namespace {
 
@@ -152,11 +153,13 @@ TEST_F(ScanFixture, NothingToScanWithTheLibraryOffAndNoFolders)
 {
     settings->setBool("autoScanOnLaunch", true);
     auto& scan = startScanEngine();
+    QSignalSpy failures(&scan, &FullLibraryScanViewModel::scanFailed);
     EXPECT_FALSE(scan.autoScanIfNeeded());
     QCoreApplication::processEvents();
     EXPECT_EQ(scan.statusText(), "Not started");
     ASSERT_TRUE(runScanToEnd());
     EXPECT_EQ(scan.statusText(), "Nothing new to scan.");
+    EXPECT_EQ(failures.count(), 0) << "finding nothing new is not a failure";
     EXPECT_FALSE(scan.scanStartDate().has_value());
     EXPECT_FALSE(scan.lastScanDate().has_value());
     EXPECT_EQ(analyzerLoads, 0);
@@ -169,9 +172,12 @@ TEST_F(ScanFixture, FailingModelLoadEndsBeforeAnalysisWithTheErrorText)
     failLoad = true;
     auto& scan = startScanEngine();
     const LibraryScanData before = scan.scanData();
+    QSignalSpy failures(&scan, &FullLibraryScanViewModel::scanFailed);
     ASSERT_TRUE(runScanToEnd());
     EXPECT_EQ(scan.statusText(), "Could not load the face embedding model. Make sure FaceEmbedding.onnx is "
                                  "added to the project. (model file missing)");
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_EQ(failures.at(0).at(0).toString(), scan.statusText());
     EXPECT_FALSE(scan.scanStartDate().has_value());
     EXPECT_EQ(scan.totalToScan(), 1);
     EXPECT_EQ(scan.scanData(), before);
@@ -180,6 +186,7 @@ TEST_F(ScanFixture, FailingModelLoadEndsBeforeAnalysisWithTheErrorText)
     // The next scan tries the model again.
     failLoad = false;
     ASSERT_TRUE(runScanToEnd());
+    EXPECT_EQ(failures.count(), 1);
     EXPECT_EQ(analyzerLoads, 2);
     EXPECT_EQ(scan.scanData().scannedAssetIDs.size(), 1);
 }
@@ -189,7 +196,10 @@ TEST_F(ScanFixture, AnythingThrownInsideAScanStillEndsIt)
     makeImageFolder("photos", {1});
     auto& scan = startScanEngine();
     scan.setScanEnvironment({[]() -> std::shared_ptr<ScanAnalyzer> { throw 42; }, 8});
+    QSignalSpy failures(&scan, &FullLibraryScanViewModel::scanFailed);
     ASSERT_TRUE(runScanToEnd());
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_EQ(failures.at(0).at(0).toString(), scan.statusText());
     EXPECT_FALSE(scan.isScanning());
     EXPECT_FALSE(scan.suppressPeopleRefresh());
     EXPECT_FALSE(scan.scanStartDate().has_value());
@@ -371,4 +381,38 @@ TEST_F(ScanFixture, FolderWithoutAccessContributesNothingAndKeepsItsPhotos)
     EXPECT_EQ(analyzer->started(), std::vector<int>{2});
     EXPECT_TRUE(scan.scanData().assetInfo.contains(earlier));
     EXPECT_EQ(scan.totalToScan(), 1);
+}
+
+// Screens refresh from scanDataChanged, so it comes for every change, also while the scan
+// holds back the people refreshes; a reset afterwards leaves no progress behind.
+TEST_F(ScanFixture, EveryChangeIsAnnouncedAndAResetClearsTheProgress)
+{
+    makeImageFolder("album", {1, 2, 3});
+    auto& scan = startScanEngine();
+    int announced = 0;
+    int announcedWhileSuppressed = 0;
+    QObject::connect(&scan, &FullLibraryScanViewModel::scanDataChanged, &scan, [&] {
+        ++announced;
+        if (scan.suppressPeopleRefresh())
+            ++announcedWhileSuppressed;
+    });
+    QSignalSpy peopleRefreshes(&scan, &FullLibraryScanViewModel::peopleChanged);
+    const qint64 revision = scan.scanRevision();
+    ASSERT_TRUE(runScanToEnd());
+    EXPECT_GE(announcedWhileSuppressed, 3);
+    EXPECT_LT(peopleRefreshes.count(), announced);
+    EXPECT_GT(scan.scanRevision(), revision);
+    ASSERT_EQ(scan.totalToScan(), 3);
+    ASSERT_EQ(scan.scannedCount(), 3);
+
+    QSignalSpy scanned(&scan, &FullLibraryScanViewModel::scannedCountChanged);
+    QSignalSpy total(&scan, &FullLibraryScanViewModel::totalToScanChanged);
+    const int before = announced;
+    scan.resetAllScanData();
+    EXPECT_EQ(scan.scannedCount(), 0);
+    EXPECT_EQ(scan.totalToScan(), 0);
+    EXPECT_EQ(scan.scanProgress(), 0.0);
+    EXPECT_EQ(scanned.count(), 1);
+    EXPECT_EQ(total.count(), 1);
+    EXPECT_EQ(announced, before + 1);
 }

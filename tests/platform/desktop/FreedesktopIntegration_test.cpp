@@ -213,3 +213,25 @@ TEST_F(SessionTest, OpenUrlHandsValidAddressesToTheDesktop)
     ASSERT_EQ(catcher.opened.size(), 1u);
     EXPECT_EQ(catcher.opened[0], QUrl(QStringLiteral("https://example.org/help")));
 }
+
+// With a data folder that cannot be created there is no home Trash; the file must stay where
+// it was and the move be reported as failed, never land in the current folder.
+TEST_F(TrashTest, NoTrashWhenTheDataFolderCannotBeCreated)
+{
+    const QString path = makeFile(dir.filePath(QStringLiteral("photo.jpg")));
+    const QString blocker = makeFile(dir.filePath(QStringLiteral("not-a-folder")));
+    QTemporaryDir current;
+    const QString previousCurrent = QDir::currentPath();
+    const QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    qputenv("XDG_DATA_HOME", (blocker + QStringLiteral("/data")).toUtf8());
+
+    const TrashResult result = desktop.moveToTrash(path);
+
+    qputenv("XDG_DATA_HOME", previousDataHome);
+    QDir::setCurrent(previousCurrent);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(current.filePath(QStringLiteral("files/photo.jpg"))));
+}

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@ public:
     bool revealSucceeds = true;
     bool openUrlSucceeds = true;
     bool notificationsAvailable = true;
+    std::function<void(const QString& path)> beforeTrash;   // runs first on every move
 
     // What was asked, in order.
     QStringList trashRequests;
@@ -36,6 +38,8 @@ public:
 
     TrashResult moveToTrash(const QString& path) override
     {
+        if (beforeTrash)
+            beforeTrash(path);
         trashRequests << path;
         TrashResult result;
         const QFileInfo info(path);
