@@ -1,34 +1,14 @@
 #include "viewer/PhotoInfoTexts.h"
 
 #include "services/records/PhotoIdentifier.h"
+#include "ui/kit/Texts.h"
 
-#include <QRegularExpression>
 
 namespace PhotoInfoTexts {
 
 namespace {
 
 const QString missingText = QStringLiteral("—");
-
-// The locale has no medium date style: its long style without the weekday and with the
-// month name abbreviated is the same order and punctuation the user is used to.
-QString abbreviatedDateFormat(const QLocale& locale)
-{
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{4}[^dMy]*"));
-    format.remove(weekday);
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return format.trimmed();
-}
-
-// The long time style carries seconds; the zone name it adds is dropped.
-QString timeFormat(const QLocale& locale)
-{
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
-    format.replace(zone, QStringLiteral(" "));
-    return format.trimmed();
-}
 
 } // namespace
 
@@ -43,9 +23,7 @@ QString formattedDate(const std::optional<Date>& date, const QLocale& locale)
 {
     if (!date)
         return missingText;
-    const QDateTime local = date->toDateTime().toLocalTime();
-    return locale.toString(local.date(), abbreviatedDateFormat(locale)) + QLatin1Char('\n')
-        + locale.toString(local.time(), timeFormat(locale));
+    return abbreviatedDateText(*date, locale) + QLatin1Char('\n') + timeWithSecondsText(*date, locale);
 }
 
 QString locationText(const QString& identifier, const QString& engineDescription)

@@ -1,0 +1,136 @@
+#include "viewer/ViewerPictureArea.h"
+
+#include "ui/kit/Spinner.h"
+#include "ui/theme/Palette.h"
+#include "ui/theme/Shapes.h"
+#include "ui/widgets/SymbolLabel.h"
+#include "viewer/PictureGeometry.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+constexpr qreal dragThreshold = 10;
+constexpr qreal cornerRadius = 18;
+}
+
+ViewerPictureArea::ViewerPictureArea(QWidget* parent)
+    : QWidget(parent)
+    , m_spinner(new Spinner(Spinner::Size::regular, this))
+    , m_missing(new SymbolLabel(QStringLiteral("photo"), 40, Palette::textFaint(), this))
+{
+    m_spinner->hide();
+    m_missing->hide();
+    m_missing->setObjectName(QStringLiteral("missingPictureSymbol"));
+    m_animation.setDuration(150);
+    m_animation.setEasingCurve(QEasingCurve::OutCubic);
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double t = value.toDouble();
+        m_shown = {m_from.zoom + (m_to.zoom - m_from.zoom) * t, m_from.rotation + (m_to.rotation - m_from.rotation) * t,
+                   m_from.offset + (m_to.offset - m_from.offset) * t};
+        update();
+    });
+}
+
+void ViewerPictureArea::setLoading()
+{
+    m_image.reset();
+    m_loading = true;
+    m_missing->hide();
+    m_spinner->show();
+    update();
+}
+
+void ViewerPictureArea::setImage(std::optional<QImage> image)
+{
+    m_image = std::move(image);
+    m_loading = false;
+    m_spinner->hide();
+    m_missing->setVisible(!m_image);
+    update();
+}
+
+bool ViewerPictureArea::showsMissingSymbol() const
+{
+    return !m_missing->isHidden();
+}
+
+void ViewerPictureArea::setView(const View& view, bool animated)
+{
+    m_animation.stop();
+    m_to = view;
+    if (!animated || !isVisible()) {
+        m_shown = view;
+        update();
+        return;
+    }
+    m_from = m_shown;
+    m_animation.start();
+}
+
+void ViewerPictureArea::resizeEvent(QResizeEvent*)
+{
+    placeIndicators();
+}
+
+void ViewerPictureArea::placeIndicators()
+{
+    for (QWidget* indicator : {static_cast<QWidget*>(m_spinner), static_cast<QWidget*>(m_missing)}) {
+        const QSize size = indicator->sizeHint();
+        indicator->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+    }
+}
+
+void ViewerPictureArea::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath well = Shapes::continuousRoundedRect(rect(), cornerRadius);
+    painter.fillPath(well, QColor(0, 0, 0, qRound(255 * 0.04)));
+    if (!m_image || m_image->isNull())
+        return;
+    painter.setClipPath(well);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF area = size();
+    const QSizeF picture = m_image->size();
+    const QSizeF fitted = PictureGeometry::fittedSize(picture, area, m_shown.rotation);
+    painter.setTransform(PictureGeometry::transform(picture, area, m_shown.rotation, m_shown.zoom, m_shown.offset));
+    painter.drawImage(QRectF(QPointF(), fitted), *m_image);
+}
+
+void ViewerPictureArea::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressAt = event->position();
+        m_dragging = false;
+    }
+}
+
+void ViewerPictureArea::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressAt)
+        return;
+    const QPointF translation = event->position() - *m_pressAt;
+    if (!m_dragging && QLineF(QPointF(), translation).length() < dragThreshold)
+        return;
+    m_dragging = true;
+    emit dragChanged(translation);
+}
+
+void ViewerPictureArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_dragging)
+        emit dragEnded();
+    m_pressAt.reset();
+    m_dragging = false;
+}
+
+void ViewerPictureArea::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <optional>
+
+class Spinner;
+class SymbolLabel;
+
+// The viewing area: a faint rounded well with the picture fitted, turned, zoomed and moved
+// as the viewer's state says. It forwards drags (once they pass 10 points) and double
+// clicks; it decides nothing. While a load runs it shows a spinner; a load that ended with
+// nothing shows a static photo symbol instead of spinning for ever.
+class ViewerPictureArea : public QWidget {
+    Q_OBJECT
+public:
+    explicit ViewerPictureArea(QWidget* parent = nullptr);
+
+    void setLoading();
+    // The load's result: a picture, or nothing when it could not be loaded.
+    void setImage(std::optional<QImage> image);
+    const std::optional<QImage>& image() const { return m_image; }
+    bool isLoading() const { return m_loading; }
+    bool showsMissingSymbol() const;
+
+    struct View {
+        double zoom = 1;
+        double rotation = 0;
+        QPointF offset;
+        friend bool operator==(const View&, const View&) = default;
+    };
+    // Animated changes ease out over 0.15 s from what is drawn now.
+    void setView(const View& view, bool animated);
+    // What is drawn now (the animation's current value while one runs).
+    View shownView() const { return m_shown; }
+
+signals:
+    void dragChanged(QPointF translation);
+    void dragEnded();
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void placeIndicators();
+
+    std::optional<QImage> m_image;
+    bool m_loading = false;
+    View m_shown;
+    View m_from;
+    View m_to;
+    QVariantAnimation m_animation;
+    Spinner* m_spinner;
+    SymbolLabel* m_missing;
+    std::optional<QPointF> m_pressAt;
+    bool m_dragging = false;
+};

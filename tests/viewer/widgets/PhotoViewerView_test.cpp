@@ -1,0 +1,267 @@
+#include "ViewerFixture.h"
+
+#include "ui/kit/GradientPill.h"
+#include "viewer/PanelActionButton.h"
+#include "viewer/PhotoDetailSheet.h"
+#include "viewer/PhotoInfoPanel.h"
+#include "viewer/PhotoViewerView.h"
+#include "viewer/RenameEditor.h"
+#include "viewer/SymbolButton.h"
+#include "viewer/ViewerPictureArea.h"
+#include "viewer/ViewerThumbnailStrip.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using PhotoInfoTexts::Action;
+
+namespace {
+
+class PhotoViewerViewTest : public ViewerFixture {
+protected:
+    PhotoViewerView* viewer(const QStringList& identifiers, const QString& initial,
+                            PhotoViewerView::DeleteAction onDelete = {})
+    {
+        m_window = std::make_unique<QWidget>();
+        auto* made = new PhotoViewerView(env(), identifiers, initial, {}, std::move(onDelete), m_window.get());
+        made->resize(1000, 560);
+        m_window->resize(1000, 560);
+        activate(m_window.get());
+        made->setFocus();
+        return made;
+    }
+
+    static bool waitForPicture(PhotoViewerView* view, const QString& identifier)
+    {
+        return QTest::qWaitFor([&] { return view->pictureArea()->image() && view->current() == identifier; }, 10000);
+    }
+
+    static QStringList stripIdentifiers(PhotoViewerView* view)
+    {
+        QStringList result;
+        for (ViewerThumbnail* cell : view->strip()->cells())
+            result << cell->identifier();
+        return result;
+    }
+
+    std::unique_ptr<QWidget> m_window;
+};
+
+} // namespace
+
+TEST_F(PhotoViewerViewTest, SheetOpensOnAPhotoMissingFromItsListAsNumberOne)
+{
+    QWidget parent;
+    parent.show();
+    const QStringList list = photoFiles(3);
+    const QString outside = photoFile("outside.jpg");
+    auto* sheet = new PhotoDetailSheet(env(), PhotoDetailTarget{outside, list}, &parent);
+    sheet->open();
+    EXPECT_EQ(sheet->size(), QSize(1000, 560));
+    EXPECT_EQ(sheet->viewer()->counter()->text(), "1 / 4");
+    EXPECT_EQ(sheet->viewer()->state().items(), QStringList{outside} + list);
+    EXPECT_EQ(sheet->viewer()->infoPanel()->button(Action::deletePhoto), nullptr);
+    EXPECT_TRUE(waitForPicture(sheet->viewer(), outside));
+    sheet->viewer()->showNext();
+    EXPECT_EQ(sheet->size(), QSize(1000, 560));
+}
+
+TEST_F(PhotoViewerViewTest, CloseButtonAndEscapeDismissTheSheet)
+{
+    QWidget parent;
+    parent.show();
+    const QStringList list = photoFiles(2);
+    for (const bool escape : {false, true}) {
+        QPointer<PhotoDetailSheet> sheet = new PhotoDetailSheet(env(), list.first(), list, &parent);
+        QSignalSpy finished(sheet.data(), &QDialog::finished);
+        sheet->open();
+        if (escape)
+            QTest::keyClick(sheet->viewer(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(sheet->findChild<QAbstractButton*>("closeButton"), Qt::LeftButton);
+        EXPECT_EQ(finished.size(), 1) << escape;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000)) << escape;
+    }
+}
+
+TEST_F(PhotoViewerViewTest, ArrowKeysAndButtonsStepWithinTheListOnly)
+{
+    const QStringList list = photoFiles(3);
+    auto* view = viewer(list, list.first());
+    EXPECT_FALSE(view->previousButton()->isEnabled());
+    EXPECT_EQ(view->previousButton()->look().opacity, 0.35);
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(view->current(), list[0]);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(view->current(), list[1]);
+    QTest::mouseClick(view->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(view->current(), list[2]);
+    EXPECT_FALSE(view->nextButton()->isEnabled());
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(view->current(), list[2]);
+    EXPECT_EQ(view->counter()->text(), "3 / 3");
+    EXPECT_EQ(view->infoPanel()->identifier(), list[2]);
+}
+
+TEST_F(PhotoViewerViewTest, ArrowKeysInTheRenameFieldMoveTheCaret)
+{
+    const QStringList list = photoFiles(3);
+    auto* view = viewer(list, list[1]);
+    view->infoPanel()->beginRename();
+    QLineEdit* field = view->infoPanel()->renameEditor()->field();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
+    field->setCursorPosition(2);
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Right);
+    QTest::keyClick(field, Qt::Key_Right);
+    EXPECT_EQ(view->current(), list[1]);
+    EXPECT_EQ(field->cursorPosition(), 3);
+    EXPECT_TRUE(view->infoPanel()->isRenaming());
+}
+
+TEST_F(PhotoViewerViewTest, ReturnRenamesOnceAndTheViewerFollowsTheNewName)
+{
+    QWidget parent;
+    parent.show();
+    const QStringList list = photoFiles(3);
+    auto* sheet = new PhotoDetailSheet(env(), list[1], list, &parent);
+    sheet->open();
+    PhotoViewerView* view = sheet->viewer();
+    QSignalSpy renamed(&env().engine, &FullLibraryScanViewModel::photoRenamed);
+    view->infoPanel()->beginRename();
+    QLineEdit* field = view->infoPanel()->renameEditor()->field();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
+    field->setText("holiday");
+    QTest::keyClick(field, Qt::Key_Return);
+
+    ASSERT_EQ(renamed.size(), 1);
+    const QString renamedId = fileId(dir.filePath("photos/holiday.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(PhotoIdentifier::rest(renamedId)));
+    EXPECT_FALSE(view->infoPanel()->isRenaming());
+    EXPECT_EQ(view->infoPanel()->renameError(), std::nullopt);
+    EXPECT_EQ(view->current(), renamedId);
+    EXPECT_EQ(view->infoPanel()->identifier(), renamedId);
+    EXPECT_EQ(view->state().items(), (QStringList{list[0], renamedId, list[2]}));
+    EXPECT_EQ(view->counter()->text(), "2 / 3");
+    EXPECT_TRUE(stripIdentifiers(view).contains(renamedId));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(waitForPicture(view, renamedId));
+}
+
+TEST_F(PhotoViewerViewTest, ANewListKeepsTheNeighbourAndIgnoresEmptyLists)
+{
+    const QStringList list = photoFiles(5);
+    auto* view = viewer(list, list[2]);
+    view->setIdentifiers({list[0], list[1], list[3], list[4]});
+    EXPECT_EQ(view->current(), list[3]);
+    EXPECT_EQ(view->infoPanel()->identifier(), list[3]);
+    EXPECT_EQ(view->counter()->text(), "3 / 4");
+    view->setIdentifiers({});
+    EXPECT_EQ(view->current(), list[3]);
+    EXPECT_TRUE(waitForPicture(view, list[3]));
+}
+
+TEST_F(PhotoViewerViewTest, DeleteGivesTheOwnerTheCurrentPhoto)
+{
+    const QStringList list = photoFiles(2);
+    QStringList asked;
+    auto* view = viewer(list, list[0], [&](const QString& id) { asked << id; });
+    view->showNext();
+    QTest::mouseClick(view->infoPanel()->button(Action::deletePhoto), Qt::LeftButton);
+    EXPECT_EQ(asked, QStringList{list[1]});
+}
+
+TEST_F(PhotoViewerViewTest, StripHoldsAtMostSevenCellsAroundTheCurrentPhoto)
+{
+    QStringList list;
+    for (int i = 0; i < 20; ++i)
+        list << QStringLiteral("file:/nowhere/%1.jpg").arg(i);
+    auto* view = viewer(list, list[9]);
+    EXPECT_EQ(stripIdentifiers(view), list.mid(6, 7));
+    QTest::mouseClick(view->strip()->cells().at(1), Qt::LeftButton);
+    EXPECT_EQ(view->current(), list[7]);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(stripIdentifiers(view), list.mid(4, 7));
+    EXPECT_EQ(view->strip()->findChildren<ViewerThumbnail*>().size(), 7);
+}
+
+TEST_F(PhotoViewerViewTest, APictureThatCannotLoadShowsASymbolNotASpinner)
+{
+    const QString missing = fileId(dir.filePath("missing.jpg"));
+    auto* view = viewer({missing}, missing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->pictureArea()->isLoading(); }, 10000));
+    EXPECT_FALSE(view->pictureArea()->image().has_value());
+    EXPECT_TRUE(view->pictureArea()->showsMissingSymbol());
+    EXPECT_EQ(view->counter()->text(), "1 / 1");
+}
+
+TEST_F(PhotoViewerViewTest, ALatePictureNeverLandsOnAnotherPhoto)
+{
+    photoLibrary->holdImageRequests = true;
+    photoLibrary->add("A", {}, ImageFixtures::pattern({30, 20}));
+    photoLibrary->add("B", {}, ImageFixtures::pattern({20, 30}));
+    auto* view = viewer({"photos:A", "photos:B"}, "photos:A");
+    QSignalSpy applied(view, &PhotoViewerView::pictureApplied);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photoLibrary->heldCount() >= 1; }, 5000));
+    view->showNext();
+    // A's request is already with the library; it still answers, after the step.
+    while (photoLibrary->releaseOldestHeld())
+        QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            while (photoLibrary->releaseOldestHeld()) {
+            }
+            return view->pictureArea()->image().has_value();
+        },
+        10000));
+    for (const auto& call : applied)
+        EXPECT_EQ(call.at(0).toString(), "photos:B");
+    // B is the upright one (A lies on its side).
+    EXPECT_LT(view->pictureArea()->image()->width(), view->pictureArea()->image()->height());
+    EXPECT_FALSE(applied.isEmpty());
+}
+
+TEST_F(PhotoViewerViewTest, ClosingWithLoadsInFlightIsSafe)
+{
+    photoLibrary->holdImageRequests = true;
+    QStringList list;
+    for (int i = 0; i < 5; ++i) {
+        photoLibrary->add(QStringLiteral("P%1").arg(i));
+        list << QStringLiteral("photos:P%1").arg(i);
+    }
+    QWidget parent;
+    parent.show();
+    QPointer<PhotoDetailSheet> sheet = new PhotoDetailSheet(env(), list[2], list, &parent);
+    sheet->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photoLibrary->heldCount() >= 1; }, 5000));
+    sheet->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
+    // Every held load now answers into a viewer that is gone.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            while (photoLibrary->releaseOldestHeld()) {
+            }
+            return photoLibrary->heldCount() == 0;
+        },
+        5000));
+    QApplication::processEvents();
+}
+
+TEST_F(PhotoViewerViewTest, ToolsDriveTheDrawnView)
+{
+    const QString id = photoFile("v.jpg");
+    auto* view = viewer({id}, id);
+    const auto& tools = view->toolButtons();
+    ASSERT_EQ(tools.size(), 4);
+    EXPECT_EQ(tools[2]->toolTip(), "Rotate (view only — the file isn't changed)");
+    QTest::mouseClick(tools[1], Qt::LeftButton);
+    EXPECT_EQ(view->pictureArea()->shownView().zoom, 1.5); // zooming is not animated
+    QTest::mouseClick(tools[2], Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->pictureArea()->shownView().rotation == 90; }, 5000));
+    QTest::mouseDClick(view->pictureArea(), Qt::LeftButton);
+    EXPECT_EQ(view->state().zoom(), 1.0);
+    QTest::mouseClick(tools[3], Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->pictureArea()->shownView() == ViewerPictureArea::View{}; }, 5000));
+}
