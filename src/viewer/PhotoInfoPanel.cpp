@@ -316,6 +316,10 @@ bool PhotoInfoPanel::isRenameFieldFocused() const
 
 void PhotoInfoPanel::setRenaming(bool renaming)
 {
+    // Focus would otherwise fall to the next text box; the panel keeps it, so the viewer's
+    // arrow keys work again at once.
+    if (!renaming && m_editor->isFieldFocused())
+        setFocus(Qt::OtherFocusReason);
     m_isRenaming = renaming;
     m_nameView->setVisible(!renaming);
     m_editor->setVisible(renaming);

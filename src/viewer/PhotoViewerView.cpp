@@ -243,7 +243,7 @@ void PhotoViewerView::applyView(bool animated)
 
 void PhotoViewerView::currentChanged()
 {
-    // The main picture asks for its load slot before the strip's cells ask for theirs.
+    // The main picture asks for its load slot first; the strip's cells load once it is shown.
     loadCurrentImage();
     applyView(false);
     m_panel->setIdentifier(m_state.current());
@@ -258,6 +258,8 @@ void PhotoViewerView::refreshChrome()
     m_next->setEnabled(m_state.hasNext());
     m_next->setOpacity(m_state.hasNext() ? 1.0 : 0.35);
     m_strip->setItems(m_state.stripItems(), m_state.current(), m_state.hasPrevious(), m_state.hasNext());
+    if (!m_picture->isLoading())
+        m_strip->loadPictures();
     layoutOverlays();
 }
 
@@ -269,6 +271,7 @@ void PhotoViewerView::loadCurrentImage()
     m_pictureLoader->load(identifier, CellImageLoader::photo(m_images, identifier, pictureTarget),
                           [this, identifier](const std::optional<QImage>& image) {
                               m_picture->setImage(image);
+                              m_strip->loadPictures();
                               emit pictureApplied(identifier, image.has_value());
                           });
 }

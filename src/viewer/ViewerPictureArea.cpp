@@ -8,6 +8,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 constexpr qreal dragThreshold = 10;
@@ -46,6 +47,7 @@ void ViewerPictureArea::setLoading()
 void ViewerPictureArea::setImage(std::optional<QImage> image)
 {
     m_image = std::move(image);
+    m_fitted = QPixmap();
     m_loading = false;
     m_spinner->hide();
     m_missing->setVisible(!m_image);
@@ -92,12 +94,42 @@ void ViewerPictureArea::paintEvent(QPaintEvent*)
     if (!m_image || m_image->isNull())
         return;
     painter.setClipPath(well);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF area = size();
     const QSizeF picture = m_image->size();
     const QSizeF fitted = PictureGeometry::fittedSize(picture, area, m_shown.rotation);
     painter.setTransform(PictureGeometry::transform(picture, area, m_shown.rotation, m_shown.zoom, m_shown.offset));
+    if (m_shown.zoom == 1 && !m_fitted.isNull() && m_fitted.size() == fittedDeviceSize()) {
+        painter.drawPixmap(QRectF(QPointF(), fitted), m_fitted, QRectF(m_fitted.rect()));
+        return;
+    }
+    // Until the scaled copy exists (it is made on the next turn), the first pixels come from
+    // a fast scale; zoomed in, the full picture is drawn smoothly.
+    const bool firstPaint = m_shown.zoom == 1;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !firstPaint);
     painter.drawImage(QRectF(QPointF(), fitted), *m_image);
+    if (firstPaint && !m_fittedScheduled) {
+        m_fittedScheduled = true;
+        QTimer::singleShot(0, this, &ViewerPictureArea::prepareFitted);
+    }
+}
+
+QSize ViewerPictureArea::fittedDeviceSize() const
+{
+    if (!m_image)
+        return {};
+    const QSizeF fitted = PictureGeometry::fittedSize(m_image->size(), size(), m_shown.rotation);
+    return (fitted * devicePixelRatioF()).toSize();
+}
+
+void ViewerPictureArea::prepareFitted()
+{
+    m_fittedScheduled = false;
+    const QSize target = fittedDeviceSize();
+    if (!m_image || target.isEmpty() || m_fitted.size() == target)
+        return;
+    m_fitted = QPixmap::fromImage(m_image->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    m_fitted.setDevicePixelRatio(devicePixelRatioF());
+    update();
 }
 
 void ViewerPictureArea::mousePressEvent(QMouseEvent* event)

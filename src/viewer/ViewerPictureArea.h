@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QPointF>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -52,8 +53,15 @@ protected:
 
 private:
     void placeIndicators();
+    // The picture's size on screen at zoom 1, in device pixels.
+    QSize fittedDeviceSize() const;
+    void prepareFitted();
 
     std::optional<QImage> m_image;
+    // The picture smoothly scaled once to its size at zoom 1: drawing it costs a copy, where
+    // scaling the 2000-pixel picture on every paint would cost milliseconds.
+    QPixmap m_fitted;
+    bool m_fittedScheduled = false;
     bool m_loading = false;
     View m_shown;
     View m_from;

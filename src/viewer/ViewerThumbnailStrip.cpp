@@ -30,12 +30,17 @@ QMargins shadowMargins()
 ViewerThumbnail::ViewerThumbnail(QString identifier, const ImageSourceService& images, QWidget* parent)
     : QAbstractButton(parent)
     , m_identifier(std::move(identifier))
+    , m_images(images)
     , m_loader(new CellImageLoader(this))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(44, 44);
-    m_loader->load(m_identifier, CellImageLoader::photo(images, m_identifier, QSizeF(100, 100)),
+}
+
+void ViewerThumbnail::load()
+{
+    m_loader->load(m_identifier, CellImageLoader::photo(m_images, m_identifier, QSizeF(100, 100)),
                    [this](const std::optional<QImage>& image) {
                        // A thumbnail that cannot load keeps its placeholder.
                        if (!image)
@@ -131,6 +136,12 @@ void ViewerThumbnailStrip::setItems(const QStringList& identifiers, const QStrin
     m_order = identifiers;
     m_order.removeDuplicates();
     adjustSize();
+}
+
+void ViewerThumbnailStrip::loadPictures()
+{
+    for (ViewerThumbnail* cell : std::as_const(m_cells))
+        cell->load();
 }
 
 QList<ViewerThumbnail*> ViewerThumbnailStrip::cells() const

@@ -25,6 +25,9 @@ class ViewerThumbnail : public QAbstractButton {
 public:
     ViewerThumbnail(QString identifier, const ImageSourceService& images, QWidget* parent = nullptr);
 
+    // Starts the picture's load; again while it runs or after it ended does nothing.
+    void load();
+
     const QString& identifier() const { return m_identifier; }
     void setCurrent(bool current);
     bool isCurrent() const { return m_current; }
@@ -43,6 +46,7 @@ protected:
 
 private:
     QString m_identifier;
+    const ImageSourceService& m_images;
     CellImageLoader* m_loader;
     std::optional<QImage> m_image;
     bool m_current = false;
@@ -58,6 +62,8 @@ public:
     ViewerThumbnailStrip(const ImageSourceService& images, QWidget* parent = nullptr);
 
     void setItems(const QStringList& identifiers, const QString& current, bool morePrevious, bool moreNext);
+    // Cells wait for this, so that their decodes do not slow the main picture's.
+    void loadPictures();
     QList<ViewerThumbnail*> cells() const;
 
     QSize sizeHint() const override;

@@ -6,7 +6,11 @@
 #include "dashboard/ManageSourcesView.h"
 #include "engine/FullLibraryScanViewModel.h"
 #include "ui/scan/ScanSourceSelectionView.h"
+#include "ui/ScreenEnvironment.h"
 #include "ui/scan/StartScanButton.h"
+#include "viewer/PhotoDetailSheet.h"
+#include "viewer/PhotoInfoPanel.h"
+#include "viewer/PhotoViewerView.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -134,6 +138,31 @@ QCoro::Task<> run(TrelvaneApplication& app, QString folder, QString sourceFolder
     app.showAbout();
     co_await QCoro::sleepFor(400ms);
     save(window->grab(), folder + QStringLiteral("/7-about.png"));
+
+    // The photo detail sheet over a photo file, with its rename editor open, and over a
+    // library item.
+    const QStringList files = engine.photoIdentifiers(QFileInfo(sourceFolder).fileName());
+    const QStringList items = engine.photoIdentifiers(QStringLiteral("Apple Photos Library"));
+    if (!files.isEmpty()) {
+        QPointer<PhotoDetailSheet> sheet = new PhotoDetailSheet(content->screenEnvironment(), files.first(), files, window);
+        sheet->open();
+        co_await QCoro::sleepFor(800ms);
+        if (sheet)
+            save(withSheet(window, sheet), folder + QStringLiteral("/11-photo-sheet.png"));
+        if (sheet)
+            sheet->viewer()->infoPanel()->beginRename();
+        co_await QCoro::sleepFor(300ms);
+        if (sheet) {
+            save(withSheet(window, sheet), folder + QStringLiteral("/12-photo-rename.png"));
+            sheet->viewer()->infoPanel()->cancelRename();
+            sheet->viewer()->setIdentifiers(items);
+        }
+        co_await QCoro::sleepFor(800ms);
+        if (sheet && !items.isEmpty())
+            save(withSheet(window, sheet), folder + QStringLiteral("/13-photo-library-item.png"));
+        if (sheet)
+            sheet->reject();
+    }
     QApplication::quit();
 }
 

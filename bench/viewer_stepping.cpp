@@ -1,0 +1,242 @@
+// Opens the photo viewer on the offscreen platform over generated 24-megapixel JPEGs (and
+// HEIC files when this machine can encode them) and prints one JSON line:
+//   cold_open_ms   viewer made to first picture drawn, for a photo never loaded before
+//   decode_ms      the bare scaled decode of such a photo, for comparison
+//   overhead_ms    cold_open_ms - decode_ms (goal: under 10)
+//   warm_step_ms   a step to a photo still in the cache, to its picture drawn (goal: under 2)
+//   last_photo_ms  after holding the arrow key through 1,000 photos at 30 steps a second,
+//                  from the last step to its picture (goal: within 2 x cold_open_ms)
+//   stale_results_applied  pictures shown for a photo that was no longer current (goal: 0)
+//   peak_rss_mb    the process's peak resident memory (goal: under 700)
+#include "engine/FullLibraryScanViewModel.h"
+#include "platform/desktop/FreedesktopIntegration.h"
+#include "platform/settings/Settings.h"
+#include "services/images/ImageCache.h"
+#include "services/images/ImageSourceService.h"
+#include "ui/ScreenEnvironment.h"
+#include "ui/desktop/FileDialogFolderChooser.h"
+#include "ui/desktop/FileDialogImageChooser.h"
+#include "ui/desktop/MessageBoxPresenter.h"
+#include "viewer/PhotoViewerView.h"
+#include "viewer/ViewerPictureArea.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <libheif/heif.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int distinctFiles = 8;
+constexpr int listLength = 1000;
+constexpr int stepsPerSecond = 30;
+
+double peakResidentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// A 6000 x 4000 picture with detail everywhere, so the encoder cannot make it trivially small.
+QImage photoPixels(int seed)
+{
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 6000, 4000);
+    gradient.setColorAt(0, QColor::fromHsv((seed * 40) % 360, 180, 220));
+    gradient.setColorAt(1, QColor::fromHsv((seed * 40 + 150) % 360, 200, 90));
+    painter.fillRect(image.rect(), gradient);
+    QRandomGenerator random(seed);
+    for (int i = 0; i < 4000; ++i) {
+        painter.setPen(QPen(QColor::fromRgb(random.generate()), 1 + random.bounded(12)));
+        painter.drawLine(random.bounded(6000), random.bounded(4000), random.bounded(6000), random.bounded(4000));
+    }
+    return image;
+}
+
+bool writeHeic(const QString& path, const QImage& source)
+{
+    if (!heif_have_encoder_for_format(heif_compression_HEVC))
+        return false;
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    bool ok = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
+        && heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code
+            == heif_error_Ok
+        && heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code == heif_error_Ok;
+    if (ok) {
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rgb.height(); ++y)
+            memcpy(plane + y * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+        heif_encoder_set_lossy_quality(encoder, 70);
+        ok = heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok
+            && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    }
+    if (image)
+        heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    return ok;
+}
+
+// Runs the event loop until `done` holds or the time runs out.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    for (const char* sub : {"config", "data", "cache", "runtime"})
+        QDir(home.path()).mkpath(sub);
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    // A few distinct files; the list of 1,000 is made of links to them, so every photo
+    // has its own identifier (and cache entry) and each first look is a real decode.
+    const QString folder = home.path() + "/photos";
+    QDir().mkpath(folder);
+    QStringList originals;
+    for (int i = 0; i < distinctFiles; ++i) {
+        const QImage pixels = photoPixels(i);
+        const QString heic = QStringLiteral("%1/original-%2.heic").arg(folder).arg(i);
+        if ((i == 1 || i == 5) && writeHeic(heic, pixels)) {
+            originals << heic;
+            continue;
+        }
+        const QString jpeg = QStringLiteral("%1/original-%2.jpg").arg(folder).arg(i);
+        QImageWriter writer(jpeg);
+        writer.setQuality(90);
+        if (!writer.write(pixels)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(jpeg));
+            return 1;
+        }
+        originals << jpeg;
+    }
+    QStringList identifiers;
+    for (int i = 0; i < listLength + 2; ++i) {
+        const QString original = originals[i % originals.size()];
+        const QString link = QStringLiteral("%1/photo-%2.%3").arg(folder).arg(i, 4, 10, QLatin1Char('0')).arg(QFileInfo(original).suffix());
+        if (!QFile::link(original, link)) {
+            std::fprintf(stderr, "cannot link %s\n", qPrintable(link));
+            return 1;
+        }
+        identifiers << QStringLiteral("file:") + link;
+    }
+
+    // Peak memory counts from here: making the files (and the HEIC encoder) is not the viewer's.
+    std::ofstream("/proc/self/clear_refs") << "5";
+
+    QWidget window;
+    window.resize(1000, 560);
+    auto settings = std::make_shared<Settings>();
+    FullLibraryScanViewModel::Collaborators collaborators;
+    collaborators.settings = settings;
+    FullLibraryScanViewModel engine(collaborators);
+    MessageBoxPresenter presenter(&window);
+    FileDialogFolderChooser folderChooser(&window);
+    FileDialogImageChooser imageChooser(&window);
+    FreedesktopIntegration desktop;
+    const ScreenEnvironment environment{engine, nullptr, [](AppTab) {}, *settings, presenter, folderChooser,
+                                        imageChooser, desktop, QString()};
+
+    // The bare decode, of a file nothing has read yet through this process's cache.
+    const QString bareFile = identifiers.last().mid(5);
+    QElapsedTimer timer;
+    timer.start();
+    const auto bare = ImageSourceService::decodeThumbnail(bareFile, 2000);
+    const double decodeMs = timer.nsecsElapsed() / 1e6;
+    if (!bare)
+        return 1;
+
+    int staleApplied = 0;
+    PhotoViewerView* viewer = nullptr;
+    auto watch = [&](PhotoViewerView* view) {
+        QObject::connect(view, &PhotoViewerView::pictureApplied, view, [&, view](const QString& id, bool) {
+            if (id != view->current())
+                ++staleApplied;
+        });
+    };
+
+    // Cold open on a photo of the same kind as the bare decode, never loaded before.
+    const QString coldPhoto = identifiers[identifiers.size() - 1 - originals.size()];
+    window.show();
+    timer.restart();
+    viewer = new PhotoViewerView(environment, identifiers.mid(0, listLength), coldPhoto, {}, {}, &window);
+    watch(viewer);
+    viewer->resize(window.size());
+    viewer->show();
+    bool shown = waitFor([&] { return viewer->pictureArea()->image().has_value(); });
+    viewer->pictureArea()->repaint();
+    const double coldOpenMs = timer.nsecsElapsed() / 1e6;
+    if (!shown)
+        return 1;
+
+    // Warm step: photos 0 and 1 are loaded once, then stepping between them is served by the cache.
+    viewer->showPhoto(identifiers[0]);
+    waitFor([&] { return viewer->pictureArea()->image().has_value(); });
+    viewer->showNext();
+    waitFor([&] { return viewer->pictureArea()->image().has_value(); });
+    timer.restart();
+    viewer->showPrevious();
+    waitFor([&] { return viewer->pictureArea()->image().has_value(); });
+    viewer->pictureArea()->repaint();
+    const double warmStepMs = timer.nsecsElapsed() / 1e6;
+
+    // Hold the arrow key: one step every 1/30 s to the end of the list.
+    QTimer stepper;
+    stepper.setInterval(1000 / stepsPerSecond);
+    QElapsedTimer sinceLastStep;
+    QObject::connect(&stepper, &QTimer::timeout, viewer, [&] {
+        viewer->showNext();
+        sinceLastStep.restart();
+        if (!viewer->state().hasNext())
+            stepper.stop();
+    });
+    stepper.start();
+    waitFor([&] { return !stepper.isActive(); }, 120000);
+    shown = waitFor([&] { return viewer->pictureArea()->image().has_value(); });
+    viewer->pictureArea()->repaint();
+    const double lastPhotoMs = sinceLastStep.nsecsElapsed() / 1e6;
+
+    std::printf("{\"cold_open_ms\":%.2f,\"decode_ms\":%.2f,\"overhead_ms\":%.2f,\"warm_step_ms\":%.3f,"
+                "\"last_photo_ms\":%.2f,\"stale_results_applied\":%d,\"peak_rss_mb\":%.1f,\"heic\":%s}\n",
+                coldOpenMs, decodeMs, coldOpenMs - decodeMs, warmStepMs, shown ? lastPhotoMs : -1.0, staleApplied,
+                peakResidentMegabytes(), originals.join(' ').contains(".heic") ? "true" : "false");
+    delete viewer;
+    return 0;
+}
