@@ -140,7 +140,8 @@ void ViewerThumbnailStrip::setItems(const QStringList& identifiers, const QStrin
 
 void ViewerThumbnailStrip::loadPictures()
 {
-    for (ViewerThumbnail* cell : std::as_const(m_cells))
+    // In strip order, so the load slots go left to right.
+    for (ViewerThumbnail* cell : cells())
         cell->load();
 }
 

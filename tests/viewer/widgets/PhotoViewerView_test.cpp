@@ -223,6 +223,24 @@ TEST_F(PhotoViewerViewTest, ALatePictureNeverLandsOnAnotherPhoto)
     EXPECT_FALSE(applied.isEmpty());
 }
 
+TEST_F(PhotoViewerViewTest, TheMainPictureLoadsBeforeTheStrip)
+{
+    photoLibrary->holdImageRequests = true;
+    QStringList list;
+    for (const char* id : {"A", "B", "C"}) {
+        photoLibrary->add(id);
+        list << QStringLiteral("photos:") + id;
+    }
+    auto* view = viewer(list, "photos:B");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photoLibrary->heldCount() >= 1; }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(photoLibrary->imageRequests, QStringList{"B"});
+    photoLibrary->releaseOldestHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->pictureArea()->image().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photoLibrary->imageRequests.size() == 4; }, 5000));
+    EXPECT_EQ(photoLibrary->imageRequests.mid(1), (QStringList{"A", "B", "C"}));
+}
+
 TEST_F(PhotoViewerViewTest, ClosingWithLoadsInFlightIsSafe)
 {
     photoLibrary->holdImageRequests = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ImageFixtures.h"
+#include "services/images/ImageCache.h"
 #include "services/records/PhotoIdentifier.h"
 #include "ui/ScreenEnvironmentFixture.h"
 
@@ -20,6 +21,13 @@ inline void PrintTo(const QString& text, std::ostream* out)
 // Photos on disk and in the fake library, and the environment the viewer is built with.
 class ViewerFixture : public ScreenEnvironmentFixture {
 protected:
+    void SetUp() override
+    {
+        ScreenEnvironmentFixture::SetUp();
+        // Pictures of an earlier test's photos would be served without asking the library.
+        ImageCache::shared().removeAllObjects();
+    }
+
     void TearDown() override
     {
         // Widgets made by a test go before the engine and the library they point at.
