@@ -1,0 +1,231 @@
+#include "library/duplicates/DuplicateGroupRow.h"
+#include "library/duplicates/DuplicateTile.h"
+#include "library/duplicates/DuplicatesView.h"
+#include "library/duplicates/PhotoPreviewPanel.h"
+#include "engine/EngineFixture.h"
+#include "platform/FakeDesktopIntegration.h"
+#include "services/FakePhotoLibrary.h"
+#include "services/photos/PhotoLibraryService.h"
+#include "ui/FakePresenter.h"
+#include "ui/kit/SwitchToggle.h"
+#include "library/duplicates/FilledActionButton.h"
+#include "ui/widgets/RowListView.h"
+#include "ui/widgets/TapArea.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using Criteria = FullLibraryScanViewModel::DuplicateMatchingCriteria;
+
+// Source "p" holds one group of `count` same-looking photos (a.jpg first: most pixels) and,
+// by size, one pair; the view is shown at the window's size.
+class DuplicatesViewTest : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        library = std::make_shared<FakePhotoLibrary>();
+        PhotoLibrary::installShared(library);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        EngineFixture::TearDown();
+        PhotoLibrary::installShared(nullptr);
+    }
+
+    DuplicatesView& open(int count, std::optional<bool> autoMark = std::nullopt, const QString& stored = {})
+    {
+        storeSources({folderSource(dir.filePath(QStringLiteral("p")))});
+        LibraryScanData data;
+        for (int i = 0; i < count; ++i) {
+            const QString path = makeFile(QStringLiteral("p/%1.jpg").arg(QChar(u'a' + i)));
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(i + 1, 'x'));
+            photos << fileId(path);
+            addPhoto(data, photos.last(), QStringLiteral("p"));
+            ScannedAssetInfo& info = data.assetInfo[photos.last()];
+            info.perceptualHash = 0xF0F0;
+            info.pixelCount = 1000 - i;
+            info.fileSizeBytes = 1000;
+        }
+        storeScanData(data);
+        if (autoMark)
+            settings->setBool(QStringLiteral("defaultKeepBestAutomatically"), *autoMark);
+        if (!stored.isEmpty())
+            settings->setString(QStringLiteral("duplicateMatchingCriteria"), stored);
+        FullLibraryScanViewModel::Collaborators with = collaborators();
+        with.desktop = desktop;
+        with.presenter = presenter;
+        with.photoLibrary = std::make_shared<PhotoLibraryService>(library);
+        start(with);
+        view = std::make_unique<DuplicatesView>(
+            DuplicatesView::Context{*engine, *settings, *presenter, *desktop, QString()});
+        view->resize(900, 560);
+        view->show();
+        return *view;
+    }
+
+    QList<DuplicateGroupRow*> rows() const
+    {
+        QList<DuplicateGroupRow*> shown;
+        const auto range = view->list()->visibleRows();
+        for (int r = range.first; r < range.end; ++r) {
+            if (auto* row = qobject_cast<DuplicateGroupRow*>(view->list()->rowWidget(r)))
+                shown << row;
+        }
+        return shown;
+    }
+    QList<DuplicateTile*> tiles() const
+    {
+        QList<DuplicateTile*> all;
+        for (DuplicateGroupRow* row : rows())
+            all << row->visibleTiles();
+        return all;
+    }
+    DuplicateGroupRow* header() const { return rows().value(0); }
+
+    std::shared_ptr<FakePhotoLibrary> library;
+    std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
+    std::shared_ptr<FakeDesktopIntegration> desktop = std::make_shared<FakeDesktopIntegration>();
+    QStringList photos;
+    std::unique_ptr<DuplicatesView> view;
+};
+
+TEST_F(DuplicatesViewTest, AnUnknownStoredCriterionShowsSimilarPhotosAndKeepsTheText)
+{
+    DuplicatesView& v = open(3, true, QStringLiteral("bySize"));
+    EXPECT_EQ(v.criteria(), Criteria::similarPhotos);
+    EXPECT_EQ(v.matchByButton()->text(), QStringLiteral("Match by: Similar Photos"));
+    ASSERT_EQ(v.groups().size(), 1);
+    EXPECT_EQ(settings->stringValue(QStringLiteral("duplicateMatchingCriteria")),
+              std::optional<QString>(QStringLiteral("bySize")));
+
+    v.chooseCriteria(Criteria::fileSize);
+    EXPECT_EQ(settings->stringValue(QStringLiteral("duplicateMatchingCriteria")),
+              std::optional<QString>(QStringLiteral("fileSize")));
+    EXPECT_EQ(v.matchByButton()->text(), QStringLiteral("Match by: File Size"));
+}
+
+TEST_F(DuplicatesViewTest, EmptyListSaysWhetherAScanIsNeeded)
+{
+    DuplicatesView& v = open(1);
+    EXPECT_TRUE(v.groups().isEmpty());
+    EXPECT_EQ(v.emptyLabel()->text(), QStringLiteral("No duplicates found — your library looks clean."));
+    EXPECT_TRUE(v.list()->isHidden());
+    engine->removeAssets(QSet<QString>(photos.begin(), photos.end()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.emptyLabel()->text() == "Run a scan from the Dashboard first."; }, 5000));
+}
+
+TEST_F(DuplicatesViewTest, AutoMarkTakesHiddenPhotosAndATileClickOnlyPreviews)
+{
+    DuplicatesView& v = open(12, true);
+    EXPECT_EQ(v.markedIdentifiers().size(), 11);
+    EXPECT_EQ(v.removeButton()->text(), QStringLiteral("Remove 11 Photo(s) — 11 KB"));
+    ASSERT_NE(header(), nullptr);
+    EXPECT_EQ(header()->countText(), QStringLiteral("12 photos in this group"));
+    EXPECT_EQ(header()->expandText(), QStringLiteral("Show All"));
+    EXPECT_EQ(header()->selectAllBox(), nullptr);
+    ASSERT_EQ(tiles().size(), 8);
+    EXPECT_TRUE(tiles()[0]->state().isBest);
+    EXPECT_FALSE(tiles()[0]->state().isMarkedForRemoval);
+    EXPECT_TRUE(tiles()[7]->state().isMarkedForRemoval);
+
+    QTest::mouseClick(tiles()[3], Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(v.previewIdentifier(), std::optional<QString>(photos[3]));
+    EXPECT_EQ(v.markedIdentifiers().size(), 11);
+    EXPECT_TRUE(tiles()[3]->state().isPreviewed);
+    EXPECT_EQ(v.previewPanel()->revealButton()->text(), QStringLiteral("Show in File Manager"));
+
+    QTest::mouseClick(header()->expandButton(), Qt::LeftButton);
+    EXPECT_EQ(tiles().size(), 12);
+    EXPECT_EQ(header()->expandText(), QStringLiteral("Show Less"));
+}
+
+TEST_F(DuplicatesViewTest, HandMarksToggleSelectAllAndRevealMarksNothing)
+{
+    DuplicatesView& v = open(9, false);
+    EXPECT_EQ(v.removeButton()->text(), QStringLiteral("Select photos to remove"));
+    v.removeMarkedTapped();
+    EXPECT_TRUE(presenter->requests.isEmpty());
+
+    QTest::mouseClick(tiles()[2], Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(v.markedIdentifiers(), QSet<QString>{photos[2]});
+    EXPECT_EQ(v.previewIdentifier(), std::optional<QString>(photos[2]));
+    QTest::mouseClick(tiles()[2], Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(v.markedIdentifiers().isEmpty());
+    EXPECT_EQ(v.previewIdentifier(), std::optional<QString>(photos[2]));
+
+    QTest::mouseClick(tiles()[5]->revealButton(), Qt::LeftButton);
+    EXPECT_EQ(desktop->revealed, QStringList(photos[5].mid(5)));
+    EXPECT_TRUE(v.markedIdentifiers().isEmpty());
+    EXPECT_EQ(v.previewIdentifier(), std::optional<QString>(photos[2]));
+
+    // Collapsed: select-all marks photos 2 to 8 and the box shows all marked.
+    ASSERT_NE(header()->selectAllBox(), nullptr);
+    QTest::mouseClick(header()->selectAllBox(), Qt::LeftButton);
+    EXPECT_EQ(v.markedIdentifiers().size(), 7);
+    EXPECT_FALSE(v.markedIdentifiers().contains(photos[8]));
+    EXPECT_EQ(v.removeButton()->text(), QStringLiteral("Remove 7 Photo(s) — 7 KB"));
+}
+
+TEST_F(DuplicatesViewTest, RenamesCarryMarksAndThePreview)
+{
+    DuplicatesView& v = open(3, false);
+    v.setMark(photos[1], true, v.groups()[0].id);
+    v.preview(photos[1]);
+    const auto renamed = engine->renamePhoto(photos[1], QStringLiteral("renamed.jpg"));
+    ASSERT_TRUE(std::holds_alternative<QString>(renamed));
+    const QString newId = std::get<QString>(renamed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.markedIdentifiers() == QSet<QString>{newId}; }, 5000));
+    EXPECT_EQ(v.previewIdentifier(), std::optional<QString>(newId));
+    EXPECT_EQ(v.previewPanel()->identifier(), std::optional<QString>(newId));
+}
+
+TEST_F(DuplicatesViewTest, ConfirmedRemovalTrashesKeepsTheLastRealCopyAndReports)
+{
+    DuplicatesView& v = open(3, true);
+    // c.jpg becomes a link to a.jpg, so removing it would leave nothing of the photo behind
+    // if a.jpg were marked too; here a.jpg stays, so only the real copy b.jpg may go.
+    const QString aPath = photos[0].mid(5);
+    const QString cPath = photos[2].mid(5);
+    ASSERT_TRUE(QFile::remove(cPath));
+    ASSERT_TRUE(QFile::link(aPath, cPath));
+    presenter->answer = [](const AlertRequest& request) { return request.destructiveButton >= 0 ? 1 : 0; };
+
+    v.removeMarkedTapped();
+    ASSERT_GE(presenter->requests.size(), 1);
+    EXPECT_EQ(presenter->requests[0].title, QStringLiteral("Remove 2 photo(s)?"));
+    EXPECT_EQ(presenter->requests[0].defaultButton, 0);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.isRemoving(); }, 5000));
+    EXPECT_TRUE(v.progressBlock()->isHidden());
+    EXPECT_FALSE(QFile::exists(photos[1].mid(5)));
+    EXPECT_TRUE(QFileInfo(cPath).isSymLink());
+    EXPECT_TRUE(QFile::exists(aPath));
+    ASSERT_EQ(presenter->requests.size(), 2);
+    EXPECT_EQ(presenter->requests[1].title, QStringLiteral("Some photos weren't removed"));
+    EXPECT_TRUE(presenter->requests[1].message.startsWith(QStringLiteral("Removed 1 of 2 photo(s). 1 couldn't")));
+}
+
+TEST_F(DuplicatesViewTest, ClosingTheScreenMidRemovalStillRemoves)
+{
+    DuplicatesView& v = open(2, true);
+    presenter->answer = [](const AlertRequest& request) { return request.destructiveButton >= 0 ? 1 : 0; };
+    ASSERT_EQ(v.markedIdentifiers(), QSet<QString>{photos[1]});
+    v.removeMarkedTapped();
+    ASSERT_EQ(presenter->requests.size(), 1);
+    // Closed at once: the removal, which may still be running, goes on without the screen.
+    view.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->scanData().assetInfo.contains(photos[1]); }, 5000));
+    EXPECT_FALSE(QFile::exists(photos[1].mid(5)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->isDeleteInFlight(); }, 5000));
+}
+
+} // namespace
