@@ -261,6 +261,8 @@ public:
     QStringList photoIdentifiers(const QString& sourceLabel) const;
     QStringList librarySourceLabels() const;
     double scanProgress() const;
+    // Where removable drives are mounted; empty when none of the usual places exists.
+    QString volumesRoot() const;
     // Both ask the user for a folder and finish when the user has chosen or cancelled.
     QCoro::Task<> addFolderSource(std::optional<QString> categoryKey = std::nullopt,
                                   std::optional<QString> startingAt = std::nullopt);
@@ -379,7 +381,6 @@ private:
 
     // ---- start-up, visibility and prunes (FullLibraryScanViewModel.cpp) ------------------
 
-    QString volumesRoot() const;
     // The folder of a source: where its access runs, else where its bookmark points; empty
     // when it cannot be resolved.
     QString folderOf(const FolderSource& source) const;

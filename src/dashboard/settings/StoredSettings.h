@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/FullLibraryScanViewModel.h"
+
+#include <QString>
+
+#include <optional>
+
+class Settings;
+
+// How the stored user settings read, with their defaults and the rules for values that are
+// missing, of another type or out of reason, and the texts the settings screen shows for
+// them. Reading never writes.
+namespace StoredSettings {
+
+inline constexpr double defaultSimilarityThreshold = 0.8;
+inline constexpr double minimumSimilarityThreshold = 0.3;
+inline constexpr double maximumSimilarityThreshold = 0.98;
+
+bool autoScanOnLaunch(const Settings& settings);             // false
+bool notifyOnScanComplete(const Settings& settings);         // false
+bool keepBestAutomatically(const Settings& settings);        // true
+// 0.8 when absent or not a finite number.
+double similarityThreshold(const Settings& settings);
+// Similar photos when absent or not one of the four raw values.
+FullLibraryScanViewModel::DuplicateMatchingCriteria duplicateMatchingCriteria(const Settings& settings);
+// The default export folder's path as stored with its bookmark; nothing when absent.
+std::optional<QString> exportLocationPath(const Settings& settings);
+
+// "1 local folder added", "0 local folders added".
+QString localFolderCountText(qint64 count);
+// The threshold as a whole percent cut toward zero: 0.578 gives "57%".
+QString similarityValueText(double threshold);
+QString exportPathText(const std::optional<QString>& path);
+
+} // namespace StoredSettings
