@@ -1,5 +1,7 @@
 #include "app/shell/Screens.h"
 
+#include "dashboard/DashboardView.h"
+
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 
@@ -40,7 +42,7 @@ QWidget* makeScreen(AppTab tab, const ScreenEnvironment& environment, QWidget* p
     Q_UNUSED(environment);
     switch (tab) {
     case AppTab::dashboard:
-        return placeholder(tab, QStringLiteral("Your library at a glance will appear here."), parent);
+        return new DashboardView(environment, parent);
     case AppTab::people:
         return placeholder(tab, QStringLiteral("The people found in your photos will appear here."), parent);
     case AppTab::library:
