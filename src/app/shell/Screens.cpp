@@ -1,6 +1,7 @@
 #include "app/shell/Screens.h"
 
 #include "dashboard/DashboardView.h"
+#include "dashboard/settings/SettingsView.h"
 
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
@@ -52,7 +53,7 @@ QWidget* makeScreen(AppTab tab, const ScreenEnvironment& environment, QWidget* p
     case AppTab::duplicates:
         return placeholder(tab, QStringLiteral("Duplicate and similar photos will appear here."), parent);
     case AppTab::settings:
-        return placeholder(tab, QStringLiteral("Settings will appear here."), parent);
+        return new SettingsView(environment, parent);
     }
     return placeholder(tab, {}, parent);
 }
