@@ -13,7 +13,7 @@
 #include "engine/ScanAnalyzer.h"
 #include "platform/settings/SettingsKeys.h"
 #include "ui/ScreenEnvironmentFixture.h"
-#include "ui/scan/FilledButton.h"
+#include "ui/kit/GradientPill.h"
 #include "ui/scan/ScanSourceSelectionView.h"
 #include "ui/widgets/PillButton.h"
 #include "ui/widgets/TapArea.h"
