@@ -4,6 +4,7 @@
 #include "engine/FullLibraryScanViewModel.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
+#include "platform/settings/StoredSettings.h"
 #include "ui/AppTab.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ void togglePhotosLibrary(FullLibraryScanViewModel& engine, Settings& settings)
 {
     const bool enabled = !engine.photosLibraryEnabled();
     engine.setPhotosLibraryEnabled(enabled);
-    settings.setBool(SettingsKeys::photosLibraryEnabled, enabled);
+    StoredSettings::setPhotosLibraryEnabled(settings, enabled);
 }
 
 void tapSourceRow(FullLibraryScanViewModel& engine, Settings& settings, const DashboardFigures::SourceRow& row)
@@ -57,7 +58,7 @@ void startScanOnPeople(FullLibraryScanViewModel& engine, const std::function<voi
 
 void openSimilarImages(Settings& settings, const std::function<void(AppTab)>& select)
 {
-    settings.setString(SettingsKeys::duplicateMatchingCriteria,
+    StoredSettings::setDuplicateMatchingCriteria(settings,
                        FullLibraryScanViewModel::rawValue(FullLibraryScanViewModel::DuplicateMatchingCriteria::similarPhotos));
     select(AppTab::duplicates);
 }

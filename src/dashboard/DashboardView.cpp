@@ -57,7 +57,7 @@ DashboardView::DashboardView(const ScreenEnvironment& environment, QWidget* pare
                         &FullLibraryScanViewModel::photosLibraryEnabledChanged,
                         &FullLibraryScanViewModel::sourcesNeedingReconnectChanged,
                         &FullLibraryScanViewModel::enabledSourceLabelsChanged,
-                        &FullLibraryScanViewModel::duplicateSummaryChanged})
+                        &FullLibraryScanViewModel::duplicateSummaryChanged, &FullLibraryScanViewModel::scanDataChanged})
         connect(&engine, signal, this, [this] { m_refresh.schedule(); });
 
     connect(m_header->startControl(), &QAbstractButton::clicked, this, &DashboardView::startScanTapped);

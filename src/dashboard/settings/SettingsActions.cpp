@@ -6,6 +6,7 @@
 #include "platform/desktop/FolderChooser.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
+#include "platform/settings/StoredSettings.h"
 #include "services/exports/ExportLocationStore.h"
 
 #include <QLoggingCategory>
@@ -44,13 +45,13 @@ QCoro::Task<bool> enableNotifications(DesktopIntegration& desktop, Settings& set
     auto asking = desktop.requestNotificationPermission();
     const bool granted = co_await asking;
     if (granted)
-        settings.setBool(SettingsKeys::notifyOnScanComplete, true);
+        StoredSettings::setNotifyOnScanComplete(settings, true);
     co_return granted;
 }
 
 void disableNotifications(Settings& settings)
 {
-    settings.setBool(SettingsKeys::notifyOnScanComplete, false);
+    StoredSettings::setNotifyOnScanComplete(settings, false);
 }
 
 AlertRequest notificationsDisabledAlert()

@@ -3,7 +3,8 @@
 #include "dashboard/ManageSourcesView.h"
 #include "dashboard/settings/SettingsActions.h"
 #include "dashboard/settings/SettingsBlocks.h"
-#include "dashboard/settings/StoredSettings.h"
+#include "dashboard/settings/SettingsRules.h"
+#include "platform/settings/StoredSettings.h"
 #include "engine/FullLibraryScanViewModel.h"
 #include "platform/desktop/Presenter.h"
 #include "platform/settings/Settings.h"
@@ -111,7 +112,7 @@ SettingsView::SettingsView(const ScreenEnvironment& environment, QWidget* parent
     connect(&m_environment.engine, &FullLibraryScanViewModel::folderSourcesChanged, this,
             [this] { m_refresh.schedule(); });
     showFolderCount();
-    showExportPath(StoredSettings::exportLocationPath(m_environment.settings));
+    showExportPath(SettingsRules::exportLocationPath(m_environment.settings));
 }
 
 QWidget* SettingsView::makeSourcesRow(QWidget* parent)
@@ -157,7 +158,7 @@ QWidget* SettingsView::makeScanningCard(QWidget* parent)
     m_autoScan = autoScan->toggle();
     m_autoScan->setOn(StoredSettings::autoScanOnLaunch(m_environment.settings));
     connect(m_autoScan, &SwitchToggle::toggleRequested, this, [this](bool wanted) {
-        m_environment.settings.setBool(SettingsKeys::autoScanOnLaunch, wanted);
+        StoredSettings::setAutoScanOnLaunch(m_environment.settings, wanted);
         m_autoScan->setOn(wanted);
     });
     auto* divider = new QFrame(card);
@@ -185,9 +186,9 @@ QWidget* SettingsView::makeResultsCard(QWidget* parent)
                                    QStringLiteral("Automatically keep the best photos and move others to duplicates."),
                                    card);
     m_keepBest = keepBest->toggle();
-    m_keepBest->setOn(StoredSettings::keepBestAutomatically(m_environment.settings));
+    m_keepBest->setOn(StoredSettings::defaultKeepBestAutomatically(m_environment.settings));
     connect(m_keepBest, &SwitchToggle::toggleRequested, this, [this](bool wanted) {
-        m_environment.settings.setBool(SettingsKeys::defaultKeepBestAutomatically, wanted);
+        StoredSettings::setDefaultKeepBestAutomatically(m_environment.settings, wanted);
         m_keepBest->setOn(wanted);
     });
     card->column()->addWidget(keepBest);
@@ -211,9 +212,9 @@ QWidget* SettingsView::makeResultsCard(QWidget* parent)
     auto* sliderColumn = new QVBoxLayout;
     sliderColumn->setSpacing(4);
     m_slider = new QSlider(Qt::Horizontal, card);
-    m_slider->setRange(int(std::lround(StoredSettings::minimumSimilarityThreshold * sliderSteps)),
-                       int(std::lround(StoredSettings::maximumSimilarityThreshold * sliderSteps)));
-    const double threshold = StoredSettings::similarityThreshold(m_environment.settings);
+    m_slider->setRange(int(std::lround(SettingsRules::minimumSimilarityThreshold * sliderSteps)),
+                       int(std::lround(SettingsRules::maximumSimilarityThreshold * sliderSteps)));
+    const double threshold = SettingsRules::similarityThreshold(m_environment.settings);
     m_slider->setValue(int(std::lround(threshold * sliderSteps)));
     m_slider->setAccessibleName(QStringLiteral("Similarity Match Sensitivity"));
     QPalette sliderPalette = m_slider->palette();
@@ -228,7 +229,7 @@ QWidget* SettingsView::makeResultsCard(QWidget* parent)
     scale->addWidget(makeTextLabel(QStringLiteral("High"), Fonts::system(9), secondaryLabel(), card));
     sliderColumn->addLayout(scale);
     sliderRow->addLayout(sliderColumn, 1);
-    m_similarity = makeTextLabel(StoredSettings::similarityValueText(threshold), Fonts::system(12, QFont::Bold),
+    m_similarity = makeTextLabel(SettingsRules::similarityValueText(threshold), Fonts::system(12, QFont::Bold),
                                  accent(), card);
     m_similarity->setContentsMargins(10, 4, 10, 4);
     m_similarity->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, 26); border-radius: 6px;")
@@ -241,8 +242,8 @@ QWidget* SettingsView::makeResultsCard(QWidget* parent)
     // Connected after the stored value is shown, so building the page writes nothing.
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
         const double chosen = double(value) / sliderSteps;
-        m_environment.settings.setDouble(SettingsKeys::defaultSimilarityThreshold, chosen);
-        m_similarity->setText(StoredSettings::similarityValueText(chosen));
+        StoredSettings::setDefaultSimilarityThreshold(m_environment.settings, chosen);
+        m_similarity->setText(SettingsRules::similarityValueText(chosen));
     });
     return card;
 }
@@ -290,12 +291,12 @@ ManageSourcesView* SettingsView::manageSources() const
 
 void SettingsView::showExportPath(const std::optional<QString>& path)
 {
-    m_exportPath->setText(StoredSettings::exportPathText(path));
+    m_exportPath->setText(SettingsRules::exportPathText(path));
 }
 
 void SettingsView::showFolderCount()
 {
-    m_folderCount->setText(StoredSettings::localFolderCountText(m_environment.engine.folderSources().size()));
+    m_folderCount->setText(SettingsRules::localFolderCountText(m_environment.engine.folderSources().size()));
 }
 
 void SettingsView::openManageSources()

@@ -1,6 +1,7 @@
 #include "dashboard/DashboardActions.h"
 
-#include "dashboard/settings/StoredSettings.h"
+#include "dashboard/settings/SettingsRules.h"
+#include "platform/settings/StoredSettings.h"
 #include "platform/settings/SettingsKeys.h"
 #include "ui/ScreenEnvironmentFixture.h"
 

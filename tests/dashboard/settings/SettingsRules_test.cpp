@@ -1,5 +1,6 @@
 #include "dashboard/settings/SettingsActions.h"
-#include "dashboard/settings/StoredSettings.h"
+#include "dashboard/settings/SettingsRules.h"
+#include "platform/settings/StoredSettings.h"
 
 #include "platform/settings/SettingsKeys.h"
 #include "ui/ScreenEnvironmentFixture.h"
@@ -19,10 +20,10 @@ TEST_F(SettingsRulesTest, FreshSettingsReadAsTheirDefaultsWithoutWriting)
 {
     EXPECT_FALSE(StoredSettings::autoScanOnLaunch(*settings));
     EXPECT_FALSE(StoredSettings::notifyOnScanComplete(*settings));
-    EXPECT_TRUE(StoredSettings::keepBestAutomatically(*settings));
-    EXPECT_DOUBLE_EQ(StoredSettings::similarityThreshold(*settings), 0.8);
-    EXPECT_EQ(StoredSettings::duplicateMatchingCriteria(*settings), Criteria::similarPhotos);
-    EXPECT_EQ(StoredSettings::exportLocationPath(*settings), std::nullopt);
+    EXPECT_TRUE(StoredSettings::defaultKeepBestAutomatically(*settings));
+    EXPECT_DOUBLE_EQ(SettingsRules::similarityThreshold(*settings), 0.8);
+    EXPECT_EQ(SettingsRules::duplicateMatchingCriteria(*settings), Criteria::similarPhotos);
+    EXPECT_EQ(SettingsRules::exportLocationPath(*settings), std::nullopt);
     settings->sync();
     EXPECT_FALSE(QFile::exists(settings->filePath()));
 }
@@ -32,12 +33,12 @@ TEST_F(SettingsRulesTest, UnreasonableStoredValuesReadAsTheDefaults)
     for (double stored : {std::nan(""), std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity()}) {
         settings->setDouble(SettingsKeys::defaultSimilarityThreshold, stored);
-        EXPECT_DOUBLE_EQ(StoredSettings::similarityThreshold(*settings), 0.8) << stored;
+        EXPECT_DOUBLE_EQ(SettingsRules::similarityThreshold(*settings), 0.8) << stored;
     }
     settings->setString(SettingsKeys::defaultSimilarityThreshold, QStringLiteral("0.5"));
-    EXPECT_DOUBLE_EQ(StoredSettings::similarityThreshold(*settings), 0.8);
+    EXPECT_DOUBLE_EQ(SettingsRules::similarityThreshold(*settings), 0.8);
     settings->setDouble(SettingsKeys::defaultSimilarityThreshold, 0.578);
-    EXPECT_DOUBLE_EQ(StoredSettings::similarityThreshold(*settings), 0.578);
+    EXPECT_DOUBLE_EQ(SettingsRules::similarityThreshold(*settings), 0.578);
 
     const struct {
         const char* raw;
@@ -47,28 +48,28 @@ TEST_F(SettingsRulesTest, UnreasonableStoredValuesReadAsTheDefaults)
                     {"", Criteria::similarPhotos},        {"similarPhotos ", Criteria::similarPhotos}};
     for (const auto& c : criteria) {
         settings->setString(SettingsKeys::duplicateMatchingCriteria, QString::fromLatin1(c.raw));
-        EXPECT_EQ(StoredSettings::duplicateMatchingCriteria(*settings), c.criteria) << c.raw;
+        EXPECT_EQ(SettingsRules::duplicateMatchingCriteria(*settings), c.criteria) << c.raw;
     }
     settings->setBool(SettingsKeys::duplicateMatchingCriteria, true);
-    EXPECT_EQ(StoredSettings::duplicateMatchingCriteria(*settings), Criteria::similarPhotos);
+    EXPECT_EQ(SettingsRules::duplicateMatchingCriteria(*settings), Criteria::similarPhotos);
     settings->setBool(SettingsKeys::defaultExportLocationPath, true);
-    EXPECT_EQ(StoredSettings::exportLocationPath(*settings), std::nullopt);
+    EXPECT_EQ(SettingsRules::exportLocationPath(*settings), std::nullopt);
 }
 
 TEST(SettingsTextsTest, FolderCountAndPercentWording)
 {
-    EXPECT_EQ(StoredSettings::localFolderCountText(0), "0 local folders added");
-    EXPECT_EQ(StoredSettings::localFolderCountText(1), "1 local folder added");
-    EXPECT_EQ(StoredSettings::localFolderCountText(2), "2 local folders added");
+    EXPECT_EQ(SettingsRules::localFolderCountText(0), "0 local folders added");
+    EXPECT_EQ(SettingsRules::localFolderCountText(1), "1 local folder added");
+    EXPECT_EQ(SettingsRules::localFolderCountText(2), "2 local folders added");
     const struct {
         double value;
         const char* text;
     } percents[] = {{0.8, "80%"}, {0.57, "57%"}, {0.578, "57%"}, {0.3, "30%"}, {0.98, "98%"},
                     {0.29, "29%"}, {std::nan(""), "0%"}};
     for (const auto& p : percents)
-        EXPECT_EQ(StoredSettings::similarityValueText(p.value), QString::fromLatin1(p.text)) << p.value;
-    EXPECT_EQ(StoredSettings::exportPathText(std::nullopt), "Default location not set");
-    EXPECT_EQ(StoredSettings::exportPathText(QStringLiteral("/x/y")), "/x/y");
+        EXPECT_EQ(SettingsRules::similarityValueText(p.value), QString::fromLatin1(p.text)) << p.value;
+    EXPECT_EQ(SettingsRules::exportPathText(std::nullopt), "Default location not set");
+    EXPECT_EQ(SettingsRules::exportPathText(QStringLiteral("/x/y")), "/x/y");
 }
 
 TEST_F(SettingsRulesTest, ChosenExportFolderIsStoredWithItsBookmark)

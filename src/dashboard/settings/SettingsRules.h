@@ -8,18 +8,14 @@
 
 class Settings;
 
-// How the stored user settings read, with their defaults and the rules for values that are
-// missing, of another type or out of reason, and the texts the settings screen shows for
-// them. Reading never writes.
-namespace StoredSettings {
+// The rules for stored settings that are out of reason, on top of the plain readers, and the
+// texts the settings screen shows for them. Reading never writes.
+namespace SettingsRules {
 
 inline constexpr double defaultSimilarityThreshold = 0.8;
 inline constexpr double minimumSimilarityThreshold = 0.3;
 inline constexpr double maximumSimilarityThreshold = 0.98;
 
-bool autoScanOnLaunch(const Settings& settings);             // false
-bool notifyOnScanComplete(const Settings& settings);         // false
-bool keepBestAutomatically(const Settings& settings);        // true
 // 0.8 when absent or not a finite number.
 double similarityThreshold(const Settings& settings);
 // Similar photos when absent or not one of the four raw values.
@@ -33,4 +29,4 @@ QString localFolderCountText(qint64 count);
 QString similarityValueText(double threshold);
 QString exportPathText(const std::optional<QString>& path);
 
-} // namespace StoredSettings
+} // namespace SettingsRules

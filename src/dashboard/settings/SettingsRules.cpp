@@ -1,40 +1,24 @@
-#include "dashboard/settings/StoredSettings.h"
+#include "dashboard/settings/SettingsRules.h"
 
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
+#include "platform/settings/StoredSettings.h"
 #include "ui/kit/Texts.h"
 
 #include <cmath>
 
-namespace StoredSettings {
-
-bool autoScanOnLaunch(const Settings& settings)
-{
-    return settings.boolValue(SettingsKeys::autoScanOnLaunch, false);
-}
-
-bool notifyOnScanComplete(const Settings& settings)
-{
-    return settings.boolValue(SettingsKeys::notifyOnScanComplete, false);
-}
-
-bool keepBestAutomatically(const Settings& settings)
-{
-    return settings.boolValue(SettingsKeys::defaultKeepBestAutomatically, true);
-}
+namespace SettingsRules {
 
 double similarityThreshold(const Settings& settings)
 {
-    const auto stored = settings.doubleValue(SettingsKeys::defaultSimilarityThreshold);
-    if (!stored || !std::isfinite(*stored))
-        return defaultSimilarityThreshold;
-    return *stored;
+    const double stored = StoredSettings::defaultSimilarityThreshold(settings);
+    return std::isfinite(stored) ? stored : defaultSimilarityThreshold;
 }
 
 FullLibraryScanViewModel::DuplicateMatchingCriteria duplicateMatchingCriteria(const Settings& settings)
 {
-    const auto raw = settings.stringValue(SettingsKeys::duplicateMatchingCriteria);
-    const auto criteria = raw ? FullLibraryScanViewModel::duplicateMatchingCriteria(*raw) : std::nullopt;
+    const auto criteria =
+        FullLibraryScanViewModel::duplicateMatchingCriteria(StoredSettings::duplicateMatchingCriteria(settings));
     return criteria.value_or(FullLibraryScanViewModel::DuplicateMatchingCriteria::similarPhotos);
 }
 
@@ -59,4 +43,4 @@ QString exportPathText(const std::optional<QString>& path)
     return path.value_or(QStringLiteral("Default location not set"));
 }
 
-} // namespace StoredSettings
+} // namespace SettingsRules
