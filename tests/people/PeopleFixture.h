@@ -1,16 +1,14 @@
 #pragma once
 
-#include "engine/EngineFixture.h"
-#include "platform/FakeDesktopIntegration.h"
 #include "platform/ImageFixtures.h"
-#include "ui/FakePresenter.h"
+#include "ui/ScreenEnvironmentFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
 
-// People on real image files in folder "p", with a fake presenter and desktop.
-class PeopleFixture : public EngineFixture {
+// People on real image files in folder "p", over the screens' environment.
+class PeopleFixture : public ScreenEnvironmentFixture {
 protected:
     // Adds a person with `photos` photos of their own (files made on disk) to `data`: the
     // test pattern, or one colour when `fill` is given.
@@ -37,12 +35,6 @@ protected:
         QDir().mkpath(dir.filePath(QStringLiteral("p")));
         storeSources({folderSource(dir.filePath(QStringLiteral("p")))});
         storeScanData(data);
-        FullLibraryScanViewModel::Collaborators with = collaborators();
-        with.presenter = presenter;
-        with.desktop = desktop;
-        return start(with);
+        return start(collaborators());
     }
-
-    std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
-    std::shared_ptr<FakeDesktopIntegration> desktop = std::make_shared<FakeDesktopIntegration>();
 };
