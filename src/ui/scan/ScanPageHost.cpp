@@ -44,18 +44,22 @@ void ScanPageHost::showScanState()
 
 void ScanPageHost::refreshBlur()
 {
-    if (!m_engine.isScanning() || m_page->size().isEmpty())
+    // Grabbing the page delivers its pending resize events, which may come back here.
+    if (m_refreshing || !m_engine.isScanning() || m_page->size().isEmpty())
         return;
+    m_refreshing = true;
     if (m_blur.refresh(*m_page))
         m_overlay->setBackdrop(m_blur.picture());
+    m_refreshing = false;
 }
 
 void ScanPageHost::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_overlay->setGeometry(rect());
-    // The layout has already given the page its new size.
-    refreshBlur();
+    // Once the page has been laid out at its new size.
+    if (m_engine.isScanning())
+        QTimer::singleShot(0, this, &ScanPageHost::refreshBlur);
 }
 
 void ScanPageHost::paintEvent(QPaintEvent*)

@@ -39,4 +39,5 @@ private:
     ScanningOverlay* m_overlay;
     PageBlur m_blur{blurRadius};
     QTimer m_pageCheck;
+    bool m_refreshing = false;
 };

@@ -80,6 +80,24 @@ TEST_F(ScanPageHostTest, WhileScanningTheButtonOpensNoSheet)
     EXPECT_TRUE(finishScan());
 }
 
+TEST_F(ScanPageHostTest, APageBuiltWhileAScanRunsOpensUnderTheOverlay)
+{
+    startEngine();
+    engine->startScan();
+    ASSERT_TRUE(engine->isScanning());
+    // Built and shown in one go, as a tab switch during a scan does: the first picture is
+    // taken before the page has ever been laid out.
+    page = makeScanPage(*engine, *settings, new QLabel(QStringLiteral("page")), nullptr);
+    window.reset(page.host);
+    window->resize(860, 600);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(page.host->overlay()->isVisible());
+    EXPECT_EQ(page.host->overlay()->geometry(), page.host->rect());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.host->blur().picture().size() == QSize(860, 600); }));
+    EXPECT_TRUE(finishScan());
+}
+
 TEST_F(ScanPageHostTest, CancelStartsNothing)
 {
     makePage();
