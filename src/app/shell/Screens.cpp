@@ -2,6 +2,7 @@
 
 #include "dashboard/DashboardView.h"
 #include "dashboard/settings/SettingsView.h"
+#include "people/PeopleGridView.h"
 
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
@@ -45,7 +46,7 @@ QWidget* makeScreen(AppTab tab, const ScreenEnvironment& environment, QWidget* p
     case AppTab::dashboard:
         return new DashboardView(environment, parent);
     case AppTab::people:
-        return placeholder(tab, QStringLiteral("The people found in your photos will appear here."), parent);
+        return new PeopleGridView(environment, parent);
     case AppTab::library:
         return placeholder(tab, QStringLiteral("Your photos by source and month will appear here."), parent);
     case AppTab::similarFaces:
