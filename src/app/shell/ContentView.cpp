@@ -8,6 +8,7 @@
 #include "platform/photos/DirectoryPhotoLibrary.h"
 #include "platform/settings/Settings.h"
 #include "services/photos/PhotoLibraryService.h"
+#include "similar/model/SimilarFacesViewModel.h"
 #include "ui/ScreenEnvironment.h"
 #include "ui/desktop/FileDialogFolderChooser.h"
 #include "ui/desktop/FileDialogImageChooser.h"
@@ -59,6 +60,7 @@ ContentView::ContentView(AboutPopoverState& aboutState, SupportContact& support,
     m_folderChooser = collaborators.folderChooser;
     m_photoLibraryFolder = collaborators.photoLibrary->libraryFolder();
     m_engine = std::make_unique<FullLibraryScanViewModel>(std::move(collaborators));
+    m_similarFaces = std::make_unique<SimilarFacesViewModel>(*m_engine, *m_settings);
     m_sidebar = new SidebarView(*m_engine, support, *m_desktop, this);
     m_detail = new QWidget(this);
 
@@ -112,7 +114,7 @@ ScreenEnvironment ContentView::screenEnvironment()
 {
     return ScreenEnvironment{
         .engine = *m_engine,
-        .similarFaces = nullptr,
+        .similarFaces = m_similarFaces.get(),
         .select = [this](AppTab tab) { setSelection(tab); },
         .settings = *m_settings,
         .presenter = *m_presenter,

@@ -16,6 +16,7 @@ class ImageFileChooser;
 class Presenter;
 class Settings;
 class SidebarView;
+class SimilarFacesViewModel;
 class SupportContact;
 struct ScreenEnvironment;
 
@@ -68,6 +69,8 @@ private:
     std::unique_ptr<ImageFileChooser> m_imageChooser;
     QString m_photoLibraryFolder;
     std::unique_ptr<FullLibraryScanViewModel> m_engine;
+    // After the engine, which it reads, so it goes first.
+    std::unique_ptr<SimilarFacesViewModel> m_similarFaces;
     AppTab m_selection = AppTab::dashboard;
     SidebarView* m_sidebar = nullptr;
     QWidget* m_detail = nullptr;

@@ -1,5 +1,8 @@
 #include "library/duplicates/DuplicatesView.h"
 
+#include "ui/ScreenEnvironment.h"
+#include "viewer/PhotoDetailSheet.h"
+
 #include "library/duplicates/DuplicateGroupRow.h"
 #include "library/duplicates/DuplicateRemoval.h"
 #include "library/duplicates/DuplicateTexts.h"
@@ -455,10 +458,15 @@ int DuplicatesView::groupIndex(const QString& groupId) const
     return m_groupIndex.value(groupId, -1);
 }
 
-QWidget* makeDuplicatesScreen(const DuplicatesView::Context& context, QWidget* parent)
+QWidget* makeDuplicatesScreen(const ScreenEnvironment& environment, QWidget* parent)
 {
-    auto* view = new DuplicatesView(context);
-    const ScanPage page = makeScanPage(context.engine, context.settings, view, parent);
+    auto* view = new DuplicatesView({environment.engine, environment.settings, environment.presenter,
+                                     environment.desktop, environment.photoLibraryFolder});
+    QObject::connect(view, &DuplicatesView::detailRequested, view,
+                     [environment, view](const QString& identifier, const QStringList& siblings) {
+                         (new PhotoDetailSheet(environment, identifier, siblings, view->window()))->open();
+                     });
+    const ScanPage page = makeScanPage(environment.engine, environment.settings, view, parent);
     page.host->setObjectName(QStringLiteral("screen-duplicates"));
     view->setObjectName(QStringLiteral("duplicates-view"));
     return page.host;

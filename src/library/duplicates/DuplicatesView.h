@@ -122,5 +122,7 @@ private:
     FilledActionButton* m_remove;
 };
 
-// The Duplicates screen: the view on the scan page with its bottom bar and scan overlay.
-QWidget* makeDuplicatesScreen(const DuplicatesView::Context& context, QWidget* parent);
+struct ScreenEnvironment;
+// The Duplicates screen: the view on the scan page with its bottom bar and scan overlay;
+// "View & Edit" opens the photo detail sheet.
+QWidget* makeDuplicatesScreen(const ScreenEnvironment& environment, QWidget* parent);

@@ -2,6 +2,7 @@
 
 #include "engine/FullLibraryScanViewModel.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsKeys.h"
 #include "services/records/PhotoIdentifier.h"
 #include "ui/kit/GradientPill.h"
 #include "ui/scan/AddFolderButton.h"
@@ -19,12 +20,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString photosLibraryEnabledKey = QStringLiteral("Trelvane.photosLibraryEnabled");
-
-} // namespace
 
 ScanSourceSelectionView::ScanSourceSelectionView(FullLibraryScanViewModel& engine, Settings& settings,
                                                  std::function<void()> onStart, QWidget* parent)
@@ -112,7 +107,7 @@ void ScanSourceSelectionView::togglePhotosLibrary()
 {
     const bool enabled = !m_engine.photosLibraryEnabled();
     m_engine.setPhotosLibraryEnabled(enabled);
-    m_settings.setBool(photosLibraryEnabledKey, enabled);
+    m_settings.setBool(SettingsKeys::photosLibraryEnabled, enabled);
 }
 
 void ScanSourceSelectionView::toggleFolderSource(const QUuid& id, bool drawnEnabled)

@@ -1,5 +1,6 @@
 #include "ScanControlsFixture.h"
 
+#include "platform/settings/SettingsKeys.h"
 #include "services/records/PhotoIdentifier.h"
 #include "ui/kit/GradientPill.h"
 #include "ui/scan/AddFolderButton.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString libraryKey = QStringLiteral("Trelvane.photosLibraryEnabled");
+const QString libraryKey = SettingsKeys::photosLibraryEnabled;
 const QString libraryLabel = PhotoIdentifier::photosLibrarySourceLabel.toString();
 
 class ScanSourceSelectionViewTest : public ScanControlsFixture {

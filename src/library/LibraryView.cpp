@@ -1,0 +1,325 @@
+#include "library/LibraryView.h"
+
+#include "engine/FullLibraryScanViewModel.h"
+#include "library/LibraryHeaders.h"
+#include "library/LibraryPhotoDeletion.h"
+#include "library/LibrarySources.h"
+#include "library/LibraryThumbnail.h"
+#include "services/images/ImageSourceService.h"
+#include "ui/scan/ScanPage.h"
+#include "ui/scan/ScanPageHost.h"
+#include "ui/theme/CardBackground.h"
+#include "ui/theme/Fonts.h"
+#include "ui/theme/Icons.h"
+#include "ui/theme/Palette.h"
+#include "ui/widgets/PillButton.h"
+#include "ui/widgets/ReconnectBanner.h"
+#include "ui/widgets/SymbolLabel.h"
+#include "ui/widgets/TileGridView.h"
+#include "viewer/PhotoDetailSheet.h"
+#include "viewer/PhotoReveal.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+enum ContentPage { emptyPage = 0, unavailablePage = 1, photosPage = 2 };
+
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+LibraryView::LibraryView(const ScreenEnvironment& environment, int thumbnailsPerMonthPreview, QWidget* parent)
+    : QWidget(parent)
+    , m_environment(environment)
+    , m_previewCount(thumbnailsPerMonthPreview)
+    , m_images(std::make_unique<ImageSourceService>())
+    , m_deletion(new LibraryPhotoDeletion(environment.engine, environment.presenter, this))
+{
+    setObjectName(QStringLiteral("screen-library"));
+    auto* column = new QWidget;
+    column->setMaximumWidth(1400);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(18, 18, 18, 26);
+    stack->setSpacing(14);
+    stack->addWidget(makeHeader());
+    m_banner = new ReconnectBanner(
+        environment.engine, [](const FolderSource& source) { return LibrarySources::lostAccessText(source); }, column);
+    stack->addWidget(m_banner);
+    stack->addWidget(makeCard(), 1);
+
+    auto* centred = new QWidget;
+    auto* centring = new QHBoxLayout(centred);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->addWidget(column, 1, Qt::AlignHCenter);
+
+    const ScanPage page = makeScanPage(environment.engine, environment.settings, centred, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page.host);
+
+    FullLibraryScanViewModel& engine = environment.engine;
+    for (auto signal : {&FullLibraryScanViewModel::scanDataChanged, &FullLibraryScanViewModel::folderSourcesChanged,
+                        &FullLibraryScanViewModel::sourcesNeedingReconnectChanged,
+                        &FullLibraryScanViewModel::enabledSourceLabelsChanged})
+        connect(&engine, signal, this, &LibraryView::scheduleRefresh);
+    connect(m_deletion, &LibraryPhotoDeletion::deletingChanged, this, [this] { m_grid->reloadVisible(); });
+    refresh();
+}
+
+LibraryView::~LibraryView() = default;
+
+QWidget* LibraryView::makeHeader()
+{
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(textLabel(QStringLiteral("Library"), Fonts::system(26, QFont::Bold), Palette::textSecondary(), header));
+    titles->addWidget(textLabel(QStringLiteral("Browse all your photos from indexed sources."), Fonts::callout(),
+                                Palette::textMuted(), header));
+    row->addLayout(titles);
+    row->addStretch(1);
+    m_sourceButton = new SourceMenuButton(header);
+    connect(m_sourceButton, &QAbstractButton::clicked, this, &LibraryView::showMenu);
+    row->addWidget(m_sourceButton, 0, Qt::AlignVCenter);
+    return header;
+}
+
+QWidget* LibraryView::makeCard()
+{
+    auto* card = new QWidget;
+    card->setAutoFillBackground(false);
+    card->setGraphicsEffect(new CardBackground(card));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 16, 16, 4);
+    m_content = new QStackedWidget(card);
+    layout->addWidget(m_content);
+
+    auto* empty = textLabel(QStringLiteral("Select a source to browse its photos."), Fonts::body(), Palette::textMuted(),
+                            m_content);
+    empty->setAlignment(Qt::AlignCenter);
+    m_content->insertWidget(emptyPage, empty);
+    m_content->insertWidget(unavailablePage, makeUnavailablePanel());
+
+    m_grid = new TileGridView(m_content);
+    configureGrid();
+    m_content->insertWidget(photosPage, m_grid);
+    return card;
+}
+
+QWidget* LibraryView::makeUnavailablePanel()
+{
+    auto* panel = new QWidget;
+    auto* column = new QVBoxLayout(panel);
+    column->setSpacing(10);
+    column->addStretch(1);
+    column->addWidget(new SymbolLabel(QStringLiteral("externaldrive.badge.exclamationmark"), 36, Palette::warning(), panel),
+                      0, Qt::AlignHCenter);
+    column->addWidget(textLabel(QStringLiteral("Source Unavailable"), Fonts::headline(), Palette::textSecondary(), panel),
+                      0, Qt::AlignHCenter);
+    m_unavailableMessage = textLabel({}, Fonts::caption(), Palette::textMuted(), panel);
+    m_unavailableMessage->setAlignment(Qt::AlignCenter);
+    m_unavailableMessage->setWordWrap(true);
+    column->addWidget(m_unavailableMessage);
+    auto* reconnect = new PillButton(QStringLiteral("Reconnect"), panel);
+    reconnect->setPadding(QMargins(14, 8, 14, 8));
+    reconnect->setCursor(Qt::PointingHandCursor);
+    column->addWidget(reconnect, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    connect(reconnect, &QAbstractButton::clicked, this, [this] {
+        if (!m_selected)
+            return;
+        const auto source = LibrarySources::folderSourceNamed(*m_selected, m_environment.engine.folderSources());
+        // The reconnect holds the engine only: the screen may be gone when it finishes.
+        if (source)
+            m_environment.engine.reconnectFolderSource(source->id);
+    });
+    return panel;
+}
+
+void LibraryView::configureGrid()
+{
+    m_grid->setMinimumTileWidth(130);
+    m_grid->setSpacing(10);
+    m_grid->setCaptionHeight(LibraryThumbnail::captionHeight);
+    m_grid->setHeaderHeight(34);
+    m_grid->setHeaderFactory([this](QWidget* parent) {
+        auto* header = new MonthHeader(parent);
+        connect(header, &MonthHeader::toggleRequested, this, &LibraryView::toggleMonth);
+        return header;
+    });
+    m_grid->setHeaderBinder([this](QWidget* widget, int section) {
+        const MonthGroup& group = m_groups.at(section);
+        const bool expanded = m_expandedMonths.contains(group.title);
+        const MonthSectionShape shape = monthSectionShape(int(group.identifiers.size()), m_previewCount, expanded);
+        static_cast<MonthHeader*>(widget)->bind(group.title, LibrarySources::monthCountText(int(group.identifiers.size())),
+                                                shape.hasToggle, expanded);
+    });
+    m_grid->setCellFactory([this](QWidget* parent) {
+        auto* tile = new LibraryThumbnail(*m_images, parent);
+        connect(tile, &LibraryThumbnail::openRequested, this, &LibraryView::openPhoto);
+        connect(tile, &LibraryThumbnail::revealRequested, this,
+                [this](const QString& identifier) { revealInFinderOrPhotos(identifier, m_environment); });
+        connect(tile, &LibraryThumbnail::deleteRequested, this, &LibraryView::requestDelete);
+        return tile;
+    });
+    m_grid->setCellBinder([this](QWidget* widget, TileIndex index) {
+        const QString& identifier = m_groups.at(index.section).identifiers.at(index.item);
+        static_cast<LibraryThumbnail*>(widget)->bind(identifier, m_environment.engine.displayName(identifier),
+                                                     m_deletion->isDeleting(identifier));
+    });
+}
+
+void LibraryView::scheduleRefresh()
+{
+    if (m_refreshScheduled)
+        return;
+    m_refreshScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshScheduled = false;
+        refresh();
+    });
+}
+
+void LibraryView::refresh()
+{
+    FullLibraryScanViewModel& engine = m_environment.engine;
+    const QStringList labels = engine.librarySourceLabels();
+    if (!m_labelsKnown || labels != m_labels) {
+        m_selected = LibrarySources::validatedSelection(m_selected, labels);
+        m_labels = labels;
+        m_labelsKnown = true;
+    }
+
+    const int count = m_selected ? engine.photoCount(*m_selected) : 0;
+    m_sourceButton->show(LibrarySources::sourceSymbol(m_selected), LibrarySources::menuButtonText(m_selected, count));
+
+    if (!m_selected) {
+        m_content->setCurrentIndex(emptyPage);
+        return;
+    }
+    if (LibrarySources::sourceNeedingReconnect(*m_selected, engine.folderSources(), engine.sourcesNeedingReconnect())) {
+        m_unavailableMessage->setText(LibrarySources::unavailableText(*m_selected));
+        m_content->setCurrentIndex(unavailablePage);
+        return;
+    }
+    m_content->setCurrentIndex(photosPage);
+    if (m_groupsLabel != m_selected || m_groupsRevision != engine.scanRevision()) {
+        m_groups = ::monthGroups(engine.photoIdentifiers(*m_selected), engine.scanData().assetInfo);
+        m_groupsLabel = m_selected;
+        m_groupsRevision = engine.scanRevision();
+    }
+    applyGroups();
+}
+
+void LibraryView::applyGroups()
+{
+    QList<TileSection> sections;
+    sections.reserve(m_groups.size());
+    for (const MonthGroup& group : std::as_const(m_groups)) {
+        const MonthSectionShape shape =
+            monthSectionShape(int(group.identifiers.size()), m_previewCount, m_expandedMonths.contains(group.title));
+        sections.append({group.title, shape.shownCount});
+    }
+    m_grid->setSections(std::move(sections));
+    m_grid->reloadVisible();
+}
+
+QString LibraryView::contentState() const
+{
+    switch (m_content->currentIndex()) {
+    case emptyPage:
+        return QStringLiteral("empty");
+    case unavailablePage:
+        return QStringLiteral("unavailable");
+    default:
+        return QStringLiteral("photos");
+    }
+}
+
+QList<LibraryView::MenuRow> LibraryView::menuRows() const
+{
+    FullLibraryScanViewModel& engine = m_environment.engine;
+    QList<MenuRow> rows;
+    for (const QString& label : engine.librarySourceLabels()) {
+        const bool reconnects =
+            LibrarySources::sourceNeedingReconnect(label, engine.folderSources(), engine.sourcesNeedingReconnect())
+                .has_value();
+        rows.append({label,
+                     reconnects ? LibrarySources::reconnectMenuRowText(label)
+                                : LibrarySources::menuRowText(label, engine.photoCount(label)),
+                     reconnects ? QStringLiteral("exclamationmark.triangle") : LibrarySources::sourceSymbol(label),
+                     reconnects});
+    }
+    return rows;
+}
+
+void LibraryView::showMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QList<MenuRow> rows = menuRows();
+    if (rows.isEmpty())
+        menu->addAction(QStringLiteral("No sources indexed yet"))->setEnabled(false);
+    for (const MenuRow& row : rows) {
+        // Each row keeps the label it was built for.
+        const QString label = row.label;
+        menu->addAction(Icons::icon(row.symbol, 14, Palette::textSecondary()), row.text, this,
+                        [this, label] { selectSource(label); });
+    }
+    menu->popup(m_sourceButton->mapToGlobal(QPoint(0, m_sourceButton->height() + 4)));
+}
+
+void LibraryView::selectSource(const QString& label)
+{
+    FullLibraryScanViewModel& engine = m_environment.engine;
+    if (const auto source =
+            LibrarySources::sourceNeedingReconnect(label, engine.folderSources(), engine.sourcesNeedingReconnect())) {
+        engine.reconnectFolderSource(source->id);
+        return;
+    }
+    if (m_selected == label)
+        return;
+    m_selected = label;
+    refresh();
+}
+
+void LibraryView::toggleMonth(const QString& title)
+{
+    if (!m_expandedMonths.remove(title))
+        m_expandedMonths.insert(title);
+    applyGroups();
+}
+
+void LibraryView::openPhoto(const QString& identifier)
+{
+    for (const MonthGroup& group : std::as_const(m_groups)) {
+        if (group.identifiers.contains(identifier)) {
+            auto* sheet = new PhotoDetailSheet(m_environment, identifier, group.identifiers, window());
+            sheet->open();
+            return;
+        }
+    }
+}
+
+void LibraryView::requestDelete(const QString& identifier)
+{
+    m_deletion->requestDelete(identifier);
+}

@@ -1,0 +1,177 @@
+#include "library/LibraryHeaders.h"
+#include "library/LibraryThumbnail.h"
+#include "library/LibraryView.h"
+#include "ui/ScreenEnvironmentFixture.h"
+#include "ui/widgets/TileGridView.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+Date monthDay(int year, int month, int day)
+{
+    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(12, 0)));
+}
+
+} // namespace
+
+class LibraryViewTest : public ScreenEnvironmentFixture {
+protected:
+    // "Pics": 13 photos in March 2024 and one undated; "Trips": two in 2023.
+    void storeTwoSources()
+    {
+        pics = makeFolder("Pics");
+        trips = makeFolder("Trips");
+        picsSource = folderSource(pics);
+        tripsSource = folderSource(trips);
+        storeSources({picsSource, tripsSource});
+        LibraryScanData data;
+        for (int day = 1; day <= 13; ++day) {
+            const QString id = fileId(makeFile(QStringLiteral("Pics/march%1.jpg").arg(day, 2, 10, QLatin1Char('0'))));
+            addPhoto(data, id, "Pics", monthDay(2024, 3, day));
+            march.prepend(id); // newest first
+        }
+        undated = fileId(makeFile("Pics/undated.jpg"));
+        addPhoto(data, undated, "Pics");
+        addPhoto(data, fileId(makeFile("Trips/a.jpg")), "Trips", monthDay(2023, 7, 1));
+        addPhoto(data, fileId(makeFile("Trips/b.jpg")), "Trips", monthDay(2023, 6, 1));
+        storeScanData(data);
+    }
+
+    std::unique_ptr<LibraryView> show()
+    {
+        auto view = std::make_unique<LibraryView>(environment());
+        view->resize(860, 600);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return view;
+    }
+
+    int shownTiles(const LibraryView& view, int section) const { return view.grid()->sections().at(section).count; }
+
+    QString pics, trips, undated;
+    FolderSource picsSource, tripsSource;
+    QStringList march;
+};
+
+TEST_F(LibraryViewTest, withoutSourcesAsksToSelectOne)
+{
+    auto view = show();
+    EXPECT_FALSE(view->selectedSourceLabel());
+    EXPECT_EQ(view->sourceButton()->text(), "Select Source");
+    EXPECT_TRUE(view->menuRows().isEmpty());
+    EXPECT_EQ(view->contentState(), "empty");
+}
+
+TEST_F(LibraryViewTest, showsTheFirstSourceByMonthWithCollapsedSections)
+{
+    storeTwoSources();
+    auto view = show();
+    ASSERT_EQ(view->selectedSourceLabel(), std::optional<QString>("Pics"));
+    EXPECT_EQ(view->sourceButton()->text(), QString::fromUtf8("Pics \u00B7 14"));
+    ASSERT_EQ(view->monthGroups().size(), 2);
+    EXPECT_EQ(view->monthGroups().at(0).identifiers, march);
+    EXPECT_EQ(view->monthGroups().at(1).title, "Unknown Date");
+    EXPECT_EQ(shownTiles(*view, 0), 12);
+    EXPECT_EQ(shownTiles(*view, 1), 1);
+
+    view->toggleMonth(view->monthGroups().at(0).title);
+    EXPECT_EQ(shownTiles(*view, 0), 13);
+    view->toggleMonth(view->monthGroups().at(0).title);
+    EXPECT_EQ(shownTiles(*view, 0), 12);
+
+    const QList<LibraryView::MenuRow> rows = view->menuRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(1).text, QString::fromUtf8("Trips \u2014 2 photos"));
+    view->selectSource("Trips");
+    EXPECT_EQ(view->selectedSourceLabel(), std::optional<QString>("Trips"));
+    ASSERT_EQ(view->monthGroups().size(), 2);
+    EXPECT_EQ(view->monthGroups().at(0).identifiers, QStringList{fileId(trips + "/a.jpg")});
+}
+
+TEST_F(LibraryViewTest, selectionFollowsTheSourcesWhenOneIsRemoved)
+{
+    storeTwoSources();
+    auto view = show();
+    engine->removeFolderSource(picsSource);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->selectedSourceLabel() == std::optional<QString>("Trips"); }));
+    engine->removeFolderSource(tripsSource);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->selectedSourceLabel(); }));
+    EXPECT_EQ(view->contentState(), "empty");
+}
+
+TEST_F(LibraryViewTest, aSourceThatLostAccessOffersReconnectionAndKeepsTheSelection)
+{
+    storeTwoSources();
+    access->unresolvable.insert(tripsSource.bookmarkData);
+    auto view = show();
+    ASSERT_TRUE(engine->sourcesNeedingReconnect().contains(tripsSource.id));
+    const QList<LibraryView::MenuRow> rows = view->menuRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows.at(1).reconnects);
+    EXPECT_EQ(rows.at(1).text, QString::fromUtf8("Trips \u2014 needs reconnect"));
+
+    chooser->answers.clear(); // the user cancels the chooser
+    view->selectSource("Trips");
+    EXPECT_EQ(view->selectedSourceLabel(), std::optional<QString>("Pics"));
+}
+
+TEST_F(LibraryViewTest, deletingAPhotoDimsItsTileUntilDoneAndRefusesASecondRequest)
+{
+    storeTwoSources();
+    auto view = show();
+    presenter->answer = [](const AlertRequest& request) { return request.buttons.indexOf("Delete"); };
+    const QString first = march.first();
+
+    // Another deletion holds the slot, so this one waits.
+    FullLibraryScanViewModel::DeleteSlot slot = QCoro::waitFor(engine->acquireDeleteSlot());
+    view->requestDelete(first);
+    ASSERT_EQ(presenter->requests.size(), 1);
+    EXPECT_EQ(presenter->requests.at(0).title, "Delete this photo?");
+    EXPECT_EQ(presenter->requests.at(0).buttons.at(presenter->requests.at(0).defaultButton), "Cancel");
+    QCoreApplication::processEvents();
+
+    auto* tile = qobject_cast<LibraryThumbnail*>(view->grid()->cellFor({0, 0}));
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->isDimmed());
+    // Scrolled away and back, or asked again: still one deletion.
+    view->grid()->reloadVisible();
+    EXPECT_TRUE(qobject_cast<LibraryThumbnail*>(view->grid()->cellFor({0, 0}))->isDimmed());
+    view->requestDelete(first);
+    EXPECT_EQ(presenter->requests.size(), 1);
+
+    slot.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->monthGroups().at(0).identifiers.contains(first); }));
+    EXPECT_EQ(desktop->trashed, QStringList{first.mid(5)});
+    EXPECT_EQ(presenter->requests.size(), 1); // success shows nothing
+}
+
+TEST_F(LibraryViewTest, aFailedDeletionShowsTheEnginesReason)
+{
+    storeTwoSources();
+    auto view = show();
+    presenter->answer = [](const AlertRequest& request) { return request.buttons.indexOf("Delete"); };
+    desktop->failingTrashPaths.insert(march.first().mid(5));
+    view->requestDelete(march.first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->requests.size() == 2; }));
+    EXPECT_EQ(presenter->requests.at(1).title, "Couldn't Delete Photo");
+    EXPECT_EQ(presenter->requests.at(1).message, engine->statusText());
+    EXPECT_TRUE(presenter->requests.at(1).message.startsWith("Couldn't move to Trash: "));
+    EXPECT_TRUE(view->monthGroups().at(0).identifiers.contains(march.first()));
+    EXPECT_FALSE(qobject_cast<LibraryThumbnail*>(view->grid()->cellFor({0, 0}))->isDimmed());
+}
+
+TEST_F(LibraryViewTest, closingTheScreenMidDeletionFinishesTheDeletionQuietly)
+{
+    storeTwoSources();
+    auto view = show();
+    presenter->answer = [](const AlertRequest& request) { return request.buttons.indexOf("Delete"); };
+    FullLibraryScanViewModel::DeleteSlot slot = QCoro::waitFor(engine->acquireDeleteSlot());
+    view->requestDelete(march.first());
+    view.reset();
+    slot.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->scanData().assetInfo.contains(march.first()); }));
+    EXPECT_EQ(presenter->requests.size(), 1);
+}
