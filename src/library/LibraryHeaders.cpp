@@ -1,5 +1,6 @@
 #include "library/LibraryHeaders.h"
 
+#include "ui/scan/TextLabel.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 #include "ui/widgets/SymbolLabel.h"
@@ -8,25 +9,10 @@
 #include <QLabel>
 #include <QPainter>
 
-namespace {
-
-QLabel* textLabel(const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-} // namespace
-
 SourceMenuButton::SourceMenuButton(QWidget* parent)
     : TapArea(parent)
     , m_symbol(new SymbolLabel(QStringLiteral("folder"), 14, Palette::accent(), this))
-    , m_text(textLabel(Fonts::weighted(Fonts::callout(), QFont::DemiBold), Palette::textSecondary(), this))
+    , m_text(makeTextLabel({}, Fonts::weighted(Fonts::callout(), QFont::DemiBold), Palette::textSecondary(), this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 9, 14, 9);
@@ -65,10 +51,10 @@ void SourceMenuButton::paintEvent(QPaintEvent*)
 
 MonthHeader::MonthHeader(QWidget* parent)
     : QWidget(parent)
-    , m_title(textLabel(Fonts::bold(Fonts::subheadline()), Palette::textSecondary(), this))
-    , m_count(textLabel(Fonts::caption(), Palette::textMuted(), this))
+    , m_title(makeTextLabel({}, Fonts::bold(Fonts::subheadline()), Palette::textSecondary(), this))
+    , m_count(makeTextLabel({}, Fonts::caption(), Palette::textMuted(), this))
     , m_toggle(new TapArea(this))
-    , m_toggleText(textLabel(Fonts::caption(), Palette::accent(), m_toggle))
+    , m_toggleText(makeTextLabel({}, Fonts::caption(), Palette::accent(), m_toggle))
 {
     auto* toggleRow = new QHBoxLayout(m_toggle);
     toggleRow->setContentsMargins(0, 0, 0, 0);

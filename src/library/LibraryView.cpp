@@ -6,6 +6,7 @@
 #include "library/LibrarySources.h"
 #include "library/LibraryThumbnail.h"
 #include "services/images/ImageSourceService.h"
+#include "ui/scan/TextLabel.h"
 #include "ui/scan/ScanPage.h"
 #include "ui/scan/ScanPageHost.h"
 #include "ui/theme/CardBackground.h"
@@ -29,17 +30,6 @@
 namespace {
 
 enum ContentPage { emptyPage = 0, unavailablePage = 1, photosPage = 2 };
-
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 } // namespace
 
@@ -91,8 +81,8 @@ QWidget* LibraryView::makeHeader()
     row->setSpacing(14);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(textLabel(QStringLiteral("Library"), Fonts::system(26, QFont::Bold), Palette::textSecondary(), header));
-    titles->addWidget(textLabel(QStringLiteral("Browse all your photos from indexed sources."), Fonts::callout(),
+    titles->addWidget(makeTextLabel(QStringLiteral("Library"), Fonts::system(26, QFont::Bold), Palette::textSecondary(), header));
+    titles->addWidget(makeTextLabel(QStringLiteral("Browse all your photos from indexed sources."), Fonts::callout(),
                                 Palette::textMuted(), header));
     row->addLayout(titles);
     row->addStretch(1);
@@ -112,7 +102,7 @@ QWidget* LibraryView::makeCard()
     m_content = new QStackedWidget(card);
     layout->addWidget(m_content);
 
-    auto* empty = textLabel(QStringLiteral("Select a source to browse its photos."), Fonts::body(), Palette::textMuted(),
+    auto* empty = makeTextLabel(QStringLiteral("Select a source to browse its photos."), Fonts::body(), Palette::textMuted(),
                             m_content);
     empty->setAlignment(Qt::AlignCenter);
     m_content->insertWidget(emptyPage, empty);
@@ -132,9 +122,9 @@ QWidget* LibraryView::makeUnavailablePanel()
     column->addStretch(1);
     column->addWidget(new SymbolLabel(QStringLiteral("externaldrive.badge.exclamationmark"), 36, Palette::warning(), panel),
                       0, Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("Source Unavailable"), Fonts::headline(), Palette::textSecondary(), panel),
+    column->addWidget(makeTextLabel(QStringLiteral("Source Unavailable"), Fonts::headline(), Palette::textSecondary(), panel),
                       0, Qt::AlignHCenter);
-    m_unavailableMessage = textLabel({}, Fonts::caption(), Palette::textMuted(), panel);
+    m_unavailableMessage = makeTextLabel({}, Fonts::caption(), Palette::textMuted(), panel);
     m_unavailableMessage->setAlignment(Qt::AlignCenter);
     m_unavailableMessage->setWordWrap(true);
     column->addWidget(m_unavailableMessage);

@@ -3,6 +3,7 @@
 #include "people/PeopleTexts.h"
 #include "people/PersonDetailModel.h"
 #include "people/RenamePersonSheet.h"
+#include "ui/scan/TextLabel.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Shapes.h"
@@ -21,12 +22,7 @@ namespace {
 
 QLabel* textLabel(const QFont& font, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    auto* label = makeTextLabel({}, font, color, parent);
     return label;
 }
 

@@ -6,6 +6,7 @@
 #include "people/PeopleTexts.h"
 #include "platform/desktop/Presenter.h"
 #include "services/images/ImageSourceService.h"
+#include "ui/scan/TextLabel.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 #include "ui/widgets/CellImageLoader.h"
@@ -26,13 +27,8 @@ namespace {
 
 QLabel* textLabel(const QFont& font, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = makeTextLabel({}, font, color, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
     return label;
 }
 
