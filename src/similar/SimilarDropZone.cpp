@@ -40,7 +40,8 @@ SimilarDropZone::SimilarDropZone(QWidget* parent) : TapArea(parent)
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::textMuted().name()));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
-    hint->setMaximumWidth(360);
+    // A fixed width lets the wrapped text take the height it needs under a centring layout.
+    hint->setFixedWidth(360);
     layout->addWidget(hint, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     for (QLabel* label : findChildren<QLabel*>())
