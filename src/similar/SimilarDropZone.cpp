@@ -40,8 +40,10 @@ SimilarDropZone::SimilarDropZone(QWidget* parent) : TapArea(parent)
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::textMuted().name()));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
-    // A fixed width lets the wrapped text take the height it needs under a centring layout.
+    // A centring layout gives a wrapped label only one line's height: ask for what the
+    // wrapped text needs at its fixed width.
     hint->setFixedWidth(360);
+    hint->setMinimumHeight(hint->heightForWidth(360));
     layout->addWidget(hint, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     for (QLabel* label : findChildren<QLabel*>())
