@@ -3,6 +3,7 @@
 #include "app/TrelvaneApplication.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/screenshots/ScreenshotSupport.h"
 #include "dashboard/ManageSourcesView.h"
 #include "engine/FullLibraryScanViewModel.h"
 #include "ui/scan/ScanSourceSelectionView.h"
@@ -14,10 +15,7 @@
 
 #include <QApplication>
 #include <QCoroTimer>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFileDialog>
-#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
@@ -26,54 +24,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-void save(const QPixmap& picture, const QString& path)
-{
-    if (!picture.save(path))
-        qWarning("screenshot: cannot write %s", qPrintable(path));
-}
-
-// The window with a sheet over it, as a window-modal sheet sits below the title bar.
-QPixmap withSheet(MainWindow* window, QWidget* sheet)
-{
-    QPixmap picture = window->grab();
-    QPainter painter(&picture);
-    painter.fillRect(picture.rect(), QColor(0, 0, 0, 40));
-    const QPixmap sheetPicture = sheet->grab();
-    painter.drawPixmap((picture.width() - sheetPicture.width()) / 2, 36, sheetPicture);
-    return picture;
-}
-
-template <typename Condition>
-QCoro::Task<bool> waitUntil(Condition condition, std::chrono::milliseconds limit)
-{
-    QDeadlineTimer deadline(limit);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            co_return false;
-        co_await QCoro::sleepFor(100ms);
-    }
-    co_return true;
-}
-
-// Answers the window's own folder chooser with `folder`, as a user would.
-QCoro::Task<bool> chooseInDialog(QString folder)
-{
-    QFileDialog* dialog = nullptr;
-    auto found = [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* candidate = qobject_cast<QFileDialog*>(widget); candidate && candidate->isVisible())
-                dialog = candidate;
-        return dialog != nullptr;
-    };
-    QCoro::Task<bool> opening = waitUntil(found, 5s);
-    if (!co_await opening)
-        co_return false;
-    dialog->setDirectory(QFileInfo(folder).path());
-    dialog->selectFile(QFileInfo(folder).fileName());
-    static_cast<QDialog*>(dialog)->accept(); // the file dialog's own check of the choice runs
-    co_return true;
-}
 
 QCoro::Task<> run(TrelvaneApplication& app, QString folder, QString sourceFolder)
 {
@@ -87,7 +37,7 @@ QCoro::Task<> run(TrelvaneApplication& app, QString folder, QString sourceFolder
     // An added folder source, through the chooser the user sees.
     if (!sourceFolder.isEmpty() && engine.folderSources().isEmpty()) {
         QCoro::Task<> adding = engine.addFolderSource();
-        QCoro::Task<bool> answering = chooseInDialog(sourceFolder);
+        QCoro::Task<bool> answering = chooseFolderInDialog(sourceFolder);
         if (!co_await answering)
             qWarning("screenshot: the folder chooser did not open");
         co_await adding;
@@ -98,7 +48,7 @@ QCoro::Task<> run(TrelvaneApplication& app, QString folder, QString sourceFolder
     auto* manage = new ManageSourcesView(engine, window);
     manage->open();
     co_await QCoro::sleepFor(400ms);
-    save(withSheet(window, manage), folder + QStringLiteral("/8-manage-sources.png"));
+    saveScreenshot(windowWithSheet(window, manage), folder + QStringLiteral("/8-manage-sources.png"));
     manage->accept();
 
     // A scan started from a page's bottom bar: the selection sheet, then the page under the
@@ -109,14 +59,14 @@ QCoro::Task<> run(TrelvaneApplication& app, QString folder, QString sourceFolder
         start->openSourceSelection();
         co_await QCoro::sleepFor(400ms);
         if (ScanSourceSelectionView* sheet = start->sourceSelection()) {
-            save(withSheet(window, sheet), folder + QStringLiteral("/9-scan-sources.png"));
+            saveScreenshot(windowWithSheet(window, sheet), folder + QStringLiteral("/9-scan-sources.png"));
             sheet->startButton()->click();
         }
         auto scanning = [&] { return engine.isScanning(); };
         QCoro::Task<bool> starting = waitUntil(scanning, 5s);
         co_await starting;
         co_await QCoro::sleepFor(1500ms);
-        save(window->grab(), folder + QStringLiteral("/10-scanning.png"));
+        saveScreenshot(window->grab(), folder + QStringLiteral("/10-scanning.png"));
     } else {
         qWarning("screenshot: the People screen has no start-scan button");
         engine.startScan();
@@ -132,12 +82,12 @@ QCoro::Task<> run(TrelvaneApplication& app, QString folder, QString sourceFolder
     for (AppTab tab : allAppTabs()) {
         content->setSelection(tab);
         co_await QCoro::sleepFor(600ms);
-        save(window->grab(), QStringLiteral("%1/%2-%3.png").arg(folder).arg(index++).arg(rawValue(tab)));
+        saveScreenshot(window->grab(), QStringLiteral("%1/%2-%3.png").arg(folder).arg(index++).arg(rawValue(tab)));
     }
     content->setSelection(AppTab::dashboard);
     app.showAbout();
     co_await QCoro::sleepFor(400ms);
-    save(window->grab(), folder + QStringLiteral("/7-about.png"));
+    saveScreenshot(window->grab(), folder + QStringLiteral("/7-about.png"));
 
     // The photo detail sheet over a photo file, with its rename editor open, and over a
     // library item.
@@ -148,21 +98,29 @@ QCoro::Task<> run(TrelvaneApplication& app, QString folder, QString sourceFolder
         sheet->open();
         co_await QCoro::sleepFor(800ms);
         if (sheet)
-            save(withSheet(window, sheet), folder + QStringLiteral("/11-photo-sheet.png"));
+            saveScreenshot(windowWithSheet(window, sheet), folder + QStringLiteral("/11-photo-sheet.png"));
         if (sheet)
             sheet->viewer()->infoPanel()->beginRename();
         co_await QCoro::sleepFor(300ms);
         if (sheet) {
-            save(withSheet(window, sheet), folder + QStringLiteral("/12-photo-rename.png"));
+            saveScreenshot(windowWithSheet(window, sheet), folder + QStringLiteral("/12-photo-rename.png"));
             sheet->viewer()->infoPanel()->cancelRename();
             sheet->viewer()->setIdentifiers(items);
         }
         co_await QCoro::sleepFor(800ms);
         if (sheet && !items.isEmpty())
-            save(withSheet(window, sheet), folder + QStringLiteral("/13-photo-library-item.png"));
+            saveScreenshot(windowWithSheet(window, sheet), folder + QStringLiteral("/13-photo-library-item.png"));
         if (sheet)
             sheet->reject();
     }
+
+    const ScreenshotScene scene{window, content, folder, sourceFolder};
+    QCoro::Task<> duplicates = photographDuplicates(scene);
+    co_await duplicates;
+    QCoro::Task<> library = photographLibrary(scene);
+    co_await library;
+    QCoro::Task<> similar = photographSimilarFaces(scene);
+    co_await similar;
     QApplication::quit();
 }
 

@@ -1,0 +1,6 @@
+#include "app/shell/screenshots/ScreenshotSupport.h"
+
+QCoro::Task<> photographSimilarFaces(ScreenshotScene)
+{
+    co_return;
+}
