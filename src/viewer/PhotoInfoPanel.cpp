@@ -66,6 +66,9 @@ PhotoInfoPanel::PhotoInfoPanel(const ScreenEnvironment& environment, QString ide
     layout->addWidget(m_note);
     layout->addStretch(1);
     loadFileInfo();
+    // The facts the scan data holds (name, dimensions, location) change under an open panel
+    // when a scan ends or data is reset; the file's own dates and size are read once.
+    connect(&m_environment.engine, &FullLibraryScanViewModel::scanDataChanged, this, &PhotoInfoPanel::refreshFacts);
 }
 
 void PhotoInfoPanel::buildHeader(QVBoxLayout* layout)

@@ -225,3 +225,20 @@ TEST_F(PhotoInfoPanelTest, LongNamesStayWithinTheirLines)
     // Nothing in the panel asks for more than the column's width.
     EXPECT_LE(shown->minimumSizeHint().width(), 292);
 }
+
+TEST_F(PhotoInfoPanelTest, OpenPanelFollowsTheScanData)
+{
+    const QString id = photoFile(QStringLiteral("pics/beach.jpeg"));
+    storeSources({folderSource(dir.filePath("pics"))});
+    LibraryScanData data;
+    addPhoto(data, id, QStringLiteral("pics"));
+    data.assetInfo[id].pixelWidth = 4032;
+    data.assetInfo[id].pixelHeight = 3024;
+    storeScanData(data);
+    start(collaborators());
+
+    auto shown = panel(id);
+    ASSERT_EQ(cardValue(*shown, "Dimensions"), "4032 × 3024");
+    engine->resetAllScanData();
+    EXPECT_EQ(cardValue(*shown, "Dimensions"), "—");
+}
