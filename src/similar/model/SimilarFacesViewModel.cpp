@@ -42,7 +42,9 @@ SimilarFacesViewModel::SimilarFacesViewModel(FullLibraryScanViewModel& engine, c
             [this](const FullLibraryScanViewModel::RenameEvent& event) {
                 renameIdentifier(event.oldIdentifier, event.newIdentifier);
             });
-    connect(&engine, &FullLibraryScanViewModel::peopleChanged, this, [this] {
+    // Every scan-data change, not only those that rebuild the people: a scan keeps the people
+    // as they are until it ends, while photos may still be deleted meanwhile.
+    connect(&engine, &FullLibraryScanViewModel::scanDataChanged, this, [this] {
         // After the current event: a rename changes the scan data before it announces the
         // new name, and a burst of changes needs one pass.
         if (std::exchange(m_dropPending, true))

@@ -1,5 +1,7 @@
 #include "similar_model/SimilarFixture.h"
 
+#include "engine/ScanAnalyzer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -22,6 +24,11 @@ QStringList* recordStatus(Model& model)
 }
 
 class SimilarSearch : public SimilarFixture {};
+
+class NoFacesAnalyzer final : public ScanAnalyzer {
+public:
+    ImageAnalysis analyze(const QImage&) const override { return {}; }
+};
 
 } // namespace
 
@@ -264,6 +271,31 @@ TEST_F(SimilarSearch, ResultsTicksAndHiddenResultsFollowRenamesAndDeletions)
     engine->removeAssets({photos[1]});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !idsOf(m.allResults()).contains(photos[1]); }, 5000));
     EXPECT_EQ(m.selectedForExport(), Model::IdentifierSet({newId}));
+}
+
+TEST_F(SimilarSearch, APhotoRemovedWhileAScanKeepsThePeopleUnchangedLeavesTheResults)
+{
+    const QStringList photos = storeLibrary({0.9, 0.85});
+    // A scan held on a library image rebuilds no people until it ends.
+    settings->setBool(QStringLiteral("Trelvane.photosLibraryEnabled"), true);
+    library->add(QStringLiteral("new-item"));
+    library->holdImageRequests = true;
+    Model& m = startModel();
+    ASSERT_TRUE(finish(m.search(queryPath)));
+    ASSERT_EQ(m.allResults().size(), 2);
+    m.setSelectedForExport({photos[0], photos[1]});
+    engine->setScanEnvironment({[] { return std::make_shared<NoFacesAnalyzer>(); }, 1});
+    auto scan = engine->startScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library->heldCount() == 1; }, 5000));
+
+    QSignalSpy peopleChanges(engine.get(), &FullLibraryScanViewModel::peopleChanged);
+    engine->removeAssets({photos[1]});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !idsOf(m.allResults()).contains(photos[1]); }, 5000));
+    EXPECT_EQ(m.selectedForExport(), Model::IdentifierSet({photos[0]}));
+    EXPECT_TRUE(peopleChanges.isEmpty());
+
+    library->releaseOldestHeld();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->isScanning(); }, 10000));
 }
 
 TEST_F(SimilarSearch, ASecondSearchReusesFaceEmbeddingsUntilTheScanDataChanges)
