@@ -4,7 +4,6 @@
 #include "ui/theme/Icons.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Shapes.h"
-#include "ui/widgets/CellImageLoader.h"
 #include "ui/widgets/TapArea.h"
 
 #include <QPainter>
@@ -26,7 +25,7 @@ void drawShadowedIcon(QPainter& painter, const QString& symbol, const QColor& ti
 } // namespace
 
 DuplicateTile::DuplicateTile(QWidget* parent)
-    : QAbstractButton(parent), m_loader(new CellImageLoader(this)), m_reveal(new TapArea(this))
+    : QAbstractButton(parent), m_image(this), m_reveal(new TapArea(this))
 {
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
@@ -39,18 +38,9 @@ DuplicateTile::DuplicateTile(QWidget* parent)
 
 void DuplicateTile::bind(const State& state, const ImageSourceService& images)
 {
-    if (state.identifier != m_state.identifier || m_loader->key().isEmpty())
-        m_image = QImage();
     m_state = state;
     setAccessibleName(state.identifier);
-    QPointer<DuplicateTile> self(this);
-    m_loader->load(state.identifier, CellImageLoader::photo(images, state.identifier, thumbnailSize),
-                   [self](const std::optional<QImage>& image) {
-                       if (!self)
-                           return;
-                       self->m_image = image.value_or(QImage());
-                       self->update();
-                   });
+    m_image.show(state.identifier, images, thumbnailSize);
     update();
 }
 
@@ -76,11 +66,12 @@ void DuplicateTile::paintEvent(QPaintEvent*)
     painter.setOpacity(m_state.isMarkedForRemoval ? 0.4 : 1.0);
     painter.setClipPath(shape);
     painter.fillPath(shape, Palette::placeholder());
-    if (!m_image.isNull()) {
-        const QSizeF filled = QSizeF(m_image.size()).scaled(square.size(), Qt::KeepAspectRatioByExpanding);
+    const QImage& image = m_image.image();
+    if (!image.isNull()) {
+        const QSizeF filled = QSizeF(image.size()).scaled(square.size(), Qt::KeepAspectRatioByExpanding);
         const QRectF target(square.center().x() - filled.width() / 2, square.center().y() - filled.height() / 2,
                             filled.width(), filled.height());
-        painter.drawImage(target, m_image);
+        painter.drawImage(target, image);
     }
     if (m_state.isPreviewed) {
         painter.setClipping(false);

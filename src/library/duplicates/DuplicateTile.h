@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QAbstractButton>
-#include <QImage>
+#include "library/duplicates/DuplicatePhotoImage.h"
 
-class CellImageLoader;
+#include <QAbstractButton>
+
 class ImageSourceService;
 class TapArea;
 
@@ -26,7 +26,7 @@ public:
     // Shows another photo or state; the thumbnail is asked for again only for a new photo.
     void bind(const State& state, const ImageSourceService& images);
     const State& state() const { return m_state; }
-    bool hasImage() const { return !m_image.isNull(); }
+    bool hasImage() const { return !m_image.image().isNull(); }
     TapArea* revealButton() const { return m_reveal; }
 
 signals:
@@ -41,7 +41,6 @@ private:
     void handleTap();
 
     State m_state;
-    QImage m_image;
-    CellImageLoader* m_loader;
+    DuplicatePhotoImage m_image;
     TapArea* m_reveal;
 };

@@ -1,16 +1,14 @@
 #include "library/duplicates/DuplicatesView.h"
 
-#include "ui/ScreenEnvironment.h"
 #include "viewer/PhotoDetailSheet.h"
+#include "viewer/PhotoReveal.h"
 
 #include "library/duplicates/DuplicateGroupRow.h"
 #include "library/duplicates/DuplicateRemoval.h"
 #include "library/duplicates/DuplicateTexts.h"
 #include "library/duplicates/PhotoPreviewPanel.h"
-#include "platform/settings/Settings.h"
-#include "platform/desktop/DesktopIntegration.h"
 #include "platform/desktop/Presenter.h"
-#include "services/records/PhotoIdentifier.h"
+#include "platform/settings/StoredSettings.h"
 #include "services/images/ImageSourceService.h"
 #include "ui/kit/SwitchToggle.h"
 #include "library/duplicates/FilledActionButton.h"
@@ -31,16 +29,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QDir>
 
 namespace {
 constexpr int sidePanelWidth = 300;
 constexpr int panePadding = 16;
-// The two settings this screen shares with the settings screen.
-const QString criteriaKey = QStringLiteral("duplicateMatchingCriteria");
-const QString keepBestKey = QStringLiteral("defaultKeepBestAutomatically");
 
 QWidget* card(QWidget* parent)
 {
@@ -54,12 +47,13 @@ QWidget* card(QWidget* parent)
 }
 } // namespace
 
-DuplicatesView::DuplicatesView(const Context& context, QWidget* parent)
+DuplicatesView::DuplicatesView(const ScreenEnvironment& environment, QWidget* parent)
     : QWidget(parent),
-      m_context(context),
-      m_engine(context.engine),
+      m_environment(environment),
+      m_engine(environment.engine),
       m_images(std::make_unique<ImageSourceService>()),
-      m_removal(new DuplicateRemoval(context.engine, RemovalGuard::pathResolver(context.photoLibraryFolder), this))
+      m_removal(new DuplicateRemoval(environment.engine, RemovalGuard::pathResolver(environment.photoLibraryFolder),
+                                     this))
 {
     setObjectName(QStringLiteral("screen-duplicates"));
     auto* column = new QVBoxLayout(this);
@@ -84,7 +78,8 @@ DuplicatesView::DuplicatesView(const Context& context, QWidget* parent)
         connect(row, &DuplicateGroupRow::expandToggled, this, &DuplicatesView::toggleExpanded);
         connect(row, &DuplicateGroupRow::selectAllRequested, this, &DuplicatesView::selectAll);
         connect(row, &DuplicateGroupRow::previewRequested, this, &DuplicatesView::preview);
-        connect(row, &DuplicateGroupRow::revealRequested, this, &DuplicatesView::reveal);
+        connect(row, &DuplicateGroupRow::revealRequested, this,
+                [this](const QString& identifier) { revealInFinderOrPhotos(identifier, m_environment); });
         connect(row, &DuplicateGroupRow::toggleRequested, this,
                 [this](const QString& groupId, const QString& identifier, bool marked) {
                     setMark(identifier, marked, groupId);
@@ -101,9 +96,8 @@ DuplicatesView::DuplicatesView(const Context& context, QWidget* parent)
     panes->addWidget(makeSidePanel());
     column->addLayout(panes, 1);
 
-    // Every change of the scan data (the people are rebuilt after each), the visible sources or
-    // the warmed groups refreshes once.
-    for (auto signal : {&FullLibraryScanViewModel::peopleChanged, &FullLibraryScanViewModel::enabledSourceLabelsChanged,
+    // Every change of the scan data, the visible sources or the warmed groups refreshes once.
+    for (auto signal : {&FullLibraryScanViewModel::scanDataChanged, &FullLibraryScanViewModel::enabledSourceLabelsChanged,
                         &FullLibraryScanViewModel::duplicateSummaryChanged})
         connect(&m_engine, signal, this, &DuplicatesView::scheduleRefresh);
     connect(&m_engine, &FullLibraryScanViewModel::photoRenamed, this,
@@ -179,7 +173,8 @@ QWidget* DuplicatesView::makeSidePanel()
 
     m_previewPanel = new PhotoPreviewPanel(m_engine, panel);
     connect(m_previewPanel, &PhotoPreviewPanel::viewRequested, this, &DuplicatesView::detailRequested);
-    connect(m_previewPanel, &PhotoPreviewPanel::revealRequested, this, &DuplicatesView::reveal);
+    connect(m_previewPanel, &PhotoPreviewPanel::revealRequested, this,
+            [this](const QString& identifier) { revealInFinderOrPhotos(identifier, m_environment); });
     column->addWidget(m_previewPanel);
 
     m_progressBlock = new QWidget(panel);
@@ -206,14 +201,12 @@ QWidget* DuplicatesView::makeSidePanel()
 
 DuplicatesView::Criteria DuplicatesView::criteria() const
 {
-    return DuplicateTexts::criteriaFromStored(
-        m_context.settings.stringValue(criteriaKey,
-                                           QStringLiteral("similarPhotos")));
+    return DuplicateTexts::criteriaFromStored(StoredSettings::duplicateMatchingCriteria(m_environment.settings));
 }
 
 bool DuplicatesView::keepBestAutomatically() const
 {
-    return m_context.settings.boolValue(keepBestKey, true);
+    return StoredSettings::defaultKeepBestAutomatically(m_environment.settings);
 }
 
 bool DuplicatesView::isRemoving() const
@@ -223,14 +216,13 @@ bool DuplicatesView::isRemoving() const
 
 void DuplicatesView::chooseCriteria(Criteria criteria)
 {
-    m_context.settings.setString(criteriaKey,
-                                     FullLibraryScanViewModel::rawValue(criteria));
+    StoredSettings::setDuplicateMatchingCriteria(m_environment.settings, FullLibraryScanViewModel::rawValue(criteria));
     refresh();
 }
 
 void DuplicatesView::setKeepBestAutomatically(bool on)
 {
-    m_context.settings.setBool(keepBestKey, on);
+    StoredSettings::setDefaultKeepBestAutomatically(m_environment.settings, on);
     m_autoMark->setOn(on);
     refreshMarks();
 }
@@ -400,7 +392,7 @@ void DuplicatesView::removeMarkedTapped()
         self->m_confirming = false;
         if (answer == 1)
             self->startRemoval();
-    }(self, m_context.presenter, request);
+    }(self, m_environment.presenter, request);
 }
 
 void DuplicatesView::startRemoval()
@@ -431,26 +423,8 @@ void DuplicatesView::removalFinished(int removed, int total, int failed)
     request.title = QStringLiteral("Some photos weren't removed");
     request.message = *summary;
     request.cancelButton = 0;
-    auto reporting = m_context.presenter.present(request);
+    auto reporting = m_environment.presenter.present(request);
     Q_UNUSED(reporting);
-}
-
-void DuplicatesView::reveal(const QString& identifier)
-{
-    switch (PhotoIdentifier::kind(identifier)) {
-    case PhotoIdentifier::Kind::File: {
-        auto revealing = m_context.desktop.reveal(PhotoIdentifier::rest(identifier));
-        Q_UNUSED(revealing);
-        break;
-    }
-    case PhotoIdentifier::Kind::Photos:
-        // The item itself cannot be selected: the library's folder opens.
-        if (QDir(m_context.photoLibraryFolder).exists() && !m_context.photoLibraryFolder.isEmpty())
-            m_context.desktop.openUrl(QUrl::fromLocalFile(m_context.photoLibraryFolder));
-        break;
-    case PhotoIdentifier::Kind::None:
-        break;
-    }
 }
 
 int DuplicatesView::groupIndex(const QString& groupId) const
@@ -460,8 +434,7 @@ int DuplicatesView::groupIndex(const QString& groupId) const
 
 QWidget* makeDuplicatesScreen(const ScreenEnvironment& environment, QWidget* parent)
 {
-    auto* view = new DuplicatesView({environment.engine, environment.settings, environment.presenter,
-                                     environment.desktop, environment.photoLibraryFolder});
+    auto* view = new DuplicatesView(environment);
     QObject::connect(view, &DuplicatesView::detailRequested, view,
                      [environment, view](const QString& identifier, const QStringList& siblings) {
                          (new PhotoDetailSheet(environment, identifier, siblings, view->window()))->open();

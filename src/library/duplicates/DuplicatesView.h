@@ -2,6 +2,7 @@
 
 #include "library/duplicates/DuplicateListRows.h"
 #include "library/duplicates/DuplicateMarking.h"
+#include "ui/ScreenEnvironment.h"
 
 #include <QSet>
 #include <QWidget>
@@ -9,13 +10,10 @@
 #include <memory>
 #include <optional>
 
-class DesktopIntegration;
 class DuplicateGroupRow;
 class DuplicateRemoval;
 class FilledActionButton;
 class ImageSourceService;
-class Presenter;
-class Settings;
 class PhotoPreviewPanel;
 class QLabel;
 class QProgressBar;
@@ -32,16 +30,7 @@ class DuplicatesView : public QWidget {
 public:
     using Criteria = DuplicateMarking::Criteria;
 
-    // What the screen works with; all of it outlives the screen.
-    struct Context {
-        FullLibraryScanViewModel& engine;
-        Settings& settings;
-        Presenter& presenter;
-        DesktopIntegration& desktop;
-        QString photoLibraryFolder; // where library items live, for "Open in Photos"
-    };
-
-    explicit DuplicatesView(const Context& context, QWidget* parent = nullptr);
+    explicit DuplicatesView(const ScreenEnvironment& environment, QWidget* parent = nullptr);
     ~DuplicatesView() override;
 
     Criteria criteria() const;
@@ -92,11 +81,10 @@ private:
     void startRemoval();
     void showProgress();
     void removalFinished(int removed, int total, int failed);
-    void reveal(const QString& identifier);
     int groupIndex(const QString& groupId) const;
     DuplicateMarking::GroupSource groupSource();
 
-    Context m_context;
+    ScreenEnvironment m_environment;
     FullLibraryScanViewModel& m_engine;
     std::unique_ptr<ImageSourceService> m_images;
     DuplicateMarking m_marking;
@@ -122,7 +110,6 @@ private:
     FilledActionButton* m_remove;
 };
 
-struct ScreenEnvironment;
 // The Duplicates screen: the view on the scan page with its bottom bar and scan overlay;
 // "View & Edit" opens the photo detail sheet.
 QWidget* makeDuplicatesScreen(const ScreenEnvironment& environment, QWidget* parent);

@@ -9,7 +9,6 @@
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Shapes.h"
-#include "ui/widgets/CellImageLoader.h"
 #include "ui/widgets/SymbolLabel.h"
 
 #include <QHBoxLayout>
@@ -34,7 +33,7 @@ PhotoPreviewPanel::PhotoPreviewPanel(FullLibraryScanViewModel& engine, QWidget* 
     : QWidget(parent),
       m_engine(engine),
       m_images(std::make_unique<ImageSourceService>()),
-      m_loader(new CellImageLoader(this)),
+      m_image(this),
       m_empty(new QWidget(this)),
       m_details(new QWidget(this)),
       m_name(new ElidedTextBlock(m_details)),
@@ -101,26 +100,17 @@ void PhotoPreviewPanel::setPhoto(const std::optional<QString>& identifier, const
         return;
     }
     m_identifier = identifier;
-    // The old picture goes at once, so the placeholder shows while the new one loads.
-    m_image = QImage();
     m_details->setVisible(identifier.has_value());
     m_empty->setVisible(!identifier.has_value());
     if (!identifier) {
-        m_loader->cancel();
+        m_image.clear();
         update();
         return;
     }
     m_name->setText(m_engine.displayName(*identifier));
     m_location->setText(m_engine.locationDescription(*identifier));
     m_reveal->setText(DuplicateTexts::revealTitle(*identifier));
-    QPointer<PhotoPreviewPanel> self(this);
-    m_loader->load(*identifier, CellImageLoader::photo(*m_images, *identifier, previewSize),
-                   [self](const std::optional<QImage>& image) {
-                       if (!self)
-                           return;
-                       self->m_image = image.value_or(QImage());
-                       self->update();
-                   });
+    m_image.show(*identifier, *m_images, previewSize);
     update();
 }
 
@@ -152,11 +142,12 @@ void PhotoPreviewPanel::paintEvent(QPaintEvent*)
     const QRectF area = previewRect();
     const QPainterPath shape = Shapes::continuousRoundedRect(area, previewRadius);
     painter.fillPath(shape, Palette::placeholder());
-    if (m_image.isNull())
+    const QImage& image = m_image.image();
+    if (image.isNull())
         return;
     painter.setClipPath(shape);
-    const QSizeF fitted = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatio);
+    const QSizeF fitted = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatio);
     painter.drawImage(QRectF(area.center().x() - fitted.width() / 2, area.center().y() - fitted.height() / 2,
                              fitted.width(), fitted.height()),
-                      m_image);
+                      image);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QImage>
+#include "library/duplicates/DuplicatePhotoImage.h"
+
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
-class CellImageLoader;
 class ElidedTextBlock;
 class FilledActionButton;
 class FullLibraryScanViewModel;
@@ -26,7 +26,7 @@ public:
     // Shows another photo (or none) and the list the detail sheet may step through.
     void setPhoto(const std::optional<QString>& identifier, const QStringList& siblings);
     std::optional<QString> identifier() const { return m_identifier; }
-    bool hasImage() const { return !m_image.isNull(); }
+    bool hasImage() const { return !m_image.image().isNull(); }
     QString nameText() const;
     QString locationText() const;
     FilledActionButton* viewButton() const { return m_view; }
@@ -47,8 +47,7 @@ private:
     std::unique_ptr<ImageSourceService> m_images;
     std::optional<QString> m_identifier;
     QStringList m_siblings;
-    QImage m_image;
-    CellImageLoader* m_loader;
+    DuplicatePhotoImage m_image;
     QWidget* m_empty;
     QWidget* m_details;
     ElidedTextBlock* m_name;

@@ -2,13 +2,11 @@
 #include "library/duplicates/DuplicateTile.h"
 #include "library/duplicates/DuplicatesView.h"
 #include "library/duplicates/PhotoPreviewPanel.h"
-#include "engine/EngineFixture.h"
-#include "platform/FakeDesktopIntegration.h"
-#include "services/FakePhotoLibrary.h"
-#include "services/photos/PhotoLibraryService.h"
-#include "ui/FakePresenter.h"
-#include "ui/kit/SwitchToggle.h"
 #include "library/duplicates/FilledActionButton.h"
+#include "platform/ImageFixtures.h"
+#include "platform/settings/StoredSettings.h"
+#include "ui/ScreenEnvironmentFixture.h"
+#include "ui/kit/SwitchToggle.h"
 #include "ui/widgets/RowListView.h"
 #include "ui/widgets/TapArea.h"
 
@@ -24,19 +22,12 @@ using Criteria = FullLibraryScanViewModel::DuplicateMatchingCriteria;
 
 // Source "p" holds one group of `count` same-looking photos (a.jpg first: most pixels) and,
 // by size, one pair; the view is shown at the window's size.
-class DuplicatesViewTest : public EngineFixture {
+class DuplicatesViewTest : public ScreenEnvironmentFixture {
 protected:
-    void SetUp() override
-    {
-        EngineFixture::SetUp();
-        library = std::make_shared<FakePhotoLibrary>();
-        PhotoLibrary::installShared(library);
-    }
     void TearDown() override
     {
         view.reset();
-        EngineFixture::TearDown();
-        PhotoLibrary::installShared(nullptr);
+        ScreenEnvironmentFixture::TearDown();
     }
 
     DuplicatesView& open(int count, std::optional<bool> autoMark = std::nullopt, const QString& stored = {})
@@ -45,9 +36,13 @@ protected:
         LibraryScanData data;
         for (int i = 0; i < count; ++i) {
             const QString path = makeFile(QStringLiteral("p/%1.jpg").arg(QChar(u'a' + i)));
-            QFile file(path);
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(i + 1, 'x'));
+            if (i == 0 && firstIsPicture) {
+                EXPECT_TRUE(ImageFixtures::write(path, ImageFixtures::pattern(QSize(80, 60))));
+            } else {
+                QFile file(path);
+                EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(QByteArray(i + 1, 'x'));
+            }
             photos << fileId(path);
             addPhoto(data, photos.last(), QStringLiteral("p"));
             ScannedAssetInfo& info = data.assetInfo[photos.last()];
@@ -57,16 +52,10 @@ protected:
         }
         storeScanData(data);
         if (autoMark)
-            settings->setBool(QStringLiteral("defaultKeepBestAutomatically"), *autoMark);
+            StoredSettings::setDefaultKeepBestAutomatically(*settings, *autoMark);
         if (!stored.isEmpty())
-            settings->setString(QStringLiteral("duplicateMatchingCriteria"), stored);
-        FullLibraryScanViewModel::Collaborators with = collaborators();
-        with.desktop = desktop;
-        with.presenter = presenter;
-        with.photoLibrary = std::make_shared<PhotoLibraryService>(library);
-        start(with);
-        view = std::make_unique<DuplicatesView>(
-            DuplicatesView::Context{*engine, *settings, *presenter, *desktop, QString()});
+            StoredSettings::setDuplicateMatchingCriteria(*settings, stored);
+        view = std::make_unique<DuplicatesView>(environment());
         view->resize(900, 560);
         view->show();
         return *view;
@@ -91,9 +80,8 @@ protected:
     }
     DuplicateGroupRow* header() const { return rows().value(0); }
 
-    std::shared_ptr<FakePhotoLibrary> library;
-    std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
-    std::shared_ptr<FakeDesktopIntegration> desktop = std::make_shared<FakeDesktopIntegration>();
+    // Writes a.jpg as a real picture; the other files hold bytes no decoder reads.
+    bool firstIsPicture = false;
     QStringList photos;
     std::unique_ptr<DuplicatesView> view;
 };
@@ -104,12 +92,10 @@ TEST_F(DuplicatesViewTest, AnUnknownStoredCriterionShowsSimilarPhotosAndKeepsThe
     EXPECT_EQ(v.criteria(), Criteria::similarPhotos);
     EXPECT_EQ(v.matchByButton()->text(), QStringLiteral("Match by: Similar Photos"));
     ASSERT_EQ(v.groups().size(), 1);
-    EXPECT_EQ(settings->stringValue(QStringLiteral("duplicateMatchingCriteria")),
-              std::optional<QString>(QStringLiteral("bySize")));
+    EXPECT_EQ(StoredSettings::duplicateMatchingCriteria(*settings), QStringLiteral("bySize"));
 
     v.chooseCriteria(Criteria::fileSize);
-    EXPECT_EQ(settings->stringValue(QStringLiteral("duplicateMatchingCriteria")),
-              std::optional<QString>(QStringLiteral("fileSize")));
+    EXPECT_EQ(StoredSettings::duplicateMatchingCriteria(*settings), QStringLiteral("fileSize"));
     EXPECT_EQ(v.matchByButton()->text(), QStringLiteral("Match by: File Size"));
 }
 
@@ -146,6 +132,21 @@ TEST_F(DuplicatesViewTest, AutoMarkTakesHiddenPhotosAndATileClickOnlyPreviews)
     QTest::mouseClick(header()->expandButton(), Qt::LeftButton);
     EXPECT_EQ(tiles().size(), 12);
     EXPECT_EQ(header()->expandText(), QStringLiteral("Show Less"));
+}
+
+TEST_F(DuplicatesViewTest, PicturesLandInTilesAndPreviewAndAnotherPreviewDropsTheOldAtOnce)
+{
+    firstIsPicture = true;
+    DuplicatesView& v = open(3, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tiles().value(0) && tiles()[0]->hasImage(); }, 5000));
+
+    v.preview(photos[0]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.previewPanel()->hasImage(); }, 5000));
+    v.preview(photos[1]);
+    EXPECT_FALSE(v.previewPanel()->hasImage());
+    v.preview(photos[0]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.previewPanel()->hasImage(); }, 5000));
+    EXPECT_FALSE(tiles()[1]->hasImage());
 }
 
 TEST_F(DuplicatesViewTest, HandMarksToggleSelectAllAndRevealMarksNothing)
