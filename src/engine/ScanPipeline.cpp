@@ -103,23 +103,32 @@ PreparedItem prepareFileItem(const ScanItem& item, const ScanAnalyzer& analyzer)
     return prepared;
 }
 
-QCoro::Task<> deliverLibraryImage(std::shared_ptr<const PhotoLibraryService> library, PhotoAsset asset,
-                                  std::shared_ptr<std::promise<std::optional<QImage>>> result)
-{
+// What a library item gives the scan: its image and the file behind it, whose stored pixel
+// size stands for the asset's own dimensions.
+struct LibraryImage {
     std::optional<QImage> image;
+    std::optional<QString> filePath;
+};
+
+QCoro::Task<> deliverLibraryImage(std::shared_ptr<const PhotoLibraryService> library, PhotoAsset asset,
+                                  std::shared_ptr<std::promise<LibraryImage>> result)
+{
+    LibraryImage answer;
     try {
-        image = co_await library->loadImage(asset, QSizeF(analysisMaxDimension, analysisMaxDimension));
+        answer.image = co_await library->loadImage(asset, QSizeF(analysisMaxDimension, analysisMaxDimension));
+        if (answer.image)
+            answer.filePath = library->filePath(asset.localIdentifier);
     } catch (...) {
         // Loading reports failure as no image; anything else counts the same.
     }
-    result->set_value(std::move(image));
+    result->set_value(std::move(answer));
 }
 
 // The library is used on the GUI thread only: the child asks there and waits for the answer.
-std::optional<QImage> loadLibraryImage(std::shared_ptr<const PhotoLibraryService> library, const PhotoAsset& asset)
+LibraryImage loadLibraryImage(std::shared_ptr<const PhotoLibraryService> library, const PhotoAsset& asset)
 {
-    auto result = std::make_shared<std::promise<std::optional<QImage>>>();
-    std::future<std::optional<QImage>> answer = result->get_future();
+    auto result = std::make_shared<std::promise<LibraryImage>>();
+    std::future<LibraryImage> answer = result->get_future();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [library, asset, result] { deliverLibraryImage(library, asset, result); },
         Qt::QueuedConnection);
@@ -133,10 +142,14 @@ PreparedItem prepareLibraryItem(const ScanItem& item, const ScanAnalyzer& analyz
     PreparedItem prepared{item, item.asset->creationDate, {}, {}, {}, {}};
     if (!library)
         return prepared;
-    const std::optional<QImage> image = loadLibraryImage(std::move(library), *item.asset);
-    if (!image)
+    const LibraryImage loaded = loadLibraryImage(std::move(library), *item.asset);
+    if (!loaded.image)
         return prepared;
-    prepared.analysis = analyzeSafely(analyzer, *image, item.identifier);
+    if (const std::optional<QSize> size = loaded.filePath ? ImageDecoder::storedPixelSize(*loaded.filePath) : std::nullopt) {
+        prepared.pixelWidth = size->width();
+        prepared.pixelHeight = size->height();
+    }
+    prepared.analysis = analyzeSafely(analyzer, *loaded.image, item.identifier);
     return prepared;
 }
 

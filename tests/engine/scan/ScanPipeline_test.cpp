@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -299,6 +300,12 @@ TEST_F(ScanFixture, LibraryPhotosComeFirstNewestFirstWithTheirCreationDates)
     library->add("old", Date{1000}, namedImage(1));
     library->add("new", Date{2000}, namedImage(2));
     library->add("broken", Date{1500}).image = QImage();
+    // Only "new" has a file behind it; its stored size is the asset's.
+    QTemporaryDir libraryFolder;
+    library->root = libraryFolder.path();
+    QImage stored(40, 30, QImage::Format_RGB32);
+    stored.fill(Qt::gray);
+    ASSERT_TRUE(stored.save(libraryFolder.filePath("new"), "PNG"));
     makeImageFolder("album", {3});
     auto& scan = startScanEngine(2);
     QStringList statuses;
@@ -320,6 +327,10 @@ TEST_F(ScanFixture, LibraryPhotosComeFirstNewestFirstWithTheirCreationDates)
     EXPECT_EQ(info.captureDate, Date{2000});
     EXPECT_TRUE(info.perceptualHash.has_value());
     EXPECT_FALSE(info.fileSizeBytes.has_value());
+    EXPECT_EQ(info.pixelWidth, 40);
+    EXPECT_EQ(info.pixelHeight, 30);
+    EXPECT_EQ(info.pixelCount, 1200);
+    EXPECT_FALSE(data.assetInfo["photos:old"].pixelWidth.has_value());
     const ScannedAssetInfo& broken = data.assetInfo["photos:broken"];
     EXPECT_EQ(broken.captureDate, Date{1500});
     EXPECT_FALSE(broken.perceptualHash.has_value());
