@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
+#ifdef TRELVANE_TEST_X_SERVER
+#include "e2e/XvfbServer.h"
+#endif
+
 #ifdef TRELVANE_TEST_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
@@ -34,6 +38,20 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qunsetenv("TRELVANE_PHOTO_LIBRARY");
+#ifdef TRELVANE_TEST_X_SERVER
+    // Declared before the application, so the server outlives the application's connection.
+    XvfbServer xServer;
+    if (!xServer.isRunning()) {
+        fprintf(stderr, "cannot run the window on a private X server: %s\n", qPrintable(xServer.error()));
+        return 1;
+    }
+    qputenv("DISPLAY", xServer.display().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // No desktop's platform theme or session: Qt's own dialogs, the test's own display.
+    for (const char* name : {"WAYLAND_DISPLAY", "XAUTHORITY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE",
+                             "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME"})
+        qunsetenv(name);
+#endif
 
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);

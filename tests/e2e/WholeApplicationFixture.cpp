@@ -1,0 +1,230 @@
+#include "e2e/WholeApplicationFixture.h"
+
+#include "e2e/UserActions.h"
+#include "people/PeopleGridView.h"
+#include "people/PeopleTexts.h"
+#include "people/PersonCard.h"
+#include "platform/settings/Settings.h"
+#include "services/storage/PersistenceStore.h"
+#include "app/sidebar/SidebarRow.h"
+#include "app/sidebar/SidebarView.h"
+#include "ui/widgets/TileGridView.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineF>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+const QStringList WholeApplicationFixture::libraryPeople{QStringLiteral("Colin_Powell"), QStringLiteral("Ariel_Sharon"),
+                                                         QStringLiteral("George_W_Bush")};
+const QStringList WholeApplicationFixture::sourcePeople{QStringLiteral("Vladimir_Putin"),
+                                                        QStringLiteral("Jacques_Chirac")};
+
+namespace {
+
+QDateTime day(int year, int month, int date)
+{
+    return QDateTime(QDate(year, month, date), QTime(12, 0));
+}
+
+// The labelled person a photo shows, from the name the test gave it ("George_W_Bush_0001 copy").
+QString labelOf(const QString& path)
+{
+    const QString name = QFileInfo(path).completeBaseName();
+    for (const QStringList* people : {&WholeApplicationFixture::libraryPeople, &WholeApplicationFixture::sourcePeople})
+        for (const QString& person : *people)
+            if (name.startsWith(person + QLatin1Char('_')))
+                return person;
+    return {};
+}
+
+} // namespace
+
+void WholeApplicationFixture::SetUp()
+{
+    m_faces = QStringLiteral(TRELVANE_SHARED_FACES "/lfw10");
+    m_samples = QStringLiteral(TRELVANE_SOURCE_DIR "/.deps/_vladmandic_face-api/demo");
+    if (!QDir(m_faces).exists())
+        GTEST_SKIP() << "the shared face photos are not at " << m_faces.toStdString();
+    ASSERT_TRUE(QFile::exists(m_samples + QStringLiteral("/sample1.jpg"))) << "no sample photos: run scripts/setup";
+    ASSERT_TRUE(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/FaceEmbedding.onnx")))
+        << "the face networks were not built";
+
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    libraryFolder = pictures + QStringLiteral("/Photos Library.photoslibrary");
+    sourceFolder = pictures + QStringLiteral("/Family Trips");
+    ASSERT_TRUE(QDir().mkpath(libraryFolder + QStringLiteral("/2024")));
+    ASSERT_TRUE(QDir().mkpath(libraryFolder + QStringLiteral("/2025")));
+    ASSERT_TRUE(QDir().mkpath(sourceFolder));
+
+    // The library: two people in June 2024, one in March 2025, a sample photo of several people.
+    for (const QString& person : libraryPeople) {
+        const bool early = person != QStringLiteral("George_W_Bush");
+        for (int n = 1; n <= photosPerPerson; ++n)
+            copyPhoto(labelledPath(m_faces + QLatin1Char('/') + person, person, n),
+                      labelledPath(libraryFolder + (early ? QStringLiteral("/2024") : QStringLiteral("/2025")), person, n),
+                      early ? day(2024, 6, 10 + n) : day(2025, 3, 10 + n));
+    }
+    copyPhoto(m_samples + QStringLiteral("/sample1.jpg"), libraryFolder + QStringLiteral("/2024/sample1.jpg"), day(2024, 6, 1));
+    // The folder source: two more people and another sample, in August 2025.
+    for (const QString& person : sourcePeople)
+        for (int n = 1; n <= photosPerPerson; ++n)
+            copyPhoto(labelledPath(m_faces + QLatin1Char('/') + person, person, n), labelledPath(sourceFolder, person, n),
+                      day(2025, 8, 10 + n));
+    copyPhoto(m_samples + QStringLiteral("/sample2.jpg"), sourceFolder + QStringLiteral("/sample2.jpg"), day(2025, 8, 1));
+
+    // Exact copies: one inside the library, one across the two sources.
+    exactCopies = {{libraryFolder + QStringLiteral("/2025/George_W_Bush_0001 copy.jpg"),
+                    labelledPath(libraryFolder + QStringLiteral("/2025"), QStringLiteral("George_W_Bush"), 1)},
+                   {sourceFolder + QStringLiteral("/Colin_Powell_0002 sent.jpg"),
+                    labelledPath(libraryFolder + QStringLiteral("/2024"), QStringLiteral("Colin_Powell"), 2)}};
+    for (const auto& [copy, original] : exactCopies)
+        copyPhoto(original, copy, day(2025, 3, 20));
+    // A resized copy, smaller than its original.
+    resizedOriginal = labelledPath(sourceFolder, QStringLiteral("Vladimir_Putin"), 1);
+    resizedCopy = sourceFolder + QStringLiteral("/Vladimir_Putin_0001 small.jpg");
+    const QImage original(resizedOriginal);
+    ASSERT_FALSE(original.isNull());
+    ASSERT_TRUE(original.scaledToWidth(180, Qt::SmoothTransformation).save(resizedCopy, "JPG", 95));
+    ++m_photoCount;
+}
+
+void WholeApplicationFixture::TearDown()
+{
+    m_app.reset();
+}
+
+QString WholeApplicationFixture::labelledPath(const QString& folder, const QString& person, int number)
+{
+    return QStringLiteral("%1/%2_%3.jpg").arg(folder, person).arg(number, 4, 10, QLatin1Char('0'));
+}
+
+void WholeApplicationFixture::copyPhoto(const QString& from, const QString& to, const QDateTime& taken)
+{
+    ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+    QFile file(to);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(taken, QFileDevice::FileModificationTime));
+    ++m_photoCount;
+}
+
+void WholeApplicationFixture::launch()
+{
+    m_app = std::make_unique<TrelvaneApplication>();
+    ASSERT_EQ(m_app->start(), TrelvaneApplication::StartResult::started);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_app->window()));
+}
+
+void WholeApplicationFixture::quit()
+{
+    QAction* quitAction = nullptr;
+    for (QAction* menu : m_app->window()->menuBar()->actions())
+        for (QAction* action : menu->menu()->actions())
+            if (action->text() == QStringLiteral("Quit Trelvane"))
+                quitAction = action;
+    ASSERT_NE(quitAction, nullptr);
+    QTest::keySequence(m_app->window(), quitAction->shortcut());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_app->window()->isVisible(); }, UserActions::uiLimitMilliseconds));
+    m_app.reset();
+}
+
+SidebarRow* WholeApplicationFixture::sidebarRow(AppTab tab) const
+{
+    return content().sidebar()->row(tab);
+}
+
+void WholeApplicationFixture::clickSidebar(AppTab tab)
+{
+    ASSERT_TRUE(UserActions::click(sidebarRow(tab)));
+}
+
+ScanFacts WholeApplicationFixture::readScanData() const
+{
+    ScanFacts facts;
+    QTemporaryDir scratch;
+    Settings settings(scratch.filePath(QStringLiteral("reader.conf")));
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                         + QStringLiteral("/Trelvane/scan-data.json");
+    EXPECT_TRUE(QFile::exists(file));
+    PersistenceStore store(settings, file);
+    facts.data = store.load();
+    facts.photoCount = int(facts.data.assetInfo.size());
+    facts.faceCount = int(facts.data.faces.size());
+    QHash<QUuid, QString> names;
+    for (const PersonRecord& person : facts.data.persons)
+        names.insert(person.id, person.name);
+    QHash<QUuid, QSet<QString>> photosOf;
+    QHash<QString, double> centreDistance;
+    for (const FaceRecord& face : facts.data.faces) {
+        photosOf[face.personID].insert(face.assetLocalIdentifier);
+        const QString path = face.assetLocalIdentifier.startsWith(QStringLiteral("file:"))
+                                 ? face.assetLocalIdentifier.mid(5)
+                                 : libraryFolder + QLatin1Char('/') + face.assetLocalIdentifier.mid(7);
+        // A labelled photo's person is the face nearest its centre; others are bystanders.
+        const QPointF centre = face.boundingBox ? face.boundingBox->center() : QPointF(0.5, 0.5);
+        const double distance = QLineF(centre, QPointF(0.5, 0.5)).length();
+        if (!centreDistance.contains(path) || distance < centreDistance.value(path)) {
+            centreDistance.insert(path, distance);
+            facts.nameOfPersonWith.insert(path, names.value(face.personID));
+        }
+    }
+    for (auto it = photosOf.cbegin(); it != photosOf.cend(); ++it)
+        facts.photoCountByName.insert(names.value(it.key()), int(it->size()));
+    return facts;
+}
+
+void WholeApplicationFixture::expectEachLabelledPersonIsOnePerson(const ScanFacts& facts) const
+{
+    QHash<QString, QSet<QString>> namesOfLabel;
+    QHash<QString, QSet<QString>> labelsOfName;
+    for (auto it = facts.nameOfPersonWith.cbegin(); it != facts.nameOfPersonWith.cend(); ++it) {
+        const QString label = labelOf(it.key());
+        if (label.isEmpty())
+            continue;
+        namesOfLabel[label].insert(it.value());
+        labelsOfName[it.value()].insert(label);
+    }
+    for (const QStringList* people : {&libraryPeople, &sourcePeople})
+        for (const QString& label : *people)
+            EXPECT_EQ(namesOfLabel.value(label).size(), 1)
+                << label.toStdString() << " is split or missing: " << QStringList(namesOfLabel.value(label).values()).join(", ").toStdString();
+    for (auto it = labelsOfName.cbegin(); it != labelsOfName.cend(); ++it)
+        EXPECT_EQ(it->size(), 1) << it.key().toStdString() << " mixes " << QStringList(it->values()).join(", ").toStdString();
+}
+
+QHash<QString, QString> WholeApplicationFixture::shownPeople(PeopleGridView* people) const
+{
+    QHash<QString, QString> shown;
+    TileGridView* grid = people->gridView();
+    const QList<TileSection>& sections = grid->sections();
+    for (int section = 0; section < sections.size(); ++section) {
+        for (int item = 0; item < sections[section].count; ++item) {
+            const TileIndex index{section, item};
+            grid->scrollToItem(index);
+            PersonCard* card = nullptr;
+            (void)QTest::qWaitFor([&] { return (card = qobject_cast<PersonCard*>(grid->cellFor(index))) && card->isVisible(); },
+                            UserActions::uiLimitMilliseconds);
+            if (!card) {
+                ADD_FAILURE() << "no card for item " << item;
+                continue;
+            }
+            shown.insert(card->nameLabel()->text(), card->countLabel()->text());
+        }
+    }
+    return shown;
+}
+
+QHash<QString, QString> WholeApplicationFixture::cardTexts(const QHash<QString, int>& counts)
+{
+    QHash<QString, QString> texts;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        texts.insert(it.key(), PeopleTexts::cardPhotosText(it.value()));
+    return texts;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "app/TrelvaneApplication.h"
+#include "app/shell/ContentView.h"
+#include "app/shell/MainWindow.h"
+#include "app/sidebar/SidebarRow.h"
+#include "services/records/LibraryScanData.h"
+#include "ui/AppTab.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+class PeopleGridView;
+
+// What the scan-data file on disk says, read the way the application reads it.
+struct ScanFacts {
+    LibraryScanData data;
+    int photoCount = 0;
+    int faceCount = 0;
+    QHash<QString, int> photoCountByName;          // every person with a photo
+    QHash<QString, QString> nameOfPersonWith;      // file path -> name of the person nearest its centre
+};
+
+// The test's home (made by the test main): a photo library folder and one folder the user
+// adds as a source, filled with the face-api package's sample photos and labelled faces from
+// the shared set, plus exact copies and a resized copy. Files get capture months of their
+// own so the library shows more than one month. Launches the real application over it.
+class WholeApplicationFixture : public ::testing::Test {
+public:
+    static constexpr int scanLimitMilliseconds = 300000;
+
+    // The labelled people and which of their photos go where.
+    static const QStringList libraryPeople;
+    static const QStringList sourcePeople;
+    static constexpr int photosPerPerson = 3;
+
+    QString libraryFolder;
+    QString sourceFolder;
+    // The exact copies: each copy and its original.
+    QList<std::pair<QString, QString>> exactCopies;
+    QString resizedCopy;
+    QString resizedOriginal;
+
+    // The current screen when it is (or holds) a T.
+    template<typename T>
+    T* screen() const
+    {
+        QWidget* current = m_app && m_app->window() ? m_app->window()->content()->currentScreen() : nullptr;
+        if (!current)
+            return nullptr;
+        if (auto* self = qobject_cast<T*>(current))
+            return self;
+        return current->findChild<T*>();
+    }
+    ContentView& content() const { return *m_app->window()->content(); }
+    SidebarRow* sidebarRow(AppTab tab) const;
+    // Clicks a sidebar row and waits for its screen to be a T.
+    template<typename T>
+    T* open(AppTab tab)
+    {
+        clickSidebar(tab);
+        T* shown = nullptr;
+        (void)QTest::qWaitFor([&] { return (shown = screen<T>()) != nullptr; }, 15000);
+        return shown;
+    }
+
+    int photoCount() const { return m_photoCount; }
+    static QString labelledPath(const QString& folder, const QString& person, int number);
+
+    void launch();
+    // Quits through the application menu and closes the application as its main would.
+    void quit();
+
+    ScanFacts readScanData() const;
+    // Each labelled person's photos belong to one person, who holds no other labelled
+    // person's photos.
+    void expectEachLabelledPersonIsOnePerson(const ScanFacts& facts) const;
+    // The people the People screen shows, scrolled through: name -> the card's count text.
+    QHash<QString, QString> shownPeople(PeopleGridView* people) const;
+    static QHash<QString, QString> cardTexts(const QHash<QString, int>& counts);
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    void clickSidebar(AppTab tab);
+    void copyPhoto(const QString& from, const QString& to, const QDateTime& taken);
+
+    QString m_samples;
+    QString m_faces;
+    int m_photoCount = 0;
+    std::unique_ptr<TrelvaneApplication> m_app;
+};
