@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 constexpr int sidePanelWidth = 300;
 constexpr int panePadding = 16;
@@ -100,6 +102,10 @@ DuplicatesView::DuplicatesView(const ScreenEnvironment& environment, QWidget* pa
     for (auto signal : {&FullLibraryScanViewModel::scanDataChanged, &FullLibraryScanViewModel::enabledSourceLabelsChanged,
                         &FullLibraryScanViewModel::duplicateSummaryChanged})
         connect(&m_engine, signal, this, &DuplicatesView::scheduleRefresh);
+    connect(&m_engine, &FullLibraryScanViewModel::isScanningChanged, this, [this] {
+        if (!m_engine.isScanning() && std::exchange(m_refreshAfterScan, false))
+            scheduleRefresh();
+    });
     connect(&m_engine, &FullLibraryScanViewModel::photoRenamed, this,
             [this](const FullLibraryScanViewModel::RenameEvent& event) {
                 handleRename(event.oldIdentifier, event.newIdentifier);
@@ -264,6 +270,12 @@ void DuplicatesView::scheduleRefresh()
     m_refreshPending = true;
     QTimer::singleShot(0, this, [this] {
         m_refreshPending = false;
+        // A scan changes the data with every photo while the page is covered and inert:
+        // grouping the whole library each time would slow the scan, so it waits for the end.
+        if (m_engine.isScanning()) {
+            m_refreshAfterScan = true;
+            return;
+        }
         refresh();
     });
 }

@@ -1,3 +1,4 @@
+#include "engine/ScanAnalyzer.h"
 #include "library/duplicates/DuplicateGroupRow.h"
 #include "library/duplicates/DuplicateTile.h"
 #include "library/duplicates/DuplicatesView.h"
@@ -17,6 +18,12 @@
 #include <QTest>
 
 namespace {
+
+// Finds no faces: these scans only need to run.
+class FacelessAnalyzer final : public ScanAnalyzer {
+public:
+    ImageAnalysis analyze(const QImage&) const override { return {}; }
+};
 
 using Criteria = FullLibraryScanViewModel::DuplicateMatchingCriteria;
 
@@ -107,6 +114,27 @@ TEST_F(DuplicatesViewTest, EmptyListSaysWhetherAScanIsNeeded)
     EXPECT_TRUE(v.list()->isHidden());
     engine->removeAssets(QSet<QString>(photos.begin(), photos.end()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return v.emptyLabel()->text() == "Run a scan from the Dashboard first."; }, 5000));
+}
+
+TEST_F(DuplicatesViewTest, DataChangesDuringAScanRefreshOnceItEnds)
+{
+    DuplicatesView& v = open(3, true);
+    // The scan waits on one photo-library picture until the test lets it go.
+    photoLibrary->add(QStringLiteral("held.jpg"));
+    photoLibrary->holdImageRequests = true;
+    engine->setScanEnvironment({[] { return std::make_shared<FacelessAnalyzer>(); }, 2});
+    engine->startScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->isScanning() && photoLibrary->heldCount() > 0; }, 5000));
+
+    engine->removeAssets({photos[2]});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(v.groups().size(), 1);
+    EXPECT_EQ(v.groups()[0].identifiers.size(), 3);
+
+    photoLibrary->releaseOldestHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->isScanning(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.groups().value(0).identifiers.size() == 2; }, 5000));
 }
 
 TEST_F(DuplicatesViewTest, AutoMarkTakesHiddenPhotosAndATileClickOnlyPreviews)
