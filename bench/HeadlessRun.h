@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -30,6 +31,19 @@ inline void useDataFolder(const QString& data)
     qputenv("XDG_DATA_HOME", data.toUtf8());
     qputenv("XDG_CONFIG_HOME", data.toUtf8());
     qputenv("TRELVANE_PHOTO_LIBRARY", emptyLibrary.toUtf8());
+}
+
+// Runs the event loop until `done` holds; false when the time ran out first.
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 // Makes the application, runs `prepare` and then `work` on its event loop, and returns the

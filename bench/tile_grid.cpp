@@ -6,6 +6,8 @@
 // binding cells, which a loaded machine does not inflate the way it does wall time.
 #include "ui/widgets/TileGridView.h"
 
+#include "BenchTiming.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -14,11 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
 #include <map>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -70,27 +69,6 @@ private:
     ThumbnailCache& m_pixmaps;
     int m_pixmap = 0;
 };
-
-double residentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double threadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
-}
 
 } // namespace
 

@@ -8,15 +8,13 @@
 //                  from the last step to its picture (goal: within 2 x cold_open_ms)
 //   stale_results_applied  pictures shown for a photo that was no longer current (goal: 0)
 //   peak_rss_mb    the process's peak resident memory (goal: under 700)
+#include "HeadlessRun.h"
+#include "ScreenBench.h"
 #include "engine/FullLibraryScanViewModel.h"
-#include "platform/desktop/FreedesktopIntegration.h"
 #include "platform/settings/Settings.h"
 #include "services/images/ImageCache.h"
 #include "services/images/ImageSourceService.h"
 #include "ui/ScreenEnvironment.h"
-#include "ui/desktop/FileDialogFolderChooser.h"
-#include "ui/desktop/FileDialogImageChooser.h"
-#include "ui/desktop/MessageBoxPresenter.h"
 #include "viewer/PhotoViewerView.h"
 #include "viewer/ViewerPictureArea.h"
 
@@ -99,19 +97,6 @@ bool writeHeic(const QString& path, const QImage& source)
     return ok;
 }
 
-// Runs the event loop until `done` holds or the time runs out.
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,12 +152,8 @@ int main(int argc, char** argv)
     FullLibraryScanViewModel::Collaborators collaborators;
     collaborators.settings = settings;
     FullLibraryScanViewModel engine(collaborators);
-    MessageBoxPresenter presenter(&window);
-    FileDialogFolderChooser folderChooser(&window);
-    FileDialogImageChooser imageChooser(&window);
-    FreedesktopIntegration desktop;
-    const ScreenEnvironment environment{engine, nullptr, [](AppTab) {}, *settings, presenter, folderChooser,
-                                        imageChooser, desktop, QString()};
+    BenchDesktop desktop(&window);
+    const ScreenEnvironment environment = desktop.environment(engine, *settings);
 
     // The bare decode, of a file nothing has read yet through this process's cache.
     const QString bareFile = identifiers.last().mid(5);

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace {
 constexpr qreal cornerRadius = 10;
@@ -28,8 +29,12 @@ void LibraryThumbnail::bind(const QString& identifier, const QString& name, bool
     if (identifier != m_identifier) {
         m_identifier = identifier;
         m_image.reset();
+        m_square = QPixmap();
     }
-    m_name = name;
+    if (name != m_name) {
+        m_name = name;
+        m_elidedWidth = -1;
+    }
     m_deleting = deleting;
     setToolTip(name);
     QPointer<LibraryThumbnail> self(this);
@@ -38,6 +43,7 @@ void LibraryThumbnail::bind(const QString& identifier, const QString& name, bool
                        if (!self)
                            return;
                        self->m_image = image;
+                       self->m_square = QPixmap();
                        self->update();
                    });
     update();
@@ -104,44 +110,84 @@ void LibraryThumbnail::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-void LibraryThumbnail::paintButton(QPainter& painter, const QRect& rect, const QString& symbol) const
+void LibraryThumbnail::resizeEvent(QResizeEvent*)
 {
-    painter.setPen(QPen(Palette::withOpacity(Qt::white, 0.25), 0.5));
-    painter.setBrush(Palette::withOpacity(Qt::black, 0.65));
-    painter.drawEllipse(QRectF(rect).adjusted(0.25, 0.25, -0.25, -0.25));
-    const qreal side = 13;
-    const QPixmap icon = Icons::pixmap(symbol, side, Qt::white, devicePixelRatioF());
-    const QRectF iconRect(QRectF(rect).center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-    painter.drawPixmap(iconRect.toRect(), icon);
+    m_square = QPixmap();
+    m_elidedWidth = -1;
+}
+
+const QPixmap& LibraryThumbnail::renderedSquare()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!m_square.isNull() && m_square.devicePixelRatio() == ratio)
+        return m_square;
+    const QRectF square(QPointF(0, 0), QSizeF(squareRect().size()));
+    m_square = QPixmap((square.size() * ratio).toSize());
+    m_square.setDevicePixelRatio(ratio);
+    m_square.fill(Qt::transparent);
+    QPainter painter(&m_square);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath shape;
+    shape.addRoundedRect(square, cornerRadius, cornerRadius);
+    painter.fillPath(shape, Palette::placeholder());
+    if (m_image && !m_image->isNull()) {
+        // Fill the square, cutting what overflows; drawn into the shape's own pixels so its
+        // corners keep their smooth edge.
+        const QSizeF size = QSizeF(m_image->size()).scaled(square.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(square.center() - QPointF(size.width() / 2, size.height() / 2), size);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.drawImage(target, *m_image);
+    }
+    return m_square;
+}
+
+// The two round buttons side by side, the same on every tile, so drawn once per pixel ratio.
+QPixmap LibraryThumbnail::buttonsPixmap(qreal devicePixelRatio)
+{
+    const QString key = QStringLiteral("library-thumbnail-buttons@%1").arg(devicePixelRatio);
+    QPixmap buttons;
+    if (QPixmapCache::find(key, &buttons))
+        return buttons;
+    const QSizeF size(2 * buttonSide + buttonSpacing, buttonSide);
+    buttons = QPixmap((size * devicePixelRatio).toSize());
+    buttons.setDevicePixelRatio(devicePixelRatio);
+    buttons.fill(Qt::transparent);
+    QPainter painter(&buttons);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QString symbols[] = {QStringLiteral("magnifyingglass"), QStringLiteral("trash")};
+    for (int i = 0; i < 2; ++i) {
+        const QRectF rect(i * (buttonSide + buttonSpacing), 0, buttonSide, buttonSide);
+        painter.setPen(QPen(Palette::withOpacity(Qt::white, 0.25), 0.5));
+        painter.setBrush(Palette::withOpacity(Qt::black, 0.65));
+        painter.drawEllipse(rect.adjusted(0.25, 0.25, -0.25, -0.25));
+        const qreal side = 13;
+        const QPixmap icon = Icons::pixmap(symbols[i], side, Qt::white, devicePixelRatio);
+        painter.drawPixmap(QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), icon,
+                           QRectF(icon.rect()));
+    }
+    painter.end();
+    QPixmapCache::insert(key, buttons);
+    return buttons;
 }
 
 void LibraryThumbnail::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF square = squareRect();
-
-    painter.save();
+    const QRect square = squareRect();
+    // Dimmed while its photo is being deleted; the buttons stay at full strength.
     painter.setOpacity(m_deleting ? 0.4 : 1.0);
-    QPainterPath clip;
-    clip.addRoundedRect(square, cornerRadius, cornerRadius);
-    painter.setClipPath(clip);
-    painter.fillRect(square, Palette::placeholder());
-    if (m_image && !m_image->isNull()) {
-        // Fill the square, cutting what overflows.
-        const QSizeF size = QSizeF(m_image->size()).scaled(square.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(square.center() - QPointF(size.width() / 2, size.height() / 2), size);
-        painter.drawImage(target, *m_image);
-    }
-    painter.restore();
+    painter.drawPixmap(square.topLeft(), renderedSquare());
+    painter.setOpacity(1.0);
+    painter.drawPixmap(revealButtonRect().topLeft(), buttonsPixmap(devicePixelRatioF()));
 
-    paintButton(painter, revealButtonRect(), QStringLiteral("magnifyingglass"));
-    paintButton(painter, deleteButtonRect(), QStringLiteral("trash"));
-
+    const QRect caption(0, square.bottom() + 1 + 4, width(), height() - square.bottom() - 1 - 4);
     painter.setFont(Fonts::system(10));
     painter.setPen(Palette::textMuted());
-    const QRect caption(0, int(square.bottom()) + 4, width(), height() - int(square.bottom()) - 4);
-    const QString elided = painter.fontMetrics().elidedText(m_name, Qt::ElideMiddle, caption.width());
-    painter.drawText(caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, elided);
+    if (m_elidedWidth != caption.width()) {
+        m_elidedName = painter.fontMetrics().elidedText(m_name, Qt::ElideMiddle, caption.width());
+        m_elidedWidth = caption.width();
+    }
+    painter.drawText(caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_elidedName);
 }

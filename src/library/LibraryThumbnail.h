@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -38,13 +39,17 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     enum class Target { none, square, reveal, remove };
     Target targetAt(const QPoint& point) const;
-    void paintButton(QPainter& painter, const QRect& rect, const QString& symbol) const;
+    // The rounded square with its picture, scaled and cut once rather than at every paint:
+    // a scrolling grid paints each tile many times.
+    const QPixmap& renderedSquare();
+    static QPixmap buttonsPixmap(qreal devicePixelRatio);
 
     const ImageSourceService& m_images;
     CellImageLoader* m_loader;
@@ -52,5 +57,8 @@ private:
     QString m_name;
     bool m_deleting = false;
     std::optional<QImage> m_image;
+    QPixmap m_square; // null when it must be drawn again
+    QString m_elidedName;
+    int m_elidedWidth = -1;
     Target m_pressed = Target::none;
 };

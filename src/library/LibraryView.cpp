@@ -23,11 +23,28 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+// The content card drawn behind its content rather than as an effect over it: an effect
+// renders the whole card again for every thumbnail that changes, and the grid scrolls and
+// repaints often. The content stays inside the padding, clear of the rounded corners.
+class PhotosCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        CardBackground::paintBackground(painter, QRectF(rect()));
+        CardBackground::paintBorder(painter, QRectF(rect()));
+    }
+};
 
 enum ContentPage { emptyPage = 0, unavailablePage = 1, photosPage = 2 };
 
@@ -94,9 +111,7 @@ QWidget* LibraryView::makeHeader()
 
 QWidget* LibraryView::makeCard()
 {
-    auto* card = new QWidget;
-    card->setAutoFillBackground(false);
-    card->setGraphicsEffect(new CardBackground(card));
+    auto* card = new PhotosCard;
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 16, 16, 4);
     m_content = new QStackedWidget(card);

@@ -1,7 +1,10 @@
 #include "library/LibraryHeaders.h"
 #include "library/LibraryThumbnail.h"
 #include "library/LibraryView.h"
+#include "platform/ImageFixtures.h"
+#include "services/images/ImageSourceService.h"
 #include "ui/ScreenEnvironmentFixture.h"
+#include "ui/theme/Palette.h"
 #include "ui/widgets/TileGridView.h"
 
 #include <QCoroTask>
@@ -174,4 +177,31 @@ TEST_F(LibraryViewTest, closingTheScreenMidDeletionFinishesTheDeletionQuietly)
     slot.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->scanData().assetInfo.contains(march.first()); }));
     EXPECT_EQ(presenter->requests.size(), 1);
+}
+
+TEST_F(LibraryViewTest, aRecycledTileNeverShowsThePictureOfItsPreviousPhoto)
+{
+    QImage pixels(64, 64, QImage::Format_RGB32);
+    const QString red = dir.filePath("red.png");
+    const QString blue = dir.filePath("blue.png");
+    pixels.fill(ImageFixtures::patternRed);
+    ASSERT_TRUE(ImageFixtures::write(red, pixels));
+    pixels.fill(ImageFixtures::patternBlue);
+    ASSERT_TRUE(ImageFixtures::write(blue, pixels));
+    ImageSourceService images;
+    LibraryThumbnail tile(images);
+    tile.resize(130, 130 + LibraryThumbnail::captionHeight);
+    tile.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+    const auto centre = [&tile] { return tile.grab().toImage().pixelColor(65, 65); };
+
+    tile.bind(fileId(red), "red.png", false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile.hasImage(); }));
+    EXPECT_TRUE(ImageFixtures::near(centre(), ImageFixtures::patternRed));
+    // Handed to another photo: the placeholder until that photo's picture arrives.
+    tile.bind(fileId(blue), "blue.png", false);
+    ASSERT_FALSE(tile.hasImage());
+    EXPECT_EQ(centre(), Palette::placeholder());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile.hasImage(); }));
+    EXPECT_TRUE(ImageFixtures::near(centre(), ImageFixtures::patternBlue));
 }
