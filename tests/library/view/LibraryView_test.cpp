@@ -2,6 +2,7 @@
 #include "library/LibraryThumbnail.h"
 #include "library/LibraryView.h"
 #include "platform/ImageFixtures.h"
+#include "services/images/ImageLoadLimiter.h"
 #include "services/images/ImageSourceService.h"
 #include "ui/ScreenEnvironmentFixture.h"
 #include "ui/theme/Palette.h"
@@ -198,10 +199,15 @@ TEST_F(LibraryViewTest, aRecycledTileNeverShowsThePictureOfItsPreviousPhoto)
     tile.bind(fileId(red), "red.png", false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tile.hasImage(); }));
     EXPECT_TRUE(ImageFixtures::near(centre(), ImageFixtures::patternRed));
-    // Handed to another photo: the placeholder until that photo's picture arrives.
+    // Handed to another photo: the placeholder until that photo's picture arrives, which
+    // waits here for a load slot.
+    std::vector<AsyncSemaphore::Guard> heldSlots;
+    for (int i = 0; i < ImageLoadLimiter::defaultSlots; ++i)
+        heldSlots.push_back(QCoro::waitFor(ImageLoadLimiter::shared().acquire()));
     tile.bind(fileId(blue), "blue.png", false);
     ASSERT_FALSE(tile.hasImage());
     EXPECT_EQ(centre(), Palette::placeholder());
+    heldSlots.clear();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tile.hasImage(); }));
     EXPECT_TRUE(ImageFixtures::near(centre(), ImageFixtures::patternBlue));
 }
