@@ -6,7 +6,8 @@
 //                           again; the slower of marking and unmarking (goal: under 30)
 //   expand_ms               "Show All" on the group of 1,000, to the window painted (goal: under 50)
 //   longest_repaint_gap_ms  while 2,000 marked files go to a throw-away Trash, the longest
-//                           time between two paints of the progress (goal: under 100)
+//                           time between two paints of the progress, from the click on
+//                           "Remove" to the screen done with the removal (goal: under 100)
 // On stderr: the removal's length, the screen's refresh after it, and the CPU time of each
 // figure, which a busy machine does not inflate the way it does wall time.
 #include "engine/FullLibraryScanViewModel.h"
@@ -35,6 +36,7 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -333,7 +335,14 @@ int main(int argc, char** argv)
     window.repaint();
     QApplication::processEvents();
 
-    PaintWatch paints(view->progressBlock()->findChild<QProgressBar*>());
+    auto* bar = view->progressBlock()->findChild<QProgressBar*>();
+    PaintWatch paints(bar);
+    // A frame clock asks for a paint 60 times a second, as an animated bar would: a gap then
+    // means the event loop could not paint, not only that nothing had changed.
+    QTimer frames;
+    frames.setInterval(16);
+    QObject::connect(&frames, &QTimer::timeout, bar, [bar] { bar->update(); });
+    frames.start();
     paints.clock.start();
     const double removalCpu = threadCpuMs();
     view->removeMarkedTapped();
@@ -342,6 +351,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const qint64 removalEnd = paints.clock.nsecsElapsed();
+    frames.stop();
     const double removalCpuMs = threadCpuMs() - removalCpu;
     // What the event loop still had to do once the removal ended.
     const Timed settle = timed([&] {

@@ -1,6 +1,9 @@
 #include "library/duplicates/DuplicateRemoval.h"
 
+#include <QCoroTimer>
 #include <QPointer>
+
+#include <chrono>
 
 DuplicateRemoval::DuplicateRemoval(FullLibraryScanViewModel& engine, RemovalGuard::PathResolver resolve,
                                    QObject* parent)
@@ -37,8 +40,15 @@ QCoro::Task<> DuplicateRemoval::run(QPointer<DuplicateRemoval> self, FullLibrary
         });
         counts = co_await deleting;
     }
-    // The groups change with the removed photos; the screen does not wait for them.
-    engine->warmSimilarPhotosCache();
+    // The groups change with the removed photos. The removal ends once the engine has grouped
+    // them again off the GUI thread, so the screen shows the warmed groups rather than
+    // regrouping the whole library on the GUI thread, and the warm-up then again.
+    // The engine's bookkeeping after the moves and the warm-up's start both hold the GUI
+    // thread a while: one turn of the event loop between them lets the window paint.
+    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await turn;
+    auto warming = engine->warmSimilarPhotosCache();
+    co_await warming;
     if (self)
         self->finish({counts.removed, total, total - counts.removed});
 }

@@ -7,8 +7,9 @@
 
 // Removes the marked duplicates through the engine: checks off the GUI thread that every
 // photo leaves another copy behind, hands the rest to the engine's batch deletion, follows
-// its progress and has the engine warm its similar-photo groups afterwards. A photo left
-// out by the check counts as not removed. The removal goes on when its owner is deleted.
+// its progress and ends once the engine has warmed its similar-photo groups again, so the
+// screen shows the new groups without regrouping on the GUI thread. A photo left out by the
+// check counts as not removed. The removal goes on when its owner is deleted.
 class DuplicateRemoval : public QObject {
     Q_OBJECT
 public:

@@ -103,7 +103,7 @@ DuplicatesView::DuplicatesView(const ScreenEnvironment& environment, QWidget* pa
                         &FullLibraryScanViewModel::duplicateSummaryChanged})
         connect(&m_engine, signal, this, &DuplicatesView::scheduleRefresh);
     connect(&m_engine, &FullLibraryScanViewModel::isScanningChanged, this, [this] {
-        if (!m_engine.isScanning() && std::exchange(m_refreshAfterScan, false))
+        if (!m_engine.isScanning() && std::exchange(m_refreshDeferred, false))
             scheduleRefresh();
     });
     connect(&m_engine, &FullLibraryScanViewModel::photoRenamed, this,
@@ -272,8 +272,9 @@ void DuplicatesView::scheduleRefresh()
         m_refreshPending = false;
         // A scan changes the data with every photo while the page is covered and inert:
         // grouping the whole library each time would slow the scan, so it waits for the end.
-        if (m_engine.isScanning()) {
-            m_refreshAfterScan = true;
+        // A removal ends with the groups warmed again and refreshes then.
+        if (m_engine.isScanning() || m_removal->isRemoving()) {
+            m_refreshDeferred = true;
             return;
         }
         refresh();
@@ -288,6 +289,7 @@ DuplicateMarking::GroupSource DuplicatesView::groupSource()
 
 void DuplicatesView::refresh()
 {
+    m_refreshDeferred = false;
     const Criteria current = criteria();
     m_groups = m_engine.duplicateGroups(current);
     m_groupIndex.clear();

@@ -96,7 +96,7 @@ private:
     qint64 m_markedBytes = 0;
     std::optional<QString> m_preview;
     bool m_refreshPending = false;
-    bool m_refreshAfterScan = false;
+    bool m_refreshDeferred = false;
     bool m_confirming = false;
 
     DuplicateRemoval* m_removal;

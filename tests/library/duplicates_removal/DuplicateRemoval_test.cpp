@@ -104,6 +104,8 @@ protected:
             file.write(relative.toUtf8());
             paths << path;
             addPhoto(data, fileId(path), QStringLiteral("p"));
+            // All alike, so the engine's similar-photo groups change with a removal.
+            data.assetInfo[fileId(path)].perceptualHash = 0xF0F0;
         }
         storeScanData(data);
         desktop = std::make_shared<FakeDesktopIntegration>();
@@ -119,11 +121,14 @@ protected:
 TEST_F(DuplicateRemovalTest, RemovesWhatLeavesACopyAndCountsTheRestAsNotRemoved)
 {
     FullLibraryScanViewModel& engine = startWith({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
-                                                  QStringLiteral("c.jpg")});
+                                                  QStringLiteral("c.jpg"), QStringLiteral("d.jpg")});
     const QString linked = dir.filePath(QStringLiteral("p/a link.jpg"));
     ASSERT_TRUE(QFile::link(paths[0], linked));
     DuplicateRemoval removal(engine, RemovalGuard::pathResolver(QString()));
     QSignalSpy finished(&removal, &DuplicateRemoval::finished);
+    // The screen refreshes when the removal ends: the groups must be warm for what is left by then.
+    std::optional<FullLibraryScanViewModel::DuplicateSummary> summaryAtEnd;
+    QObject::connect(&removal, &DuplicateRemoval::finished, [&] { summaryAtEnd = engine.duplicateSummary(); });
     QList<DuplicateRemoval::Progress> progress;
     QObject::connect(&removal, &DuplicateRemoval::progressChanged, [&] { progress << removal.progress(); });
 
@@ -140,6 +145,8 @@ TEST_F(DuplicateRemovalTest, RemovesWhatLeavesACopyAndCountsTheRestAsNotRemoved)
     const auto outcome = finished.at(0).at(0).value<DuplicateRemoval::Outcome>();
     EXPECT_EQ(outcome, (DuplicateRemoval::Outcome{2, 3, 1}));
     EXPECT_FALSE(removal.isRemoving());
+    // a.jpg and the unmarked d.jpg are left: one group of two.
+    EXPECT_EQ(summaryAtEnd, (FullLibraryScanViewModel::DuplicateSummary{1, 0}));
     EXPECT_EQ(progress.first(), (DuplicateRemoval::Progress{0, 3}));
     EXPECT_EQ(progress.last(), (DuplicateRemoval::Progress{3, 3}));
     EXPECT_TRUE(QFile::exists(paths[0]));
