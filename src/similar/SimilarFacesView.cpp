@@ -24,9 +24,9 @@ constexpr int maximumColumnWidth = 1400;
 
 QWidget* card(QWidget* content, int padding)
 {
+    // The effect paints the card's fill; a style sheet here would also fill every widget
+    // inside it, down to the tiles' corner controls.
     auto* frame = new QWidget;
-    frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(QStringLiteral("background: %1;").arg(Palette::card().name()));
     frame->setGraphicsEffect(new CardBackground(frame));
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(padding, padding, padding, padding);
@@ -87,7 +87,11 @@ SimilarFacesView::SimilarFacesView(Dependencies dependencies, QWidget* parent)
     columnLayout->addWidget(m_body, 1);
     auto* page = new QHBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(column, 1, Qt::AlignHCenter);
+    // Stretches that take space only once the column is at its widest keep it centred, while
+    // it fills whatever narrower width it is offered.
+    page->addStretch(0);
+    page->addWidget(column, 1);
+    page->addStretch(0);
 
     connect(m_dropZone, &QAbstractButton::clicked, this, &SimilarFacesView::browseForPhoto);
     connect(m_dropZone, &SimilarDropZone::fileDropped, this, &SimilarFacesView::search);

@@ -11,7 +11,6 @@
 #include "ui/widgets/TapArea.h"
 
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -83,6 +82,8 @@ SimilarQueryPanel::SimilarQueryPanel(SimilarFacesViewModel& model, QWidget* pare
     , m_matchCount(label({}, Fonts::caption2(), Palette::textMuted()))
     , m_status(label({}, Fonts::caption(), Palette::textMuted()))
     , m_thresholdBlock(new QWidget(this))
+    , m_thresholdTitle(label(QStringLiteral("Similarity Threshold"), Fonts::bold(Fonts::caption()),
+                             Palette::textSecondary()))
     , m_percent(label({}, Fonts::bold(Fonts::caption()), Palette::accent()))
     , m_slider(new QSlider(Qt::Horizontal, m_thresholdBlock))
     , m_exportBlock(new QWidget(this))
@@ -111,18 +112,16 @@ SimilarQueryPanel::SimilarQueryPanel(SimilarFacesViewModel& model, QWidget* pare
     m_summary->setMinimumWidth(150);
 
     auto* thresholdRow = new QHBoxLayout;
-    thresholdRow->addWidget(label(QStringLiteral("Similarity Threshold"), Fonts::bold(Fonts::caption()),
-                                  Palette::textSecondary()));
+    thresholdRow->addWidget(m_thresholdTitle);
     thresholdRow->addStretch(1);
     thresholdRow->addWidget(m_percent);
     m_slider->setRange(int(std::lround(lowestThreshold * sliderScale)), int(std::lround(highestThreshold * sliderScale)));
-    m_slider->setStyleSheet(QStringLiteral("QSlider::sub-page:horizontal { background: %1; }").arg(Palette::accent().name()));
     auto* thresholdColumn = new QVBoxLayout(m_thresholdBlock);
     thresholdColumn->setContentsMargins(0, 0, 0, 0);
     thresholdColumn->setSpacing(6);
     thresholdColumn->addLayout(thresholdRow);
     thresholdColumn->addWidget(m_slider);
-    m_thresholdBlock->setGraphicsEffect(new QGraphicsOpacityEffect(m_thresholdBlock));
+    setThresholdOpacity(1.0);
 
     m_exportBlock->setFixedWidth(150);
     m_exportBar->setTextVisible(false);
@@ -130,8 +129,11 @@ SimilarQueryPanel::SimilarQueryPanel(SimilarFacesViewModel& model, QWidget* pare
     auto* exportColumn = new QVBoxLayout(m_exportBlock);
     exportColumn->setContentsMargins(0, 0, 0, 0);
     exportColumn->setSpacing(4);
+    // Bar and text kept together in the middle of the panel's height.
+    exportColumn->addStretch(1);
     exportColumn->addWidget(m_exportBar);
     exportColumn->addWidget(m_exportText);
+    exportColumn->addStretch(1);
 
     auto* startOverLayout = new QHBoxLayout(m_startOver);
     startOverLayout->setContentsMargins(14, 9, 14, 9);
@@ -174,7 +176,7 @@ void SimilarQueryPanel::refresh(qsizetype shown, qsizetype all)
 
     const bool matched = m_model.matchedPersonName().has_value();
     m_thresholdBlock->setEnabled(matched);
-    static_cast<QGraphicsOpacityEffect*>(m_thresholdBlock->graphicsEffect())->setOpacity(matched ? 1.0 : 0.4);
+    setThresholdOpacity(matched ? 1.0 : 0.4);
     m_percent->setText(::percentText(m_model.similarityThreshold()));
     {
         // Showing the model's value is not a move of the slider.
@@ -188,6 +190,24 @@ void SimilarQueryPanel::refresh(qsizetype shown, qsizetype all)
     m_exportBar->setRange(0, std::max(progress.total, 1));
     m_exportBar->setValue(std::clamp(progress.done, 0, std::max(progress.total, 1)));
     m_exportText->setText(SimilarFacesTexts::exportProgress(progress));
+}
+
+void SimilarQueryPanel::setThresholdOpacity(qreal opacity)
+{
+    // Drawn in faded colours rather than through an opacity effect: the card under the panel
+    // is an effect already, and an effect inside another one is drawn out of place.
+    if (m_thresholdOpacity == opacity)
+        return;
+    m_thresholdOpacity = opacity;
+    const auto colour = [opacity](const QColor& color) {
+        return Palette::withOpacity(color, opacity).name(QColor::HexArgb);
+    };
+    m_thresholdTitle->setStyleSheet(QStringLiteral("color: %1;").arg(colour(Palette::textSecondary())));
+    m_percent->setStyleSheet(QStringLiteral("color: %1;").arg(colour(Palette::accent())));
+    // Tinted through the palette like the settings' slider, so the style keeps drawing it.
+    QPalette tint = m_slider->palette();
+    tint.setColor(QPalette::Highlight, Palette::withOpacity(Palette::accent(), opacity));
+    m_slider->setPalette(tint);
 }
 
 QString SimilarQueryPanel::percentText() const

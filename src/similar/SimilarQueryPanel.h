@@ -34,6 +34,8 @@ signals:
     void browseRequested();
 
 private:
+    void setThresholdOpacity(qreal opacity);
+
     SimilarFacesViewModel& m_model;
     TapArea* m_thumbnail;
     QStackedWidget* m_summary;
@@ -42,10 +44,12 @@ private:
     QLabel* m_matchCount;
     QLabel* m_status;
     QWidget* m_thresholdBlock;
+    QLabel* m_thresholdTitle;
     QLabel* m_percent;
     QSlider* m_slider;
     QWidget* m_exportBlock;
     QProgressBar* m_exportBar;
     QLabel* m_exportText;
     TapArea* m_startOver;
+    qreal m_thresholdOpacity = -1;
 };
