@@ -13,6 +13,9 @@ public:
                        QWidget* parent = nullptr);
     void setFill(const QColor& fill);
     void setPadding(const QMargins& padding);
+    // A title too long for the button first shrinks down to this share of its size, then is
+    // cut with an ellipsis.
+    void setMinimumScaleFactor(qreal factor);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -25,4 +28,5 @@ private:
     QColor m_fill;
     qreal m_radius;
     QMargins m_padding{6, 7, 6, 7};
+    qreal m_minimumScale = 1.0;
 };

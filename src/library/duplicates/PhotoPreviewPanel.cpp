@@ -25,6 +25,8 @@ FilledActionButton* panelButton(const QString& symbol, const QColor& content, co
 {
     auto* button = new FilledActionButton(symbol, content, fill, 8, parent);
     button->setFont(Fonts::system(11, QFont::DemiBold));
+    // "Show in File Manager" is longer than the half of the panel each button gets.
+    button->setMinimumScaleFactor(0.8);
     return button;
 }
 } // namespace
@@ -45,7 +47,9 @@ PhotoPreviewPanel::PhotoPreviewPanel(FullLibraryScanViewModel& engine, QWidget* 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addSpacing(previewHeight);
+    // The picture is painted in this space; a spacer gets none of the layout's spacing, so
+    // the gap to the details is part of it.
+    column->addSpacing(previewHeight + column->spacing());
     column->addWidget(m_details);
 
     auto* emptyColumn = new QVBoxLayout(m_empty);

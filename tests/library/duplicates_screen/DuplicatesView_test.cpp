@@ -170,6 +170,8 @@ TEST_F(DuplicatesViewTest, PicturesLandInTilesAndPreviewAndAnotherPreviewDropsTh
 
     v.preview(photos[0]);
     EXPECT_TRUE(QTest::qWaitFor([&] { return v.previewPanel()->hasImage(); }, 5000));
+    // The name and buttons sit 12 points below the 140-point picture, not against it.
+    EXPECT_EQ(v.previewPanel()->viewButton()->parentWidget()->y(), 152);
     v.preview(photos[1]);
     EXPECT_FALSE(v.previewPanel()->hasImage());
     v.preview(photos[0]);
