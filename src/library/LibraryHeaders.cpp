@@ -5,6 +5,7 @@
 #include "ui/theme/Palette.h"
 #include "ui/widgets/SymbolLabel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -62,13 +63,18 @@ MonthHeader::MonthHeader(QWidget* parent)
     m_toggle->setCursor(Qt::PointingHandCursor);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(0, spaceAbove, 0, spaceBelow);
     row->setSpacing(8);
-    row->addWidget(m_title, 0, Qt::AlignBottom);
-    row->addWidget(m_count, 0, Qt::AlignBottom);
+    row->addWidget(m_title, 0, Qt::AlignVCenter);
+    row->addWidget(m_count, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    row->addWidget(m_toggle, 0, Qt::AlignBottom);
+    row->addWidget(m_toggle, 0, Qt::AlignVCenter);
     connect(m_toggle, &QAbstractButton::clicked, this, [this] { emit toggleRequested(m_title->text()); });
+}
+
+int MonthHeader::preferredHeight()
+{
+    return spaceAbove + QFontMetrics(Fonts::bold(Fonts::subheadline())).height() + spaceBelow;
 }
 
 void MonthHeader::bind(const QString& title, const QString& countText, bool hasToggle, bool expanded)

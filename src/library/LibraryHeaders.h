@@ -29,6 +29,12 @@ private:
 class MonthHeader : public QWidget {
     Q_OBJECT
 public:
+    // Room above the title that, with the grid's spacing, sets sections apart, and the gap
+    // between the title and the month's first row.
+    static constexpr int spaceAbove = 14;
+    static constexpr int spaceBelow = 10;
+    static int preferredHeight();
+
     explicit MonthHeader(QWidget* parent = nullptr);
     void bind(const QString& title, const QString& countText, bool hasToggle, bool expanded);
     QString title() const;

@@ -72,7 +72,8 @@ LibraryView::LibraryView(const ScreenEnvironment& environment, int thumbnailsPer
     auto* centred = new QWidget;
     auto* centring = new QHBoxLayout(centred);
     centring->setContentsMargins(0, 0, 0, 0);
-    centring->addWidget(column, 1, Qt::AlignHCenter);
+    // Without an alignment the column fills the width up to its maximum, then stays centred.
+    centring->addWidget(column);
 
     const ScanPage page = makeScanPage(environment.engine, environment.settings, centred, this);
     auto* layout = new QVBoxLayout(this);
@@ -113,7 +114,9 @@ QWidget* LibraryView::makeCard()
 {
     auto* card = new PhotosCard;
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 4);
+    // The first month's header carries the space above its title, so the grid can scroll up
+    // to the card's edge: at 16 in from the sides it stays clear of the rounded corners.
+    layout->setContentsMargins(16, 16 - MonthHeader::spaceAbove, 16, 4);
     m_content = new QStackedWidget(card);
     layout->addWidget(m_content);
 
@@ -164,7 +167,7 @@ void LibraryView::configureGrid()
     m_grid->setMinimumTileWidth(130);
     m_grid->setSpacing(10);
     m_grid->setCaptionHeight(LibraryThumbnail::captionHeight);
-    m_grid->setHeaderHeight(34);
+    m_grid->setHeaderHeight(MonthHeader::preferredHeight());
     m_grid->setHeaderFactory([this](QWidget* parent) {
         auto* header = new MonthHeader(parent);
         connect(header, &MonthHeader::toggleRequested, this, &LibraryView::toggleMonth);
