@@ -83,7 +83,7 @@ QCoro::Task<int> run(Options options)
     environment.loadAnalyzer = [loadSeconds]() -> std::shared_ptr<const SimilarFaceAnalyzer> {
         QElapsedTimer timer;
         timer.start();
-        auto analyzer = std::make_shared<const ModelSimilarFaceAnalyzer>();
+        auto analyzer = std::make_shared<const ModelSimilarFaceAnalyzer>(QString(), SimilarFacesViewModel::scoringLimit);
         *loadSeconds = seconds(timer);
         return analyzer;
     };

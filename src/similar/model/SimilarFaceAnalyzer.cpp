@@ -1,13 +1,23 @@
 #include "similar/model/SimilarFaceAnalyzer.h"
 
-ModelSimilarFaceAnalyzer::ModelSimilarFaceAnalyzer(const QString& modelDirectory)
+#include <algorithm>
+#include <future>
+
+ModelSimilarFaceAnalyzer::ModelSimilarFaceAnalyzer(const QString& modelDirectory, int embeddingNetworks)
     : m_detection(modelDirectory)
     , m_embeddings(std::make_shared<NetworkPool<FaceEmbeddingNetwork>>(
           [modelDirectory] { return std::make_unique<FaceEmbeddingNetwork>(modelDirectory); }))
 {
+    // Loading is mostly parsing, one core per network: the embedding networks load on
+    // threads of their own while this one loads the detection networks.
+    std::vector<std::future<std::unique_ptr<FaceEmbeddingNetwork>>> loads;
+    for (int i = 0; i < std::max(1, embeddingNetworks); ++i)
+        loads.push_back(std::async(std::launch::async,
+                                   [modelDirectory] { return std::make_unique<FaceEmbeddingNetwork>(modelDirectory); }));
+    // Should this throw, the futures of std::async still wait for their loads as they go.
     m_detection.preload();
-    // Loaded now and kept idle in the pool for the first embedding.
-    const auto network = m_embeddings->acquire();
+    for (auto& load : loads)
+        m_embeddings->add(load.get());
 }
 
 std::vector<FaceObservation> ModelSimilarFaceAnalyzer::detectFaces(const QImage& image) const

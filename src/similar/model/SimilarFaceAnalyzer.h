@@ -27,10 +27,12 @@ public:
 // behind one network.
 class ModelSimilarFaceAnalyzer final : public SimilarFaceAnalyzer {
 public:
-    // Loads one set of every network from modelDirectory, or from beside the executable when
-    // it is empty; throws FaceModelError when one is missing or unreadable. Blocks for a
-    // while, so it is made off the GUI thread.
-    explicit ModelSimilarFaceAnalyzer(const QString& modelDirectory = {});
+    // Loads the detection networks and `embeddingNetworks` embedding networks (at least one),
+    // side by side, from modelDirectory, or from beside the executable when it is empty;
+    // throws FaceModelError when one is missing or unreadable. One embedding network per
+    // scoring lane keeps the first search's lanes from each stopping to load their own. Blocks
+    // for a while, so it is made off the GUI thread.
+    explicit ModelSimilarFaceAnalyzer(const QString& modelDirectory = {}, int embeddingNetworks = 1);
 
     std::vector<FaceObservation> detectFaces(const QImage& image) const override;
     std::vector<float> embedding(const QImage& face) const override;

@@ -20,7 +20,9 @@ const QString exportFolderFallbackName = QStringLiteral("Similar Faces");
 SimilarFacesViewModel::Environment completed(SimilarFacesViewModel::Environment environment)
 {
     if (!environment.loadAnalyzer)
-        environment.loadAnalyzer = [] { return std::make_shared<const ModelSimilarFaceAnalyzer>(); };
+        environment.loadAnalyzer = [] {
+            return std::make_shared<const ModelSimilarFaceAnalyzer>(QString(), SimilarFacesViewModel::scoringLimit);
+        };
     if (!environment.photoLibrary)
         environment.photoLibrary = std::make_shared<PhotoLibraryService>();
     return environment;
