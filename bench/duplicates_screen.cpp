@@ -10,6 +10,8 @@
 //                           "Remove" to the screen done with the removal (goal: under 100)
 // On stderr: the removal's length, the screen's refresh after it, and the CPU time of each
 // figure, which a busy machine does not inflate the way it does wall time.
+#include "BenchTiming.h"
+#include "HeadlessRun.h"
 #include "engine/FullLibraryScanViewModel.h"
 #include "library/duplicates/DuplicateGroupRow.h"
 #include "library/duplicates/DuplicatesView.h"
@@ -27,7 +29,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,7 +43,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -78,13 +78,6 @@ protected:
     }
 };
 
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 // Wall and GUI-thread CPU milliseconds of `work`.
 struct Timed {
     double wallMs = 0;
@@ -93,18 +86,10 @@ struct Timed {
 Timed timed(const std::function<void()>& work)
 {
     QElapsedTimer wall;
-    const double cpu = threadCpuMs();
+    const double cpu = threadCpuMilliseconds();
     wall.start();
     work();
-    return {double(wall.nsecsElapsed()) / 1e6, threadCpuMs() - cpu};
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 120'000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    return {double(wall.nsecsElapsed()) / 1e6, threadCpuMilliseconds() - cpu};
 }
 
 QByteArray smallJpeg(int seed)
@@ -344,7 +329,7 @@ int main(int argc, char** argv)
     QObject::connect(&frames, &QTimer::timeout, bar, [bar] { bar->update(); });
     frames.start();
     paints.clock.start();
-    const double removalCpu = threadCpuMs();
+    const double removalCpu = threadCpuMilliseconds();
     view->removeMarkedTapped();
     if (!waitFor([&] { return !view->isRemoving(); })) {
         std::fprintf(stderr, "the removal did not end\n");
@@ -352,7 +337,7 @@ int main(int argc, char** argv)
     }
     const qint64 removalEnd = paints.clock.nsecsElapsed();
     frames.stop();
-    const double removalCpuMs = threadCpuMs() - removalCpu;
+    const double removalCpuMs = threadCpuMilliseconds() - removalCpu;
     // What the event loop still had to do once the removal ended.
     const Timed settle = timed([&] {
         QApplication::processEvents();
