@@ -309,6 +309,22 @@ int main(int argc, char** argv)
         return 1;
     }
     header->selectAllBox()->click();
+    // A toggle among the thousand marks of the expanded group, for stderr.
+    DuplicateTile* crowded = markableTile(view->list());
+    if (!crowded || !crowded->state().isMarkedForRemoval) {
+        std::fprintf(stderr, "the big group's copies are not marked\n");
+        return 1;
+    }
+    const Timed crowdedUnmark = timed([&] {
+        crowded->click();
+        window.repaint();
+    });
+    crowded = markableTile(view->list());
+    const Timed crowdedMark = timed([&] {
+        crowded->click();
+        window.repaint();
+    });
+    const Timed crowdedToggle = crowdedUnmark.wallMs >= crowdedMark.wallMs ? crowdedUnmark : crowdedMark;
     const auto& groups = view->groups();
     for (int g = 1; view->markedIdentifiers().size() < removedCount && g < groups.size(); ++g)
         view->setMark(groups[g].identifiers[1], true, groups[g].id);
@@ -360,10 +376,12 @@ int main(int argc, char** argv)
                 "\"longest_repaint_gap_ms\":%.1f}\n",
                 qlonglong(groupCount), open.wallMs, toggle.wallMs, expand.wallMs, double(longestGap) / 1e6);
     std::fprintf(stderr,
-                 "photos %d, removed %lld; cpu ms: open %.1f, toggle %.1f, expand %.1f; removal %.0f ms wall "
+                 "photos %d, removed %lld; cpu ms: open %.1f, toggle %.1f, expand %.1f; a toggle among 999 marks "
+                 "%.1f ms (%.1f cpu); removal %.0f ms wall "
                  "(%.0f cpu on the GUI thread), %zu progress paints, longest gap while files move %.1f ms, "
                  "from the last paint to the end %.1f ms; the event loop's rest after it %.1f ms (%.1f cpu)\n",
                  photoCount, qlonglong(photoCount - left), open.cpuMs, toggle.cpuMs, expand.cpuMs,
+                 crowdedToggle.wallMs, crowdedToggle.cpuMs,
                  double(removalEnd) / 1e6, removalCpuMs, paints.times.size(), double(longestWhileMoving) / 1e6,
                  double(marks.back() - marks[marks.size() - 2]) / 1e6, settle.wallMs, settle.cpuMs);
     return photoCount - left == removedCount ? 0 : 1;

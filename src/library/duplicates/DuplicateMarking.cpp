@@ -61,23 +61,23 @@ bool DuplicateMarking::allRemovableMarked(Criteria criteria, const Group& group,
 void DuplicateMarking::forEachCountingMark(
     const GroupSource& groups, const std::function<void(const QString&, const QStringList&)>& visit) const
 {
-    // One look-up table per criterion that holds marks, built only when needed.
-    QHash<Criteria, QHash<QString, QStringList>> members;
+    // The groups that hold marks, by criterion: each criterion's groups are asked for once and
+    // only those are kept.
+    QHash<Criteria, QHash<QString, const QSet<QString>*>> marksByGroup;
     for (auto it = m_manualSelections.cbegin(); it != m_manualSelections.cend(); ++it) {
-        if (it->isEmpty())
-            continue;
-        const Criteria criteria = it.key().criteria;
-        if (!members.contains(criteria)) {
-            QHash<QString, QStringList>& table = members[criteria];
-            for (const Group& group : groups(criteria))
-                table.insert(group.id, group.identifiers);
-        }
-        const auto group = members[criteria].constFind(it.key().groupId);
-        if (group == members[criteria].cend())
-            continue;
-        for (const QString& identifier : *it) {
-            if (group->contains(identifier))
-                visit(identifier, *group);
+        if (!it->isEmpty())
+            marksByGroup[it.key().criteria].insert(it.key().groupId, &*it);
+    }
+    for (auto criteria = marksByGroup.cbegin(); criteria != marksByGroup.cend(); ++criteria) {
+        for (const Group& group : groups(criteria.key())) {
+            const QSet<QString>* marks = criteria->value(group.id);
+            if (!marks)
+                continue;
+            // Through the members, so a group of thousands with thousands of marks stays linear.
+            for (const QString& identifier : group.identifiers) {
+                if (marks->contains(identifier))
+                    visit(identifier, group.identifiers);
+            }
         }
     }
 }
