@@ -204,6 +204,7 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     auto* screen = new LibraryView(environment, LibraryView::defaultPreviewCount, &window);
+    const double constructedMs = timer.nsecsElapsed() / 1e6;
     screen->resize(window.size());
     screen->show();
     const bool painted = waitFor([&] { return watch.painted; });
@@ -255,6 +256,7 @@ int main(int argc, char** argv)
     getloadavg(load, 3);
     // On a shared machine wall time includes waiting for a core; the GUI thread's own CPU
     // time per frame says what the frame costs.
+    std::fprintf(stderr, "screen constructed (sources and months computed) in %.1f ms\n", constructedMs);
     std::fprintf(stderr, "frames: %zu over %d months, p50 %.2f ms, max %.2f ms, cpu p50 %.2f ms, cpu p95 %.2f ms; "
                  "last screen loaded: %s; load %.2f %.2f %.2f\n",
                  frames.size(), int(screen->monthGroups().size()), percentile(frames, 0.5), percentile(frames, 1.0),

@@ -38,25 +38,41 @@ QList<MonthGroup> monthGroups(const QStringList& identifiers, const QHash<QStrin
 {
     QList<MonthGroup> groups;
     QHash<QString, qsizetype> indexByTitle;
-    std::optional<MonthSpan> current;
-    const QString unknown = QString::fromLatin1(unknownDateTitle);
-
-    for (const QString& identifier : identifiers) {
-        QString title = unknown;
-        const auto info = assetInfo.constFind(identifier);
-        if (info != assetInfo.cend() && info->captureDate) {
-            const double seconds = info->captureDate->unixSeconds();
-            if (!current || !current->contains(seconds))
-                current = monthAround(*info->captureDate, locale);
-            if (current && current->contains(seconds))
-                title = current->title;
-        }
+    const auto groupTitled = [&](const QString& title) {
         auto index = indexByTitle.constFind(title);
         if (index == indexByTitle.cend()) {
             index = indexByTitle.insert(title, groups.size());
             groups.append(MonthGroup{title, {}});
         }
-        groups[*index].identifiers.append(identifier);
+        return *index;
+    };
+    // The list is sorted by date, so runs of photos share a month: its group is looked up
+    // once per run, not once per photo.
+    std::optional<MonthSpan> current;
+    qsizetype currentIndex = -1;
+    qsizetype unknownIndex = -1;
+
+    for (const QString& identifier : identifiers) {
+        qsizetype index = -1;
+        const auto info = assetInfo.constFind(identifier);
+        if (info != assetInfo.cend() && info->captureDate) {
+            const double seconds = info->captureDate->unixSeconds();
+            if (!current || !current->contains(seconds)) {
+                current = monthAround(*info->captureDate, locale);
+                currentIndex = -1;
+            }
+            if (current && current->contains(seconds)) {
+                if (currentIndex < 0)
+                    currentIndex = groupTitled(current->title);
+                index = currentIndex;
+            }
+        }
+        if (index < 0) {
+            if (unknownIndex < 0)
+                unknownIndex = groupTitled(QString::fromLatin1(unknownDateTitle));
+            index = unknownIndex;
+        }
+        groups[index].identifiers.append(identifier);
     }
     return groups;
 }
