@@ -188,6 +188,23 @@ DuplicateTile* markableTile(RowListView* list)
     return nullptr;
 }
 
+// Clicks the first markable tile twice, each time to the window painted again, so its mark
+// ends as it was; the slower of the two.
+Timed slowerOfTwoClicks(const DuplicatesView& view, QWidget& window)
+{
+    Timed slower;
+    for (int click = 0; click < 2; ++click) {
+        DuplicateTile* tile = markableTile(view.list());
+        const Timed one = timed([&] {
+            tile->click();
+            window.repaint();
+        });
+        if (one.wallMs > slower.wallMs)
+            slower = one;
+    }
+    return slower;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -272,20 +289,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no tile to mark\n");
         return 1;
     }
-    const Timed mark = timed([&] {
-        tile->click();
-        window.repaint();
-    });
-    tile = markableTile(view->list());
-    const Timed unmark = timed([&] {
-        tile->click();
-        window.repaint();
-    });
+    const Timed toggle = slowerOfTwoClicks(*view, window);
     if (!view->markedIdentifiers().isEmpty()) {
         std::fprintf(stderr, "the toggle did not clear its mark\n");
         return 1;
     }
-    const Timed toggle = mark.wallMs >= unmark.wallMs ? mark : unmark;
 
     DuplicateGroupRow* header = firstHeader(view->list());
     if (!header || !header->expandButton()) {
@@ -315,16 +323,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the big group's copies are not marked\n");
         return 1;
     }
-    const Timed crowdedUnmark = timed([&] {
-        crowded->click();
-        window.repaint();
-    });
-    crowded = markableTile(view->list());
-    const Timed crowdedMark = timed([&] {
-        crowded->click();
-        window.repaint();
-    });
-    const Timed crowdedToggle = crowdedUnmark.wallMs >= crowdedMark.wallMs ? crowdedUnmark : crowdedMark;
+    const Timed crowdedToggle = slowerOfTwoClicks(*view, window);
     const auto& groups = view->groups();
     for (int g = 1; view->markedIdentifiers().size() < removedCount && g < groups.size(); ++g)
         view->setMark(groups[g].identifiers[1], true, groups[g].id);
