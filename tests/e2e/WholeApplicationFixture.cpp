@@ -164,9 +164,7 @@ ScanFacts WholeApplicationFixture::readScanData() const
     QHash<QString, double> centreDistance;
     for (const FaceRecord& face : facts.data.faces) {
         photosOf[face.personID].insert(face.assetLocalIdentifier);
-        const QString path = face.assetLocalIdentifier.startsWith(QStringLiteral("file:"))
-                                 ? face.assetLocalIdentifier.mid(5)
-                                 : libraryFolder + QLatin1Char('/') + face.assetLocalIdentifier.mid(7);
+        const QString path = pathOf(face.assetLocalIdentifier);
         // A labelled photo's person is the face nearest its centre; others are bystanders.
         const QPointF centre = face.boundingBox ? face.boundingBox->center() : QPointF(0.5, 0.5);
         const double distance = QLineF(centre, QPointF(0.5, 0.5)).length();
@@ -199,26 +197,81 @@ void WholeApplicationFixture::expectEachLabelledPersonIsOnePerson(const ScanFact
         EXPECT_EQ(it->size(), 1) << it.key().toStdString() << " mixes " << QStringList(it->values()).join(", ").toStdString();
 }
 
-QHash<QString, QString> WholeApplicationFixture::shownPeople(PeopleGridView* people) const
+QString WholeApplicationFixture::pathOf(const QString& identifier) const
 {
-    QHash<QString, QString> shown;
+    return identifier.startsWith(QStringLiteral("file:")) ? identifier.mid(5)
+                                                          : libraryFolder + QLatin1Char('/') + identifier.mid(7);
+}
+
+namespace {
+
+// Every card of the grid in turn, each scrolled into view first; stops when `visit` says so.
+void visitCards(PeopleGridView* people, const std::function<bool(PersonCard*)>& visit)
+{
     TileGridView* grid = people->gridView();
-    const QList<TileSection>& sections = grid->sections();
+    const QList<TileSection> sections = grid->sections();
     for (int section = 0; section < sections.size(); ++section) {
         for (int item = 0; item < sections[section].count; ++item) {
             const TileIndex index{section, item};
             grid->scrollToItem(index);
             PersonCard* card = nullptr;
-            (void)QTest::qWaitFor([&] { return (card = qobject_cast<PersonCard*>(grid->cellFor(index))) && card->isVisible(); },
-                            UserActions::uiLimitMilliseconds);
-            if (!card) {
+            if (!QTest::qWaitFor([&] { return (card = qobject_cast<PersonCard*>(grid->cellFor(index))) && card->isVisible(); },
+                                 UserActions::uiLimitMilliseconds)) {
                 ADD_FAILURE() << "no card for item " << item;
                 continue;
             }
-            shown.insert(card->nameLabel()->text(), card->countLabel()->text());
+            if (visit(card))
+                return;
         }
     }
+}
+
+} // namespace
+
+QHash<QString, QString> WholeApplicationFixture::shownPeople(PeopleGridView* people) const
+{
+    QHash<QString, QString> shown;
+    visitCards(people, [&](PersonCard* card) {
+        shown.insert(card->nameLabel()->text(), card->countLabel()->text());
+        return false;
+    });
     return shown;
+}
+
+PersonCard* WholeApplicationFixture::cardNamed(PeopleGridView* people, const QString& name, bool expected) const
+{
+    PersonCard* found = nullptr;
+    if (people)
+        visitCards(people, [&](PersonCard* card) {
+            if (card->nameLabel()->text() == name)
+                found = card;
+            return found != nullptr;
+        });
+    if (!found && expected)
+        ADD_FAILURE() << "People shows no " << name.toStdString();
+    return found;
+}
+
+QStringList WholeApplicationFixture::photosOf(const ScanFacts& facts, const QString& name) const
+{
+    QSet<QUuid> ids;
+    for (const PersonRecord& person : facts.data.persons)
+        if (person.name == name)
+            ids.insert(person.id);
+    QStringList paths;
+    for (const FaceRecord& face : facts.data.faces)
+        if (ids.contains(face.personID) && !paths.contains(pathOf(face.assetLocalIdentifier)))
+            paths.append(pathOf(face.assetLocalIdentifier));
+    return paths;
+}
+
+int WholeApplicationFixture::photosOfPeople(const ScanFacts& facts, const QStringList& names) const
+{
+    QSet<QString> paths;
+    for (const QString& name : names)
+        for (const QString& path : photosOf(facts, name))
+            paths.insert(path);
+    return int(paths.size());
 }
 
 QHash<QString, QString> WholeApplicationFixture::cardTexts(const QHash<QString, int>& counts)

@@ -17,6 +17,7 @@
 #include <memory>
 
 class PeopleGridView;
+class PersonCard;
 
 // What the scan-data file on disk says, read the way the application reads it.
 struct ScanFacts {
@@ -72,6 +73,8 @@ public:
 
     int photoCount() const { return m_photoCount; }
     static QString labelledPath(const QString& folder, const QString& person, int number);
+    // The file a photo identifier names.
+    QString pathOf(const QString& identifier) const;
 
     void launch();
     // Quits through the application menu and closes the application as its main would.
@@ -84,6 +87,12 @@ public:
     // The people the People screen shows, scrolled through: name -> the card's count text.
     QHash<QString, QString> shownPeople(PeopleGridView* people) const;
     static QHash<QString, QString> cardTexts(const QHash<QString, int>& counts);
+    // The card of the person named `name`, scrolled into view; with `expected` false a
+    // missing card is no failure.
+    PersonCard* cardNamed(PeopleGridView* people, const QString& name, bool expected = true) const;
+    // The paths of the photos the named people's faces are on, each once.
+    QStringList photosOf(const ScanFacts& facts, const QString& name) const;
+    int photosOfPeople(const ScanFacts& facts, const QStringList& names) const;
 
 protected:
     void SetUp() override;

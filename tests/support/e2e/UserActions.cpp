@@ -1,5 +1,7 @@
 #include "e2e/UserActions.h"
 
+#include <gtest/gtest.h>
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -40,8 +42,13 @@ void typeInto(QWidget* field, const QString& text)
 QString answerAlert(const QString& title, const QString& button)
 {
     QMessageBox* box = waitForWidget<QMessageBox>([&](QMessageBox* b) { return b->text() == title; });
-    if (!box)
+    if (!box) {
+        QStringList shown;
+        for (QMessageBox* other : visibleWidgets<QMessageBox>())
+            shown << other->text();
+        ADD_FAILURE() << "no alert \"" << title.toStdString() << "\"; shown: " << shown.join(" | ").toStdString();
         return {};
+    }
     const QString message = box->informativeText();
     if (!click(buttonWithText(button, box)))
         return {};
