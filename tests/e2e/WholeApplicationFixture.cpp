@@ -93,6 +93,7 @@ void WholeApplicationFixture::SetUp()
     const QImage original(resizedOriginal);
     ASSERT_FALSE(original.isNull());
     ASSERT_TRUE(original.scaledToWidth(180, Qt::SmoothTransformation).save(resizedCopy, "JPG", 95));
+    ASSERT_NO_FATAL_FAILURE(setTaken(resizedCopy, day(2025, 8, 25)));
     ++m_photoCount;
 }
 
@@ -109,10 +110,16 @@ QString WholeApplicationFixture::labelledPath(const QString& folder, const QStri
 void WholeApplicationFixture::copyPhoto(const QString& from, const QString& to, const QDateTime& taken)
 {
     ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
-    QFile file(to);
+    ASSERT_NO_FATAL_FAILURE(setTaken(to, taken));
+    ++m_photoCount;
+}
+
+void WholeApplicationFixture::setTaken(const QString& path, const QDateTime& taken)
+{
+    // Without a capture date in the file, its modification time is when it was taken.
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(taken, QFileDevice::FileModificationTime));
-    ++m_photoCount;
 }
 
 void WholeApplicationFixture::launch()
@@ -124,13 +131,12 @@ void WholeApplicationFixture::launch()
 
 void WholeApplicationFixture::quit()
 {
-    QAction* quitAction = nullptr;
-    for (QAction* menu : m_app->window()->menuBar()->actions())
-        for (QAction* action : menu->menu()->actions())
-            if (action->text() == QStringLiteral("Quit Trelvane"))
-                quitAction = action;
-    ASSERT_NE(quitAction, nullptr);
-    QTest::keySequence(m_app->window(), quitAction->shortcut());
+    // Through the menu bar, as a user quits: the "Trelvane" menu, then its last entry.
+    QMenuBar* bar = m_app->window()->menuBar();
+    QAction* menu = bar->actions().value(0);
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu).center());
+    ASSERT_TRUE(UserActions::chooseMenuEntry(QStringLiteral("Quit Trelvane")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_app->window()->isVisible(); }, UserActions::uiLimitMilliseconds));
     m_app.reset();
 }
@@ -157,6 +163,8 @@ ScanFacts WholeApplicationFixture::readScanData() const
     facts.data = store.load();
     facts.photoCount = int(facts.data.assetInfo.size());
     facts.faceCount = int(facts.data.faces.size());
+    for (const ScannedAssetInfo& info : std::as_const(facts.data.assetInfo))
+        ++facts.photoCountByLabel[info.sourceLabel];
     QHash<QUuid, QString> names;
     for (const PersonRecord& person : facts.data.persons)
         names.insert(person.id, person.name);

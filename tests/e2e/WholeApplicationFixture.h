@@ -25,6 +25,7 @@ struct ScanFacts {
     int photoCount = 0;
     int faceCount = 0;
     QHash<QString, int> photoCountByName;          // every person with a photo
+    QHash<QString, int> photoCountByLabel;         // photos by source label
     QHash<QString, QString> nameOfPersonWith;      // file path -> name of the person nearest its centre
 };
 
@@ -47,6 +48,8 @@ public:
     QList<std::pair<QString, QString>> exactCopies;
     QString resizedCopy;
     QString resizedOriginal;
+    // The file renamed in the viewer, under its new name.
+    QString renamedFile;
 
     // The current screen when it is (or holds) a T.
     template<typename T>
@@ -72,6 +75,8 @@ public:
     }
 
     int photoCount() const { return m_photoCount; }
+    // The shared labelled faces, one folder per person.
+    const QString& facesFolder() const { return m_faces; }
     static QString labelledPath(const QString& folder, const QString& person, int number);
     // The file a photo identifier names.
     QString pathOf(const QString& identifier) const;
@@ -101,6 +106,7 @@ protected:
 private:
     void clickSidebar(AppTab tab);
     void copyPhoto(const QString& from, const QString& to, const QDateTime& taken);
+    void setTaken(const QString& path, const QDateTime& taken);
 
     QString m_samples;
     QString m_faces;

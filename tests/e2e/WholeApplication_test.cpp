@@ -19,7 +19,19 @@
 #include "library/duplicates/DuplicateTile.h"
 #include "library/duplicates/DuplicatesView.h"
 #include "library/duplicates/FilledActionButton.h"
+#include "similar/SimilarDropZone.h"
+#include "similar/SimilarFaceTile.h"
+#include "similar/SimilarFacesView.h"
+#include "similar/SimilarResultsArea.h"
+#include "library/LibraryHeaders.h"
+#include "library/LibraryThumbnail.h"
+#include "library/LibraryView.h"
 #include "ui/kit/SwitchToggle.h"
+#include "viewer/PhotoDetailSheet.h"
+#include "viewer/PhotoInfoPanel.h"
+#include "viewer/PhotoViewerView.h"
+#include "viewer/RenameEditor.h"
+#include "viewer/SymbolButton.h"
 #include "ui/scan/AddFolderButton.h"
 #include "ui/widgets/RowListView.h"
 #include "ui/scan/ScanPageHost.h"
@@ -31,7 +43,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -258,6 +272,200 @@ void removeDuplicates(WholeApplicationFixture& f)
     }
 }
 
+// A real drop: a drag carrying the file's URL enters the drop zone and is dropped there.
+void dropFile(QWidget* zone, const QString& path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPointF centre = QRectF(zone->rect()).center();
+    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(zone, &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the drop zone takes a local image file";
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(zone, &drop);
+    ASSERT_TRUE(drop.isAccepted());
+}
+
+// A photo of one person that was never scanned, dropped on the similar-face screen: the
+// matches shown hold that person's scanned photos and nobody else's.
+void searchSimilarFaces(WholeApplicationFixture& f)
+{
+    auto* view = f.open<SimilarFacesView>(AppTab::similarFaces);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->showsDropZone());
+    const QString query = WholeApplicationFixture::labelledPath(f.facesFolder() + "/Vladimir_Putin", "Vladimir_Putin", 4);
+    ASSERT_NO_FATAL_FAILURE(dropFile(view->dropZone(), query));
+    SimilarResultsArea* results = view->resultsArea();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results->grid()->isVisible() || results->messageText().startsWith("No photos"); },
+                                WholeApplicationFixture::scanLimitMilliseconds))
+        << results->messageText().toStdString();
+
+    QSet<QString> shown;
+    TileGridView* grid = results->grid();
+    const int count = grid->sections().isEmpty() ? 0 : grid->sections()[0].count;
+    for (int item = 0; item < count; ++item) {
+        grid->scrollToItem({0, item});
+        SimilarFaceTile* tile = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (tile = qobject_cast<SimilarFaceTile*>(grid->cellFor({0, item}))) && tile->isVisible(); },
+                                    uiLimitMilliseconds));
+        shown.insert(f.pathOf(tile->identifier()));
+    }
+    EXPECT_EQ(results->countBadgeText(), QString::number(count));
+    QSet<QString> putin;
+    for (int n = 1; n <= WholeApplicationFixture::photosPerPerson; ++n)
+        putin.insert(WholeApplicationFixture::labelledPath(f.sourceFolder, "Vladimir_Putin", n));
+    putin.insert(f.resizedCopy);
+    for (const QString& path : putin)
+        EXPECT_TRUE(shown.contains(path)) << path.toStdString() << " is missing from the matches";
+    for (const QString& path : shown)
+        EXPECT_TRUE(putin.contains(path)) << path.toStdString() << " is not Vladimir Putin";
+}
+
+LibraryThumbnail* libraryTile(TileGridView* grid, TileIndex index)
+{
+    grid->scrollToItem(index);
+    LibraryThumbnail* tile = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] { return (tile = qobject_cast<LibraryThumbnail*>(grid->cellFor(index))) && tile->isVisible(); }, uiLimitMilliseconds);
+    return shown ? tile : nullptr;
+}
+
+QStringList sectionTitles(TileGridView* grid)
+{
+    QStringList titles;
+    for (const TileSection& section : grid->sections())
+        titles << section.title;
+    return titles;
+}
+
+// The photos a month section shows, each tile scrolled into view and read there (tiles are
+// recycled as the grid scrolls).
+QStringList monthPhotos(TileGridView* grid, int section)
+{
+    QStringList photos;
+    for (int item = 0; item < grid->sections().at(section).count; ++item) {
+        LibraryThumbnail* tile = libraryTile(grid, {section, item});
+        if (!tile) {
+            ADD_FAILURE() << "no tile " << item << " in section " << section;
+            continue;
+        }
+        photos << tile->identifier();
+    }
+    return photos;
+}
+
+// Library: both sources in the source menu, the folder's photos by month; the viewer opened
+// on a month steps through it and renames the last photo's file.
+void browseLibrary(WholeApplicationFixture& f)
+{
+    auto* library = f.open<LibraryView>(AppTab::library);
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(click(library->sourceButton()));
+    const QStringList entries = menuEntries();
+    ASSERT_EQ(entries.size(), 2) << entries.join(" | ").toStdString();
+    EXPECT_TRUE(entries[0].startsWith("Apple Photos Library")) << entries[0].toStdString();
+    const int folderPhotos = f.readScanData().photoCountByLabel.value("Family Trips");
+    EXPECT_EQ(entries[1], QStringLiteral("Family Trips \u2014 %1 photos").arg(folderPhotos));
+    ASSERT_TRUE(chooseMenuEntry(entries[1]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library->sourceButton()->text() == QStringLiteral("Family Trips \u00b7 %1").arg(folderPhotos); }, uiLimitMilliseconds))
+        << library->sourceButton()->text().toStdString();
+
+    TileGridView* grid = library->grid();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sectionTitles(grid).contains("August 2025"); }, uiLimitMilliseconds))
+        << sectionTitles(grid).join(" | ").toStdString();
+    EXPECT_TRUE(sectionTitles(grid).contains("March 2025")) << "the copy sent in March";
+    const int august = int(sectionTitles(grid).indexOf("August 2025"));
+    const QStringList month = monthPhotos(grid, august);
+    EXPECT_TRUE(month.contains("file:" + f.resizedCopy));
+    EXPECT_TRUE(month.contains("file:" + WholeApplicationFixture::labelledPath(f.sourceFolder, "Vladimir_Putin", 2)));
+    ASSERT_GE(month.size(), 2);
+
+    // The viewer on the month's first photo steps to its last.
+    LibraryThumbnail* first = libraryTile(grid, {august, 0});
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->squareRect().center());
+    PhotoDetailSheet* sheet = waitForWidget<PhotoDetailSheet>();
+    ASSERT_NE(sheet, nullptr);
+    PhotoViewerView* viewer = sheet->viewer();
+    EXPECT_EQ(viewer->current(), month.first());
+    EXPECT_EQ(viewer->counter()->text(), QStringLiteral("1 / %1").arg(month.size()));
+    for (int step = 1; step < month.size(); ++step) {
+        ASSERT_TRUE(click(viewer->nextButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->current() == month.at(step); }, uiLimitMilliseconds));
+        EXPECT_EQ(viewer->counter()->text(), QStringLiteral("%1 / %2").arg(step + 1).arg(month.size()));
+    }
+    EXPECT_FALSE(viewer->nextButton()->isEnabled() && viewer->nextButton()->isVisible()) << "the month ends here";
+
+    // Rename the last photo's file from the information panel.
+    const QString oldPath = f.pathOf(month.last());
+    const QString newPath = QFileInfo(oldPath).path() + "/Renamed in the viewer.jpg";
+    auto* pencil = viewer->infoPanel()->findChild<QAbstractButton*>("pencilButton");
+    ASSERT_TRUE(click(pencil));
+    RenameEditor* editor = viewer->infoPanel()->renameEditor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible(); }, uiLimitMilliseconds));
+    typeInto(editor->field(), "Renamed in the viewer");
+    QTest::keyClick(editor->field(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->current() == "file:" + newPath; }, uiLimitMilliseconds))
+        << viewer->current().toStdString() << " " << editor->error().value_or("").toStdString();
+    EXPECT_FALSE(QFile::exists(oldPath));
+    EXPECT_TRUE(QFile::exists(newPath));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWidgets<PhotoDetailSheet>().isEmpty(); }, uiLimitMilliseconds));
+
+    // The screen refreshes on the next turn of the event loop.
+    QStringList after;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        after = monthPhotos(grid, int(sectionTitles(grid).indexOf("August 2025")));
+        return after.contains("file:" + newPath);
+    }, uiLimitMilliseconds)) << "the grid follows the rename";
+    EXPECT_FALSE(after.contains(month.last()));
+    EXPECT_EQ(after.size(), month.size());
+    const ScanFacts facts = f.readScanData();
+    EXPECT_TRUE(facts.data.assetInfo.contains("file:" + newPath));
+    EXPECT_FALSE(facts.data.assetInfo.contains(month.last()));
+    f.renamedFile = newPath;
+}
+
+// What the user sees of the library state on People, the dashboard, Duplicates and Library.
+struct SeenState {
+    QHash<QString, QString> people;
+    QStringList figures;
+    QString matchBy;
+    bool noDuplicates = false;
+    QStringList sources;
+    QStringList folderMonths;
+    QStringList folderPhotos;
+};
+
+SeenState seenState(WholeApplicationFixture& f)
+{
+    SeenState seen;
+    auto* people = f.open<PeopleGridView>(AppTab::people);
+    EXPECT_NE(people, nullptr);
+    if (people && QTest::qWaitFor([&] { return !people->gridView()->sections().isEmpty(); }, uiLimitMilliseconds))
+        seen.people = f.shownPeople(people);
+    if (auto* dashboard = f.open<DashboardView>(AppTab::dashboard))
+        seen.figures = dashboard->statistics()->values();
+    if (auto* duplicates = f.open<DuplicatesView>(AppTab::duplicates)) {
+        seen.matchBy = duplicates->matchByButton()->text();
+        seen.noDuplicates = QTest::qWaitFor([&] { return duplicates->emptyLabel()->isVisible(); }, uiLimitMilliseconds);
+    }
+    auto* library = f.open<LibraryView>(AppTab::library);
+    if (!library || !click(library->sourceButton())) {
+        ADD_FAILURE() << "no Library source menu";
+        return seen;
+    }
+    seen.sources = menuEntries();
+    const QString folder = seen.sources.value(1);
+    EXPECT_TRUE(chooseMenuEntry(folder));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return library->selectedSourceLabel() == "Family Trips" && !library->grid()->sections().isEmpty(); },
+                                uiLimitMilliseconds));
+    seen.folderMonths = sectionTitles(library->grid());
+    for (int section = 0; section < seen.folderMonths.size(); ++section)
+        seen.folderPhotos << monthPhotos(library->grid(), section);
+    return seen;
+}
+
 } // namespace
 
 TEST_F(WholeApplicationFixture, scansRealPhotosAndEverythingTheUserDoesLasts)
@@ -290,4 +498,25 @@ TEST_F(WholeApplicationFixture, scansRealPhotosAndEverythingTheUserDoesLasts)
     ASSERT_NE(open<PeopleGridView>(AppTab::people), nullptr);
     ASSERT_NO_FATAL_FAILURE(managePeople(*this));
     ASSERT_NO_FATAL_FAILURE(removeDuplicates(*this));
+    ASSERT_NO_FATAL_FAILURE(searchSimilarFaces(*this));
+    ASSERT_NO_FATAL_FAILURE(browseLibrary(*this));
+
+    // Quit, and start a new window over the same home: everything is as it was left.
+    const SeenState before = seenState(*this);
+    const ScanFacts saved = readScanData();
+    EXPECT_EQ(before.people, cardTexts(saved.photoCountByName));
+    EXPECT_EQ(before.matchBy, "Match by: Exact Match");
+    EXPECT_TRUE(before.noDuplicates);
+    EXPECT_TRUE(before.folderPhotos.contains("file:" + renamedFile));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const SeenState after = seenState(*this);
+    EXPECT_EQ(after.people, before.people);
+    EXPECT_EQ(after.figures, before.figures);
+    EXPECT_EQ(after.matchBy, before.matchBy);
+    EXPECT_TRUE(after.noDuplicates);
+    EXPECT_EQ(after.sources, before.sources);
+    EXPECT_EQ(after.folderMonths, before.folderMonths);
+    EXPECT_EQ(after.folderPhotos, before.folderPhotos);
+    EXPECT_TRUE(readScanData().data == saved.data) << "starting changed the scan data";
 }

@@ -76,11 +76,31 @@ bool chooseFolder(const QString& folder)
     return false;
 }
 
-bool chooseMenuEntry(const QString& text)
+namespace {
+
+QMenu* openMenu()
 {
     QMenu* menu = nullptr;
     (void)QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
-                    uiLimitMilliseconds);
+                          uiLimitMilliseconds);
+    return menu;
+}
+
+} // namespace
+
+QStringList menuEntries()
+{
+    QStringList entries;
+    if (QMenu* menu = openMenu())
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                entries << action->text().remove(QLatin1Char('&'));
+    return entries;
+}
+
+bool chooseMenuEntry(const QString& text)
+{
+    QMenu* menu = openMenu();
     if (!menu)
         return false;
     for (QAction* action : menu->actions()) {

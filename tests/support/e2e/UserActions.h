@@ -67,6 +67,8 @@ void typeInto(QWidget* field, const QString& text);
 QString answerAlert(const QString& title, const QString& button);
 // Waits for the window's folder chooser and chooses `folder` in it.
 bool chooseFolder(const QString& folder);
+// Waits for the open popup menu and gives its entries' texts.
+QStringList menuEntries();
 // Waits for the open popup menu and clicks its entry `text`.
 bool chooseMenuEntry(const QString& text);
 

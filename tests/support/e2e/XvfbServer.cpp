@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,8 @@ XvfbServer::XvfbServer()
     const QByteArray fdText = QByteArray::number(pipeFds[1]);
     m_pid = fork();
     if (m_pid == 0) {
+        // The server goes with the test, also when the test dies without cleaning up.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(pipeFds[0]);
         const int devNull = open("/dev/null", O_RDWR);
         if (devNull >= 0) {
