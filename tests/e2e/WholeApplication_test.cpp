@@ -444,8 +444,12 @@ SeenState seenState(WholeApplicationFixture& f)
     EXPECT_NE(people, nullptr);
     if (people && QTest::qWaitFor([&] { return !people->gridView()->sections().isEmpty(); }, uiLimitMilliseconds))
         seen.people = f.shownPeople(people);
-    if (auto* dashboard = f.open<DashboardView>(AppTab::dashboard))
+    // The duplicate figures read "—" until the engine has grouped the photos after start-up.
+    if (auto* dashboard = f.open<DashboardView>(AppTab::dashboard)) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dashboard->statistics()->values().contains(DashboardFiguresBuilder::emDash()); },
+                                    WholeApplicationFixture::scanLimitMilliseconds));
         seen.figures = dashboard->statistics()->values();
+    }
     if (auto* duplicates = f.open<DuplicatesView>(AppTab::duplicates)) {
         seen.matchBy = duplicates->matchByButton()->text();
         seen.noDuplicates = QTest::qWaitFor([&] { return duplicates->emptyLabel()->isVisible(); }, uiLimitMilliseconds);
