@@ -18,12 +18,13 @@ bool DuplicateRemoval::start(const QHash<QString, QList<QStringList>>& markedGro
     m_isRemoving = true;
     emit isRemovingChanged();
     setProgress({0, int(markedGroups.size())});
-    run(QPointer<DuplicateRemoval>(this), &m_engine, RemovalGuard::prepare(markedGroups, m_resolve));
+    run(QPointer<DuplicateRemoval>(this), QPointer<FullLibraryScanViewModel>(&m_engine),
+        RemovalGuard::prepare(markedGroups, m_resolve));
     return true;
 }
 
-// The engine outlives every screen; only this object may be gone after a wait.
-QCoro::Task<> DuplicateRemoval::run(QPointer<DuplicateRemoval> self, FullLibraryScanViewModel* engine,
+// The engine outlives every screen, but not a shut-down: both may be gone after any wait.
+QCoro::Task<> DuplicateRemoval::run(QPointer<DuplicateRemoval> self, QPointer<FullLibraryScanViewModel> engine,
                                     RemovalGuard::Check check)
 {
     const int total = int(check.items.size());
@@ -32,7 +33,7 @@ QCoro::Task<> DuplicateRemoval::run(QPointer<DuplicateRemoval> self, FullLibrary
     const int leftOut = int(plan.leftOut.size());
 
     FullLibraryScanViewModel::DeleteCounts counts;
-    if (!plan.toRemove.isEmpty()) {
+    if (!plan.toRemove.isEmpty() && engine) {
         // Left-out photos count as handled at once, so the bar ends full.
         auto deleting = engine->deletePhotos(plan.toRemove, [self, leftOut](int done, int listed) {
             if (self)
@@ -47,8 +48,10 @@ QCoro::Task<> DuplicateRemoval::run(QPointer<DuplicateRemoval> self, FullLibrary
     // thread a while: one turn of the event loop between them lets the window paint.
     auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
     co_await turn;
-    auto warming = engine->warmSimilarPhotosCache();
-    co_await warming;
+    if (engine) {
+        auto warming = engine->warmSimilarPhotosCache();
+        co_await warming;
+    }
     if (self)
         self->finish({counts.removed, total, total - counts.removed});
 }

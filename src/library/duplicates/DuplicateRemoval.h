@@ -4,6 +4,7 @@
 #include "library/duplicates/RemovalGuard.h"
 
 #include <QObject>
+#include <QPointer>
 
 // Removes the marked duplicates through the engine: checks off the GUI thread that every
 // photo leaves another copy behind, hands the rest to the engine's batch deletion, follows
@@ -41,7 +42,7 @@ signals:
     void finished(DuplicateRemoval::Outcome outcome);
 
 private:
-    static QCoro::Task<> run(QPointer<DuplicateRemoval> self, FullLibraryScanViewModel* engine,
+    static QCoro::Task<> run(QPointer<DuplicateRemoval> self, QPointer<FullLibraryScanViewModel> engine,
                              RemovalGuard::Check check);
     void setProgress(Progress progress);
     void finish(Outcome outcome);

@@ -177,4 +177,20 @@ TEST_F(DuplicateRemovalTest, TheRemovalGoesOnWhenItsOwnerIsGone)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !engine.isDeleteInFlight(); }, 5000));
 }
 
+TEST_F(DuplicateRemovalTest, AnEngineGoneMidRemovalStillEndsAndReportsWhatWent)
+{
+    startWith({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    DuplicateRemoval removal(*engine, RemovalGuard::pathResolver(QString()));
+    QSignalSpy finished(&removal, &DuplicateRemoval::finished);
+    ASSERT_TRUE(removal.start({{fileId(paths[1]), {{fileId(paths[0]), fileId(paths[1])}}}}));
+    // The engine goes as at shut-down: usually while the copies are checked off the GUI thread,
+    // or just after the first move when that check was done at once.
+    engine.reset();
+
+    ASSERT_TRUE(finished.wait(5000));
+    const auto outcome = finished.at(0).at(0).value<DuplicateRemoval::Outcome>();
+    const int moved = QFile::exists(paths[1]) ? 0 : 1;
+    EXPECT_EQ(outcome, (DuplicateRemoval::Outcome{moved, 1, 1 - moved}));
+}
+
 } // namespace
