@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -210,4 +211,34 @@ TEST_F(LibraryViewTest, aRecycledTileNeverShowsThePictureOfItsPreviousPhoto)
     heldSlots.clear();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tile.hasImage(); }));
     EXPECT_TRUE(ImageFixtures::near(centre(), ImageFixtures::patternBlue));
+}
+
+TEST(MonthHeaderLook, theToggleAndTheMenuTextKeepTheirColoursInsideTheirButtons)
+{
+    MonthHeader header;
+    header.resize(400, MonthHeader::preferredHeight());
+    header.bind("March 2024", "13 items", true, false);
+    SourceMenuButton button;
+    button.show("folder", QString::fromUtf8("Pics \u00B7 14"));
+    for (QWidget* widget : {static_cast<QWidget*>(&header), static_cast<QWidget*>(&button)}) {
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+    }
+    const QImage headerPicture = header.grab().toImage();
+    const QImage buttonPicture = button.grab().toImage();
+    bool accentShown = false;
+    for (int y = 0; y < headerPicture.height(); ++y)
+        for (int x = 0; x < headerPicture.width(); ++x)
+            accentShown |= ImageFixtures::near(headerPicture.pixelColor(x, y), Palette::accent(), 30);
+    EXPECT_EQ(header.toggleText(), "Show All");
+    EXPECT_TRUE(accentShown);
+    // The button's darkest ink is its text colour, not black.
+    int darkest = 255 * 3;
+    for (int y = 0; y < buttonPicture.height(); ++y)
+        for (int x = 0; x < buttonPicture.width(); ++x) {
+            const QColor c = buttonPicture.pixelColor(x, y);
+            darkest = std::min(darkest, c.red() + c.green() + c.blue());
+        }
+    const QColor secondary = Palette::textSecondary();
+    EXPECT_NEAR(darkest, secondary.red() + secondary.green() + secondary.blue(), 60);
 }
