@@ -288,7 +288,7 @@ QCoro::Task<PhotoDeletionResult> DirectoryPhotoLibrary::deleteAssets(QList<Photo
     request.message = assets.size() == 1 ? QStringLiteral("The file will be moved to the Trash.")
                                          : QStringLiteral("The files will be moved to the Trash.");
     request.buttons = {QStringLiteral("Cancel"), QStringLiteral("Delete")};
-    request.defaultButton = 1;
+    request.defaultButton = 0;
     request.cancelButton = 0;
     request.destructiveButton = 1;
     auto asking = m_presenter->present(request);

@@ -178,6 +178,9 @@ TEST_F(DirectoryPhotoLibraryTest, DeletionIsConfirmedAndAllOrNothing)
     EXPECT_FALSE(QCoro::waitFor(library->deleteAssets(assets)).success);
     ASSERT_EQ(presenter->requests.size(), 1u);
     EXPECT_EQ(presenter->requests[0].title, "Delete 3 photos?");
+    // Return must not move photos to the Trash: the destructive answer is never the default.
+    EXPECT_EQ(presenter->requests[0].buttons[presenter->requests[0].defaultButton], "Cancel");
+    EXPECT_EQ(presenter->requests[0].buttons[presenter->requests[0].destructiveButton], "Delete");
     EXPECT_TRUE(desktop->trashRequests.isEmpty());
     EXPECT_TRUE(allPresent());
 
