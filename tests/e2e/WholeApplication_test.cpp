@@ -159,7 +159,11 @@ void managePeople(WholeApplicationFixture& f)
     const QString created = taken + " (2)";
     EXPECT_EQ(exportMessage, QStringLiteral("Exported %1 photo(s) of Colin Powell to \"%2\".")
                                  .arg(merged).arg(QFileInfo(created).fileName()));
-    EXPECT_EQ(QDir(created).entryList(QDir::Files).size(), merged);
+    QStringList exportedNames;
+    for (const QString& path : f.photosOf(facts, "Colin Powell"))
+        exportedNames << QFileInfo(path).fileName();
+    exportedNames.sort();
+    EXPECT_EQ(QDir(created).entryList(QDir::Files, QDir::Name), exportedNames) << "each photo once, under its own name";
     EXPECT_EQ(readAll(taken + "/Colin_Powell_0001.jpg"), "already here");
     EXPECT_EQ(QDir(taken).entryList(QDir::Files).size(), 1);
 
@@ -523,4 +527,8 @@ TEST_F(WholeApplicationFixture, scansRealPhotosAndEverythingTheUserDoesLasts)
     EXPECT_EQ(after.folderMonths, before.folderMonths);
     EXPECT_EQ(after.folderPhotos, before.folderPhotos);
     EXPECT_TRUE(readScanData().data == saved.data) << "starting changed the scan data";
+    ASSERT_GE(after.figures.size(), 3);
+    EXPECT_EQ(after.figures[0], QString::number(saved.photoCount));
+    EXPECT_EQ(after.figures[1], QString::number(saved.faceCount));
+    EXPECT_EQ(after.figures[2], QString::number(saved.photoCountByName.size()));
 }
