@@ -30,6 +30,7 @@ TEST_F(PhotoLibraryWiring, libraryDeletionAsksThroughTheWindowAndUsesTheDesktopT
     const auto library = PhotoLibrary::shared();
     const QList<PhotoAsset> assets = library->fetchAssets({QStringLiteral("a.png")});
     ASSERT_EQ(assets.size(), 1);
+    presenter->answer = [](const AlertRequest& request) { return int(request.buttons.indexOf(QStringLiteral("Delete"))); };
     std::optional<PhotoDeletionResult> result;
     auto run = [&]() -> QCoro::Task<> { result = co_await library->deleteAssets(assets); };
     auto task = run();
