@@ -3,6 +3,7 @@
 #include "app/TrelvaneApplication.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/MainWindow.h"
+#include "app/about/AboutPopoverState.h"
 #include "app/shell/screenshots/ScreenshotSupport.h"
 #include "dashboard/ManageSourcesView.h"
 #include "engine/FullLibraryScanViewModel.h"
@@ -88,6 +89,7 @@ QCoro::Task<> run(TrelvaneApplication& app, QString folder, QString sourceFolder
     app.showAbout();
     co_await QCoro::sleepFor(400ms);
     saveScreenshot(window->grab(), folder + QStringLiteral("/7-about.png"));
+    app.aboutState().setIsPresented(false);
 
     // The photo detail sheet over a photo file, with its rename editor open, and over a
     // library item.

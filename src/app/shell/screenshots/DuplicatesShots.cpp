@@ -44,9 +44,6 @@ QMessageBox* visibleMessageBox(MainWindow* window)
 QCoro::Task<> photographDuplicates(ScreenshotScene scene)
 {
     QPointer<MainWindow> window = scene.window;
-    // The About card may still be open from an earlier picture; its close button puts it away.
-    if (auto* close = window->findChild<QAbstractButton*>(QStringLiteral("aboutClose")); close && close->isVisible())
-        close->click();
     scene.content->setSelection(AppTab::duplicates);
     co_await QCoro::sleepFor(600ms);
     if (!window)

@@ -1,6 +1,5 @@
 #include "app/shell/screenshots/ScreenshotSupport.h"
 
-#include "app/about/AboutOverlay.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/MainWindow.h"
 #include "engine/FullLibraryScanViewModel.h"
@@ -31,10 +30,6 @@ QCoro::Task<> photographLibrary(ScreenshotScene scene)
     if (!window)
         co_return;
     FullLibraryScanViewModel& engine = content->engine();
-
-    // The About card may still be up from an earlier picture: closed as its close button does.
-    if (auto* about = window->findChild<AboutOverlay*>(); about && about->card())
-        emit about->card()->closeRequested();
 
     // The first source's months, scrolled to the second month so the picture shows a screen
     // the user reaches by scrolling, with more than one header on it.

@@ -1,7 +1,6 @@
 #include "app/shell/screenshots/ScreenshotSupport.h"
 
 #include "app/shell/ContentView.h"
-#include "app/about/AboutOverlay.h"
 #include "app/shell/MainWindow.h"
 #include "engine/FullLibraryScanViewModel.h"
 #include "services/records/PhotoIdentifier.h"
@@ -22,7 +21,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -96,17 +94,6 @@ QCoro::Task<> photographSimilarFaces(ScreenshotScene scene)
     const QString libraryFolder = content->screenEnvironment().photoLibraryFolder;
     if (!model)
         co_return;
-    // The About card an earlier scene left open would cover the screen: a click beside it
-    // closes it.
-    if (QWidget* about = content->aboutOverlay(); about && about->isVisible()) {
-        const QPointF beside(4, 4);
-        QMouseEvent press(QEvent::MouseButtonPress, beside, about->mapToGlobal(beside), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(about, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, beside, about->mapToGlobal(beside), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(about, &release);
-    }
     model->reset();
     content->setSelection(AppTab::similarFaces);
     co_await QCoro::sleepFor(600ms);
