@@ -147,14 +147,15 @@ TEST_F(PeopleGridViewTest, ExportingShowsProgressOnThatCardAndClosesActionsElsew
     EXPECT_EQ(chooser->requests[0].message,
               "Choose a folder to export Anna's photos into. Set a default in Settings to skip this next time.");
     ASSERT_TRUE(engine->exportingPersonID().has_value());
+    // Read before the event loop turns: three small copies may finish within one turn.
+    const PersonMenuState state = PersonMenuState::of(*engine);
+    EXPECT_FALSE(state.exportEnabled);
+    EXPECT_FALSE(state.deleteEnabled);
     QCoreApplication::processEvents();
     const QList<PersonCard*> cards = cellsOf<PersonCard>(view.gridView(), 2);
     ASSERT_EQ(cards.size(), 2);
     EXPECT_TRUE(cards[0]->trailing()->isShowingProgress());
     EXPECT_FALSE(cards[1]->trailing()->isShowingProgress());
-    const PersonMenuState state = PersonMenuState::of(*engine);
-    EXPECT_FALSE(state.exportEnabled);
-    EXPECT_FALSE(state.deleteEnabled);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !presenter->requests.isEmpty(); }, 5000));
     EXPECT_EQ(presenter->requests.last().title, "Export");
