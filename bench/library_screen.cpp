@@ -2,7 +2,7 @@
 // JPEGs in 150 months, as the window does on a tab switch, and prints one JSON line:
 //   first_paint_ms   screen made to its first month headers painted (goal: under 300)
 //   first_screen_ms  screen made to every visible thumbnail decoded and painted (goal: under 500)
-//   frame_ms_p95     a brisk scripted scroll to the end at 60 frames a second, each frame from
+//   frame_ms_p95     a brisk scripted scroll to the end, 120 pixels a frame at 60 a second, each from
 //                    its due time to painted, so work that makes a frame late counts (goal: under 16)
 //   rss_growth_mb    resident memory after scrolling everything and loading the last screen,
 //                    less before the tab switch (goal: under 350, bounded by the image cache)
