@@ -38,6 +38,7 @@
 #include "ui/scan/ScanSourceSelectionView.h"
 #include "ui/scan/ScanningOverlay.h"
 #include "ui/scan/SelectableSourceRow.h"
+#include "ui/scan/StartScanButton.h"
 #include "ui/kit/GradientPill.h"
 #include "ui/widgets/TileGridView.h"
 
@@ -531,4 +532,21 @@ TEST_F(WholeApplicationFixture, scansRealPhotosAndEverythingTheUserDoesLasts)
     EXPECT_EQ(after.figures[0], QString::number(saved.photoCount));
     EXPECT_EQ(after.figures[1], QString::number(saved.faceCount));
     EXPECT_EQ(after.figures[2], QString::number(saved.photoCountByName.size()));
+
+    // Scanning again finds nothing new: the renamed file is not a new photo, the removed
+    // ones stay removed, and nobody's faces move.
+    dashboard = open<DashboardView>(AppTab::dashboard);
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_TRUE(click(dashboard->header()->startControl()));
+    ScanSourceSelectionView* sheet = waitForWidget<ScanSourceSelectionView>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->rows().size(), 2) << "the folder source is remembered";
+    EXPECT_TRUE(sheet->rows()[0]->isChecked() && sheet->rows()[1]->isChecked());
+    ASSERT_TRUE(click(sheet->startButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* people = screen<PeopleGridView>();
+        auto* start = people ? people->findChild<StartScanButton*>() : nullptr;
+        return start && start->text() == "Start New Scan" && !people->pageHost()->overlay()->isVisible();
+    }, scanLimitMilliseconds)) << "the second scan did not end";
+    EXPECT_TRUE(readScanData().data == saved.data) << "the second scan changed the scan data";
 }

@@ -51,6 +51,8 @@ int main(int argc, char** argv)
     for (const char* name : {"WAYLAND_DISPLAY", "XAUTHORITY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE",
                              "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME"})
         qunsetenv(name);
+    // The whole window's texts (month names, dates) read the same on every machine.
+    qputenv("LC_ALL", "C.UTF-8");
 #endif
 
     ::testing::InitGoogleTest(&argc, argv);
