@@ -3,6 +3,7 @@
 #include "services/folders/FolderScanService.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -320,7 +321,10 @@ TEST_F(ScanFixture, LibraryPhotosComeFirstNewestFirstWithTheirCreationDates)
                   .join("\n")
                   .toStdString());
     EXPECT_EQ(scan.photosPermissionGranted(), true);
-    EXPECT_EQ(library->imageRequests, QStringList({"new", "broken", "old"}));
+    // Two lanes: the two newest are asked for side by side, in either order, the oldest after.
+    ASSERT_EQ(library->imageRequests.size(), 3);
+    EXPECT_EQ(QSet<QString>({library->imageRequests[0], library->imageRequests[1]}), QSet<QString>({"new", "broken"}));
+    EXPECT_EQ(library->imageRequests[2], "old");
     const LibraryScanData& data = scan.scanData();
     const ScannedAssetInfo& info = data.assetInfo["photos:new"];
     EXPECT_EQ(info.sourceLabel, "Apple Photos Library");
