@@ -10,23 +10,10 @@
 #include <QLabel>
 #include <QPainter>
 
-namespace {
-
-// A label inside a button draws in the button's text role unless told otherwise, which
-// would lose the colour it was given.
-QLabel* buttonTextLabel(const QFont& font, const QColor& color, QWidget* button)
-{
-    QLabel* label = makeTextLabel({}, font, color, button);
-    label->setForegroundRole(QPalette::WindowText);
-    return label;
-}
-
-} // namespace
-
 SourceMenuButton::SourceMenuButton(QWidget* parent)
     : TapArea(parent)
     , m_symbol(new SymbolLabel(QStringLiteral("folder"), 14, Palette::accent(), this))
-    , m_text(buttonTextLabel(Fonts::weighted(Fonts::callout(), QFont::DemiBold), Palette::textSecondary(), this))
+    , m_text(makeTextLabel({}, Fonts::weighted(Fonts::callout(), QFont::DemiBold), Palette::textSecondary(), this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 9, 14, 9);
@@ -68,7 +55,7 @@ MonthHeader::MonthHeader(QWidget* parent)
     , m_title(makeTextLabel({}, Fonts::bold(Fonts::subheadline()), Palette::textSecondary(), this))
     , m_count(makeTextLabel({}, Fonts::caption(), Palette::textMuted(), this))
     , m_toggle(new TapArea(this))
-    , m_toggleText(buttonTextLabel(Fonts::caption(), Palette::accent(), m_toggle))
+    , m_toggleText(makeTextLabel({}, Fonts::caption(), Palette::accent(), m_toggle))
 {
     auto* toggleRow = new QHBoxLayout(m_toggle);
     toggleRow->setContentsMargins(0, 0, 0, 0);

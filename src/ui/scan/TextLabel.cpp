@@ -10,5 +10,7 @@ QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& colo
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
+    // Inside a button a label would draw in the button's text role and lose its colour.
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }
