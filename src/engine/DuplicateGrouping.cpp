@@ -244,6 +244,20 @@ QList<FullLibraryScanViewModel::DuplicateGroup> FullLibraryScanViewModel::duplic
     return groups;
 }
 
+void FullLibraryScanViewModel::scheduleSimilarPhotosWarmUp()
+{
+    if (m_similarWarmUpScheduled)
+        return;
+    m_similarWarmUpScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_similarWarmUpScheduled = false;
+            warmSimilarPhotosCache();
+        },
+        Qt::QueuedConnection);
+}
+
 QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
 {
     const qint64 revision = m_scanRevision;
@@ -260,10 +274,13 @@ QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
         if (!self)
             co_return;
     }
-    // Data that changed meanwhile makes the result stale; the warm-up that follows the
-    // change will publish instead.
-    if (m_scanRevision != revision)
+    // Data that changed meanwhile makes the result stale: another warm-up groups the new
+    // data, unless a scan runs, which warms the cache when it ends.
+    if (m_scanRevision != revision) {
+        if (!m_isScanning)
+            scheduleSimilarPhotosWarmUp();
         co_return;
+    }
 
     const DuplicateGrouper grouper(m_scanData, m_enabledSourceLabels);
     QList<DuplicateGroup> groups = grouper.makeDuplicateGroups(clusters, candidates);

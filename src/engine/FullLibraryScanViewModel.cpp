@@ -463,4 +463,8 @@ void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)
 
     scanDataDidChange(changes);
     saveScanData();
+    // The similar-photo groups and the duplicate figures drawn from them follow the removal
+    // (a warm-up in flight drops its now stale result); a running scan groups when it ends.
+    if (!m_isScanning)
+        scheduleSimilarPhotosWarmUp();
 }

@@ -422,6 +422,8 @@ private:
                             std::function<void()> completion);
 
     // ---- duplicates (DuplicateGrouping.cpp) ----------------------------------------------
+    // Warms the similar-photos cache on the next event-loop turn, once however often asked.
+    void scheduleSimilarPhotosWarmUp();
 
     struct DuplicateCacheEntry {
         qint64 revision = 0;
@@ -465,6 +467,7 @@ private:
     OptionalRenameEvent m_renameEvent;
     OptionalDuplicateSummary m_duplicateSummary;
     QHash<QString, DuplicateCacheEntry> m_duplicateGroupsCache;
+    bool m_similarWarmUpScheduled = false;
     QHash<QString, QString> m_photosFileNameCache;
     ScanEnvironment m_scanEnvironment;
     std::shared_ptr<ScanAnalyzer> m_scanAnalyzer;

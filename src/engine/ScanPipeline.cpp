@@ -294,7 +294,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         m_scanStartDate.reset();
         emit scanStartDateChanged();
         saveEnabledSourceLabels();
-        QMetaObject::invokeMethod(this, [this] { warmSimilarPhotosCache(); }, Qt::QueuedConnection);
+        scheduleSimilarPhotosWarmUp();
         co_return;
     }
 
@@ -345,7 +345,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
                       .arg(visiblePhotoCount()));
     m_isScanning = false;
     emit isScanningChanged();
-    QMetaObject::invokeMethod(this, [this] { warmSimilarPhotosCache(); }, Qt::QueuedConnection);
+    scheduleSimilarPhotosWarmUp();
     if (StoredSettings::notifyOnScanComplete(*m_settings))
         postScanCompleteNotification();
 }

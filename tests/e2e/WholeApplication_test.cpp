@@ -12,6 +12,7 @@
 #include "people/PeopleStatusSummary.h"
 #include "people/PeopleTexts.h"
 #include "people/PersonCard.h"
+#include "people/PersonDetailView.h"
 #include "people/PersonMenuOrProgress.h"
 #include "people/PersonMergePickerView.h"
 #include "people/RenamePersonSheet.h"
@@ -28,6 +29,7 @@
 #include "library/LibraryView.h"
 #include "ui/kit/SwitchToggle.h"
 #include "viewer/PhotoDetailSheet.h"
+#include "viewer/PanelActionButton.h"
 #include "viewer/PhotoInfoPanel.h"
 #include "viewer/PhotoViewerView.h"
 #include "viewer/RenameEditor.h"
@@ -381,7 +383,6 @@ void browseLibrary(WholeApplicationFixture& f)
     EXPECT_TRUE(sectionTitles(grid).contains("March 2025")) << "the copy sent in March";
     const int august = int(sectionTitles(grid).indexOf("August 2025"));
     const QStringList month = monthPhotos(grid, august);
-    EXPECT_TRUE(month.contains("file:" + f.resizedCopy));
     EXPECT_TRUE(month.contains("file:" + WholeApplicationFixture::labelledPath(f.sourceFolder, "Vladimir_Putin", 2)));
     ASSERT_GE(month.size(), 2);
 
@@ -429,6 +430,75 @@ void browseLibrary(WholeApplicationFixture& f)
     EXPECT_TRUE(facts.data.assetInfo.contains("file:" + newPath));
     EXPECT_FALSE(facts.data.assetInfo.contains(month.last()));
     f.renamedFile = newPath;
+}
+
+// A person opened from People: the sheet steps through the person's photos and deletes one
+// of them, which goes to the Trash and leaves the person's count.
+void deleteFromPersonSheet(WholeApplicationFixture& f)
+{
+    ScanFacts facts = f.readScanData();
+    const QString putin = facts.nameOfPersonWith.value(
+        WholeApplicationFixture::labelledPath(f.sourceFolder, "Vladimir_Putin", 1));
+    const QStringList photos = f.photosOf(facts, putin);
+    ASSERT_GE(photos.size(), 3);
+    auto* people = f.open<PeopleGridView>(AppTab::people);
+    ASSERT_NE(people, nullptr);
+    PersonCard* card = f.cardNamed(people, putin);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->countLabel()->text(), PeopleTexts::cardPhotosText(photos.size()));
+    ASSERT_TRUE(click(card));
+    PersonDetailView* sheet = waitForWidget<PersonDetailView>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->nameLabel()->text(), putin);
+    EXPECT_EQ(sheet->countLabel()->text(), PeopleTexts::photoCountText(photos.size()));
+    PhotoViewerView* viewer = sheet->viewer();
+    ASSERT_TRUE(sheet->isShowingViewer());
+    EXPECT_EQ(viewer->counter()->text(), QStringLiteral("1 / %1").arg(photos.size()));
+    QStringList seen{f.pathOf(viewer->current())};
+    for (int step = 1; step < photos.size(); ++step) {
+        ASSERT_TRUE(click(viewer->nextButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.pathOf(viewer->current()) != seen.last(); }, uiLimitMilliseconds));
+        seen << f.pathOf(viewer->current());
+    }
+    QStringList sortedSeen = seen;
+    QStringList sortedPhotos = photos;
+    sortedSeen.sort();
+    sortedPhotos.sort();
+    EXPECT_EQ(sortedSeen, sortedPhotos) << "the sheet steps through the person's photos";
+
+    // Step back to the resized copy and delete it: its similar-photo group goes with it.
+    const QString doomed = f.resizedCopy;
+    const auto target = seen.indexOf(doomed);
+    ASSERT_GE(target, 0);
+    for (auto at = seen.size() - 1; at > target; --at) {
+        ASSERT_TRUE(click(viewer->previousButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.pathOf(viewer->current()) == seen.at(at - 1); }, uiLimitMilliseconds));
+    }
+    ASSERT_TRUE(click(viewer->infoPanel()->button(PhotoInfoTexts::Action::deletePhoto)));
+    ASSERT_FALSE(answerAlert(PeopleTexts::deletePhotoTitle, "Delete").isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->countLabel()->text() == PeopleTexts::photoCountText(photos.size() - 1); },
+                                uiLimitMilliseconds)) << sheet->countLabel()->text().toStdString();
+    EXPECT_NE(f.pathOf(viewer->current()), doomed);
+    EXPECT_EQ(viewer->counter()->text().section(" / ", 1), QString::number(photos.size() - 1));
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/";
+    EXPECT_FALSE(QFile::exists(doomed));
+    EXPECT_TRUE(QFile::exists(trash + QFileInfo(doomed).fileName()));
+    ASSERT_TRUE(click(sheet->closeButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWidgets<PersonDetailView>().isEmpty(); }, uiLimitMilliseconds));
+    card = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        PersonCard* now = f.cardNamed(f.screen<PeopleGridView>(), putin, false);
+        return now && now->countLabel()->text() == PeopleTexts::cardPhotosText(photos.size() - 1);
+    }, uiLimitMilliseconds)) << "the card shows one photo fewer";
+    facts = f.readScanData();
+    EXPECT_EQ(f.photosOf(facts, putin).size(), photos.size() - 1);
+    EXPECT_FALSE(f.photosOf(facts, putin).contains(doomed));
+
+    // With the copy gone, the dashboard counts no duplicate group any more.
+    auto* dashboard = f.open<DashboardView>(AppTab::dashboard);
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dashboard->statistics()->values().value(3) == "0"; }, uiLimitMilliseconds))
+        << dashboard->statistics()->values().join(" | ").toStdString();
 }
 
 // What the user sees of the library state on People, the dashboard, Duplicates and Library.
@@ -508,6 +578,7 @@ TEST_F(WholeApplicationFixture, scansRealPhotosAndEverythingTheUserDoesLasts)
     ASSERT_NO_FATAL_FAILURE(managePeople(*this));
     ASSERT_NO_FATAL_FAILURE(removeDuplicates(*this));
     ASSERT_NO_FATAL_FAILURE(searchSimilarFaces(*this));
+    ASSERT_NO_FATAL_FAILURE(deleteFromPersonSheet(*this));
     ASSERT_NO_FATAL_FAILURE(browseLibrary(*this));
 
     // Quit, and start a new window over the same home: everything is as it was left.

@@ -1,5 +1,7 @@
 #include "ScanFixture.h"
 
+#include <QSignalSpy>
+
 #include <limits>
 
 namespace {
@@ -163,6 +165,28 @@ TEST_F(DuplicateGrouping, WarmUpPublishesTheSummaryOfTheCurrentData)
     EXPECT_EQ(engine.duplicateGroups(Criteria::similarPhotos).size(), 2);
 }
 
+// Photos removed anywhere (a person's group, one photo, a missing source) change the groups:
+// the summary the dashboard shows is worked out again without a scan.
+TEST_F(DuplicateGrouping, RemovingPhotosPublishesTheSummaryAgain)
+{
+    photo("file:/a/keep").perceptualHash = base;
+    photo("file:/a/copy").perceptualHash = base;
+    data.assetInfo["file:/a/keep"].pixelCount = 9;
+    data.assetInfo["file:/a/copy"].fileSizeBytes = 1000;
+    auto& engine = startWithData();
+    engine.warmSimilarPhotosCache();
+    ASSERT_TRUE(waitFor([&] { return engine.duplicateSummary().has_value(); }));
+    ASSERT_EQ(engine.duplicateSummary()->groupCount, 1);
+
+    QSignalSpy published(&engine, &FullLibraryScanViewModel::duplicateSummaryChanged);
+    engine.removeAssets({"file:/a/copy"});
+    engine.removeAssets({"file:/a/other"});
+    ASSERT_TRUE(waitFor([&] { return engine.duplicateSummary()->groupCount == 0; }));
+    EXPECT_EQ(engine.duplicateSummary()->recoverableBytes, 0);
+    EXPECT_TRUE(engine.duplicateGroups(Criteria::similarPhotos).isEmpty());
+    EXPECT_EQ(published.count(), 1) << "removals in one turn are grouped once";
+}
+
 TEST_F(DuplicateGrouping, WarmUpOfChangedDataIsDropped)
 {
     for (int i = 0; i < 2000; ++i)
@@ -181,6 +205,20 @@ TEST_F(DuplicateGrouping, WarmUpOfChangedDataIsDropped)
     EXPECT_EQ(engine.duplicateSummary()->groupCount, 0);
     EXPECT_EQ(engine.duplicateSummary()->recoverableBytes, 0);
     EXPECT_TRUE(engine.duplicateGroups(Criteria::similarPhotos).isEmpty());
+}
+
+TEST_F(DuplicateGrouping, AWarmUpOvertakenByAnyChangeGroupsAgain)
+{
+    for (int i = 0; i < 2000; ++i)
+        photo(QStringLiteral("file:/a/%1").arg(i)).perceptualHash = base ^ (quint64(i) << 40);
+    const PersonRecord ann = addPerson(data, "Ann", "file:/a/0");
+    auto& engine = startWithData();
+    // A rename changes no group, but the warm-up cannot know that: it groups again rather
+    // than leave the dashboard without figures.
+    auto warming = engine.warmSimilarPhotosCache();
+    engine.renamePerson(ann.id, "Anne");
+    ASSERT_TRUE(waitFor([&] { return warming.isReady() && engine.duplicateSummary().has_value(); }));
+    EXPECT_EQ(engine.duplicateSummary()->groupCount, 1);
 }
 
 TEST_F(DuplicateGrouping, RecoverableBytesStopAtTheLargestValueInsteadOfWrapping)
