@@ -252,14 +252,18 @@ void FullLibraryScanViewModel::scheduleSimilarPhotosWarmUp()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_similarWarmUpScheduled = false;
-            warmSimilarPhotosCache();
+            // A warm-up started directly since then has taken this one's place.
+            if (std::exchange(m_similarWarmUpScheduled, false))
+                warmSimilarPhotosCache();
         },
         Qt::QueuedConnection);
 }
 
 QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
 {
+    // This one groups the current data, so a scheduled one would only do it again; a change
+    // from here on schedules another.
+    m_similarWarmUpScheduled = false;
     const qint64 revision = m_scanRevision;
     std::vector<Candidate> candidates = DuplicateGrouper(m_scanData, m_enabledSourceLabels).similarPhotoCandidates();
     std::vector<std::vector<int>> clusters;

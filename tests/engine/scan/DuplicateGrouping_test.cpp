@@ -187,6 +187,23 @@ TEST_F(DuplicateGrouping, RemovingPhotosPublishesTheSummaryAgain)
     EXPECT_EQ(published.count(), 1) << "removals in one turn are grouped once";
 }
 
+TEST_F(DuplicateGrouping, AWarmUpStartedAfterARemovalTakesTheScheduledOnesPlace)
+{
+    photo("file:/a/keep").perceptualHash = base;
+    photo("file:/a/copy").perceptualHash = base;
+    auto& engine = startWithData();
+    QSignalSpy published(&engine, &FullLibraryScanViewModel::duplicateSummaryChanged);
+    engine.removeAssets({"file:/a/copy"});
+    // As the duplicates screen does after its removal. One photo is left, so this grouping
+    // publishes at once; the one the removal scheduled would publish again in the next turn.
+    engine.warmSimilarPhotosCache();
+    ASSERT_EQ(published.count(), 1);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(published.count(), 1) << "the same data grouped twice";
+    EXPECT_EQ(engine.duplicateSummary()->groupCount, 0);
+}
+
 TEST_F(DuplicateGrouping, WarmUpOfChangedDataIsDropped)
 {
     for (int i = 0; i < 2000; ++i)
