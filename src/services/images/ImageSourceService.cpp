@@ -2,6 +2,7 @@
 
 #include "platform/decoders/ImageDecoder.h"
 #include "services/analysis/ImageAnalysis.h"
+#include "services/images/DecodeByteBudget.h"
 #include "services/images/ImageCache.h"
 #include "services/images/ImageLoadLimiter.h"
 #include "services/records/PhotoIdentifier.h"
@@ -12,8 +13,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+
+#include <malloc.h>
 
 namespace {
+
+// Decoded pictures are big and short-lived. glibc raises its mmap threshold each time such
+// a buffer is freed, after which the next ones come from the decoding threads' arenas, which
+// fragment and are never given back: held-down arrow keys grew the process by a gigabyte.
+// A fixed threshold keeps every buffer above it in its own mapping, returned when freed.
+void keepPictureBuffersOutOfArenas()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (mallopt(M_MMAP_THRESHOLD, 1024 * 1024) != 1)
+            qWarning("could not fix the allocator's mmap threshold; decoded pictures may stay resident");
+    });
+}
 
 QThreadPool& decodingPool()
 {
@@ -28,11 +45,28 @@ bool isUsableSize(QSizeF size)
 
 constexpr double thumbnailPadding = 0.45;
 
+// Waits for the decode's memory, then decodes, unless the requester gave up first: a photo
+// the user stepped past is never decoded once its turn comes. The estimate is the full-size
+// picture, as some formats decode whole before scaling.
+std::optional<QImage> decodeWithinBudget(const QString& path, double maxDimension, const CancellationToken& cancellation)
+{
+    const auto abandoned = [&cancellation] { return cancellation.isCancelled(); };
+    if (abandoned())
+        return std::nullopt;
+    const std::optional<QSize> stored = ImageDecoder::storedPixelSize(path);
+    const qint64 bytes = stored ? qint64(stored->width()) * stored->height() * 4 : 0;
+    const auto lease = DecodeByteBudget::shared().take(bytes, abandoned);
+    if (!lease)
+        return std::nullopt;
+    return ImageSourceService::decodeThumbnail(path, maxDimension);
+}
+
 } // namespace
 
 ImageSourceService::ImageSourceService(std::shared_ptr<PhotoLibraryService> photoLibraryService)
     : m_photoLibraryService(std::move(photoLibraryService))
 {
+    keepPictureBuffersOutOfArenas();
 }
 
 QCoro::Task<std::optional<QImage>> ImageSourceService::image(QString photoIdentifier, QSizeF targetSize,
@@ -58,7 +92,7 @@ QCoro::Task<std::optional<QImage>> ImageSourceService::image(QString photoIdenti
     std::optional<QImage> loaded;
     const QString rest = PhotoIdentifier::rest(photoIdentifier);
     if (kind == PhotoIdentifier::Kind::File) {
-        auto decoding = decodeOffMain(rest, std::max(targetSize.width(), targetSize.height()));
+        auto decoding = decodeOffMain(rest, std::max(targetSize.width(), targetSize.height()), cancellation);
         loaded = co_await decoding;
     } else {
         const auto asset = photoLibraryService->asset(rest);
@@ -93,17 +127,23 @@ QCoro::Task<std::optional<QImage>> ImageSourceService::personThumbnail(PersonRec
     co_return photo;
 }
 
-QCoro::Task<std::optional<QImage>> ImageSourceService::decodeOffMain(QString path, double maxDimension)
+QCoro::Task<std::optional<QImage>> ImageSourceService::decodeOffMain(QString path, double maxDimension,
+                                                                     CancellationToken cancellation)
 {
+    // A cancel wakes the decode if it still waits for memory, so it leaves the queue at once.
+    const CancellationToken::Subscription wake
+        = cancellation.subscribe([] { DecodeByteBudget::shared().wakeAll(); });
     // Made outside the co_await: GCC 12 destroys a lambda built inside one twice.
-    QFuture<std::optional<QImage>> decoded
-        = QtConcurrent::run(&decodingPool(), [path, maxDimension] { return decodeThumbnail(path, maxDimension); });
+    QFuture<std::optional<QImage>> decoded = QtConcurrent::run(&decodingPool(), [path, maxDimension, cancellation] {
+        return decodeWithinBudget(path, maxDimension, cancellation);
+    });
     std::optional<QImage> image = co_await decoded;
     co_return image;
 }
 
 std::optional<QImage> ImageSourceService::decodeThumbnail(const QString& path, double maxDimension)
 {
+    keepPictureBuffersOutOfArenas();
     if (!std::isfinite(maxDimension) || maxDimension <= 0)
         return std::nullopt;
     const int side = int(std::clamp(std::floor(maxDimension), 1.0, double(1 << 30)));

@@ -37,8 +37,11 @@ public:
     QCoro::Task<std::optional<QImage>> personThumbnail(PersonRecord person, double side,
                                                        CancellationToken cancellation = {}) const;
 
-    // decodeThumbnail() on the decoding pool, awaited.
-    static QCoro::Task<std::optional<QImage>> decodeOffMain(QString path, double maxDimension);
+    // decodeThumbnail() on the decoding pool, awaited, once the decode's memory fits the
+    // process-wide DecodeByteBudget. Nothing, without decoding, when `cancellation` is
+    // cancelled before the decode starts.
+    static QCoro::Task<std::optional<QImage>> decodeOffMain(QString path, double maxDimension,
+                                                            CancellationToken cancellation = {});
 
     // The file's image, upright, with its longer side at most maxDimension. Any thread.
     static std::optional<QImage> decodeThumbnail(const QString& path, double maxDimension);

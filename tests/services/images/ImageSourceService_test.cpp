@@ -2,6 +2,7 @@
 
 #include "platform/ImageFixtures.h"
 #include "services/FakePhotoLibrary.h"
+#include "services/images/DecodeByteBudget.h"
 #include "services/images/ImageCache.h"
 #include "services/images/ImageLoadLimiter.h"
 
@@ -154,6 +155,34 @@ TEST_F(ImageSourceServiceTest, FilesAreDecodedFittedAndCached)
     EXPECT_TRUE(ImageCache::shared().object("file:" + path + "|100").has_value());
 
     EXPECT_FALSE(QCoro::waitFor(load("file:" + dir.filePath("missing.jpg"))).has_value());
+}
+
+TEST_F(ImageSourceServiceTest, FileLoadCancelledWhileWaitingForDecodeMemoryNeverDecodes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.jpg");
+    ASSERT_TRUE(ImageFixtures::write(path, ImageFixtures::pattern(QSize(400, 300))));
+    DecodeByteBudget& budget = DecodeByteBudget::shared();
+    std::optional<DecodeByteBudget::Lease> everything
+        = budget.take(DecodeByteBudget::defaultBudget, [] { return false; });
+    ASSERT_TRUE(everything.has_value());
+
+    CancellationToken token;
+    auto superseded = load("file:" + path, {100, 100}, token);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.waiting() == 1; }, 5000));
+    token.cancel();
+    // It leaves the queue at once, although the memory it waited for is still held.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.waiting() == 0; }, 5000));
+    EXPECT_FALSE(QCoro::waitFor(std::move(superseded)).has_value());
+    EXPECT_FALSE(ImageCache::shared().object(ImageCache::key("file:" + path, 100, 100)).has_value());
+    EXPECT_EQ(budget.inFlight(), DecodeByteBudget::defaultBudget);
+
+    // A live request waits for the memory and then decodes.
+    auto wanted = load("file:" + path, {100, 100});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.waiting() == 1; }, 5000));
+    everything.reset();
+    EXPECT_TRUE(QCoro::waitFor(std::move(wanted)).has_value());
+    EXPECT_EQ(budget.inFlight(), 0);
 }
 
 TEST_F(ImageSourceServiceTest, PersonThumbnailLoadSizeAndFaceCrop)
