@@ -2,6 +2,7 @@
 
 #include "ui/theme/Icons.h"
 #include "ui/theme/Shapes.h"
+#include "viewer/WidgetRendering.h"
 
 #include <QPainter>
 
@@ -21,18 +22,21 @@ void SymbolButton::setSymbol(const QString& symbol)
     if (m_look.symbol == symbol)
         return;
     m_look.symbol = symbol;
+    m_rendered = QPixmap();
     update();
 }
 
 void SymbolButton::setTint(const QColor& tint)
 {
     m_look.tint = tint;
+    m_rendered = QPixmap();
     update();
 }
 
 void SymbolButton::setFillColor(const QColor& fill)
 {
     m_look.fill = fill;
+    m_rendered = QPixmap();
     update();
 }
 
@@ -60,9 +64,17 @@ QSize SymbolButton::sizeHint() const
 
 void SymbolButton::paintEvent(QPaintEvent*)
 {
+    const bool pressChanged = m_renderedDown != isDown();
+    m_renderedDown = isDown();
+    renderOnce(m_rendered, *this, pressChanged, [this](QPainter& onto) { render(onto); });
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_look.opacity);
+    painter.drawPixmap(0, 0, m_rendered);
+}
+
+void SymbolButton::render(QPainter& painter) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
     QRectF shape(QPointF(), QSizeF(m_look.shapeSize));
     shape.moveCenter(QRectF(rect()).center());
     const qreal radius = m_look.cornerRadius.value_or(std::min(shape.width(), shape.height()) / 2);
@@ -75,7 +87,7 @@ void SymbolButton::paintEvent(QPaintEvent*)
         fill = fill.darker(108);
     const QPainterPath path = m_look.cornerRadius ? Shapes::continuousRoundedRect(shape, radius) : Shapes::capsule(shape);
     painter.fillPath(path, fill);
-    const QPixmap symbol = Icons::pixmap(m_look.symbol, m_look.symbolSize, m_look.tint, devicePixelRatioF());
+    const QPixmap symbol = Icons::pixmap(m_look.symbol, m_look.symbolSize, m_look.tint, m_rendered.devicePixelRatio());
     const QSizeF symbolSize = QSizeF(symbol.size()) / symbol.devicePixelRatio();
     painter.drawPixmap(QPointF(shape.center().x() - symbolSize.width() / 2, shape.center().y() - symbolSize.height() / 2),
                        symbol);

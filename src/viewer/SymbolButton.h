@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPixmap>
 #include <QSize>
 
 #include <optional>
@@ -40,5 +41,11 @@ protected:
 
 private:
     QMarginsF shadowMargins() const;
+    void render(QPainter& painter) const;
+
     Look m_look;
+    // The button drawn once (it sits over the photo, so it repaints with every step); made
+    // again when its look, size or pressed state changes.
+    QPixmap m_rendered;
+    bool m_renderedDown = false;
 };

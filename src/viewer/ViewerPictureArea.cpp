@@ -13,6 +13,7 @@
 namespace {
 constexpr qreal dragThreshold = 10;
 constexpr qreal cornerRadius = 18;
+constexpr qsizetype keptFittedCopies = 4;
 }
 
 ViewerPictureArea::ViewerPictureArea(QWidget* parent)
@@ -47,7 +48,6 @@ void ViewerPictureArea::setLoading()
 void ViewerPictureArea::setImage(std::optional<QImage> image)
 {
     m_image = std::move(image);
-    m_fitted = QPixmap();
     m_loading = false;
     m_spinner->hide();
     m_missing->setVisible(!m_image);
@@ -98,8 +98,8 @@ void ViewerPictureArea::paintEvent(QPaintEvent*)
     const QSizeF picture = m_image->size();
     const QSizeF fitted = PictureGeometry::fittedSize(picture, area, m_shown.rotation);
     painter.setTransform(PictureGeometry::transform(picture, area, m_shown.rotation, m_shown.zoom, m_shown.offset));
-    if (m_shown.zoom == 1 && !m_fitted.isNull() && m_fitted.size() == fittedDeviceSize()) {
-        painter.drawPixmap(QRectF(QPointF(), fitted), m_fitted, QRectF(m_fitted.rect()));
+    if (const QPixmap* copy = m_shown.zoom == 1 ? fittedCopy() : nullptr) {
+        painter.drawPixmap(QRectF(QPointF(), fitted), *copy, QRectF(copy->rect()));
         return;
     }
     // Until the scaled copy exists (it is made on the next turn), the first pixels come from
@@ -121,14 +121,30 @@ QSize ViewerPictureArea::fittedDeviceSize() const
     return (fitted * devicePixelRatioF()).toSize();
 }
 
+const QPixmap* ViewerPictureArea::fittedCopy() const
+{
+    if (!m_image)
+        return nullptr;
+    const QSize target = fittedDeviceSize();
+    for (const FittedCopy& copy : m_fitted)
+        if (copy.imageKey == m_image->cacheKey() && copy.pixmap.size() == target)
+            return &copy.pixmap;
+    return nullptr;
+}
+
 void ViewerPictureArea::prepareFitted()
 {
     m_fittedScheduled = false;
     const QSize target = fittedDeviceSize();
-    if (!m_image || target.isEmpty() || m_fitted.size() == target)
+    if (!m_image || target.isEmpty() || fittedCopy())
         return;
-    m_fitted = QPixmap::fromImage(m_image->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    m_fitted.setDevicePixelRatio(devicePixelRatioF());
+    const qint64 imageKey = m_image->cacheKey();
+    m_fitted.removeIf([imageKey](const FittedCopy& copy) { return copy.imageKey == imageKey; });
+    QPixmap pixmap = QPixmap::fromImage(m_image->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    m_fitted.prepend({imageKey, std::move(pixmap)});
+    if (m_fitted.size() > keptFittedCopies)
+        m_fitted.removeLast();
     update();
 }
 

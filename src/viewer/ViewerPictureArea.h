@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QPointF>
 #include <QVariantAnimation>
@@ -58,9 +59,17 @@ private:
     void prepareFitted();
 
     std::optional<QImage> m_image;
-    // The picture smoothly scaled once to its size at zoom 1: drawing it costs a copy, where
-    // scaling the 2000-pixel picture on every paint would cost milliseconds.
-    QPixmap m_fitted;
+    // The smooth copy at zoom 1 of the picture shown, if made yet.
+    const QPixmap* fittedCopy() const;
+
+    struct FittedCopy {
+        qint64 imageKey;
+        QPixmap pixmap;
+    };
+    // Pictures smoothly scaled once to their size at zoom 1, the one shown first: drawing one
+    // costs a copy, where scaling the 2000-pixel picture on a paint costs milliseconds. The
+    // last few are kept, so stepping back to a photo just seen paints at once.
+    QList<FittedCopy> m_fitted;
     bool m_fittedScheduled = false;
     bool m_loading = false;
     View m_shown;

@@ -6,6 +6,7 @@
 #include "ui/theme/Shapes.h"
 #include "ui/widgets/CellImageLoader.h"
 #include "ui/widgets/SymbolLabel.h"
+#include "viewer/WidgetRendering.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -46,6 +47,7 @@ void ViewerThumbnail::load()
                        if (!image)
                            return;
                        m_image = image;
+                       m_rendered = QPixmap();
                        update();
                        emit imageApplied();
                    });
@@ -68,10 +70,21 @@ void ViewerThumbnail::setCurrent(bool current)
 
 void ViewerThumbnail::paintEvent(QPaintEvent*)
 {
+    renderOnce(m_rendered, *this, false, [this](QPainter& onto) { render(onto); });
     QPainter painter(this);
+    painter.setOpacity(m_current ? 1.0 : 0.75);
+    painter.drawPixmap(0, 0, m_rendered);
+    if (m_current) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Palette::warning(), 2.5));
+        painter.drawPath(Shapes::continuousRoundedRect(QRectF(rect()).adjusted(1.25, 1.25, -1.25, -1.25), cellRadius));
+    }
+}
+
+void ViewerThumbnail::render(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(m_current ? 1.0 : 0.75);
     const QRectF square(rect());
     const QPainterPath shape = Shapes::continuousRoundedRect(square, cellRadius);
     painter.fillPath(shape, Palette::placeholder());
@@ -84,10 +97,6 @@ void ViewerThumbnail::paintEvent(QPaintEvent*)
         target.moveCenter(square.center());
         painter.drawImage(target, *m_image);
         painter.restore();
-    }
-    if (m_current) {
-        painter.setPen(QPen(Palette::warning(), 2.5));
-        painter.drawPath(Shapes::continuousRoundedRect(square.adjusted(1.25, 1.25, -1.25, -1.25), cellRadius));
     }
 }
 
@@ -110,6 +119,13 @@ void ViewerThumbnailStrip::setItems(const QStringList& identifiers, const QStrin
 {
     m_previous->setTint(morePrevious ? Palette::textSecondary() : Palette::textFaint());
     m_next->setTint(moreNext ? Palette::textSecondary() : Palette::textFaint());
+    if (identifiers == m_order) {
+        // The same cells in the same places (stepping at either end of a list): only the
+        // outline moves, without taking the row apart.
+        for (ViewerThumbnail* cell : std::as_const(m_cells))
+            cell->setCurrent(cell->identifier() == current);
+        return;
+    }
     for (auto it = m_cells.begin(); it != m_cells.end();) {
         if (identifiers.contains(it.key())) {
             ++it;
@@ -160,10 +176,13 @@ QSize ViewerThumbnailStrip::sizeHint() const
 
 void ViewerThumbnailStrip::paintEvent(QPaintEvent*)
 {
+    renderOnce(m_background, *this, false, [this](QPainter& onto) {
+        onto.setRenderHint(QPainter::Antialiasing);
+        const QRectF capsule = QRectF(rect()).marginsRemoved(shadowMargins());
+        const ShadowStyle shadows[] = {stripShadow};
+        Shadow::paint(onto, capsule, capsule.height() / 2, shadows);
+        onto.fillPath(Shapes::capsule(capsule), QColor(255, 255, 255, qRound(255 * 0.92)));
+    });
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF capsule = QRectF(rect()).marginsRemoved(shadowMargins());
-    const ShadowStyle shadows[] = {stripShadow};
-    Shadow::paint(painter, capsule, capsule.height() / 2, shadows);
-    painter.fillPath(Shapes::capsule(capsule), QColor(255, 255, 255, qRound(255 * 0.92)));
+    painter.drawPixmap(0, 0, m_background);
 }

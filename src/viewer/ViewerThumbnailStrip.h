@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
@@ -45,11 +46,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void render(QPainter& painter) const;
+
     QString m_identifier;
     const ImageSourceService& m_images;
     CellImageLoader* m_loader;
     std::optional<QImage> m_image;
     bool m_current = false;
+    // The cell drawn once at full opacity: the strip sits over the photo and repaints with
+    // every step, where scaling the picture into its rounded square each time is the dear part.
+    QPixmap m_rendered;
 };
 
 // The capsule at the bottom of the viewer: up to seven cells around the current photo with a
@@ -76,6 +82,8 @@ protected:
 
 private:
     const ImageSourceService& m_images;
+    // The capsule and its shadow, drawn once per size.
+    QPixmap m_background;
     QHBoxLayout* m_row;
     SymbolLabel* m_previous;
     SymbolLabel* m_next;

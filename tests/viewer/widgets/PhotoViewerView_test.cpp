@@ -283,3 +283,40 @@ TEST_F(PhotoViewerViewTest, ToolsDriveTheDrawnView)
     QTest::mouseClick(tools[3], Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->pictureArea()->shownView() == ViewerPictureArea::View{}; }, 5000));
 }
+
+TEST_F(PhotoViewerViewTest, SteppingBackAndForthPaintsEachPhotoAndMovesTheOutline)
+{
+    // Solid photos, so the middle of the drawn picture tells which one is shown.
+    const QColor colours[] = {QColor(220, 30, 30), QColor(30, 30, 220)};
+    QStringList ids;
+    for (int i = 0; i < 2; ++i) {
+        const QString path = makeFile(QStringLiteral("solid-%1.png").arg(i));
+        QImage solid(64, 48, QImage::Format_RGB32);
+        solid.fill(colours[i]);
+        ASSERT_TRUE(solid.save(path));
+        ids << fileId(path);
+    }
+    auto* view = viewer(ids, ids[0]);
+    const auto centre = [view] {
+        QApplication::processEvents(); // lets the smooth copy be made, as between real steps
+        const QImage shot = view->pictureArea()->grab().toImage();
+        return QColor(shot.pixel(shot.width() / 2, shot.height() / 3));
+    };
+    const auto outlined = [view] {
+        QStringList result;
+        for (ViewerThumbnail* cell : view->strip()->cells()) {
+            const QImage shot = cell->grab().toImage();
+            if (QColor(shot.pixel(shot.width() / 2, 0)) != QColor(shot.pixel(shot.width() / 2, 6)))
+                result << cell->identifier();
+        }
+        return result;
+    };
+    for (const int index : {0, 1, 0, 1}) {
+        view->showPhoto(ids[index]);
+        ASSERT_TRUE(waitForPicture(view, ids[index]));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->strip()->cells().size() == 2
+                                                && view->strip()->cells()[1 - index]->hasImage(); }, 10000));
+        EXPECT_EQ(centre(), colours[index]) << index;
+        EXPECT_EQ(outlined(), QStringList{ids[index]}) << index;
+    }
+}

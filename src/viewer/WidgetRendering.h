@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QPixmap>
+
+#include <functional>
+
+class QPainter;
+class QWidget;
+
+// Chrome that sits over the photo repaints with every step. Such widgets draw themselves
+// once into `rendered` (transparent, the widget's size at its device pixel ratio) and copy
+// it afterwards; `paint` runs again only when the size or ratio changed, or when `stale`.
+void renderOnce(QPixmap& rendered, const QWidget& widget, bool stale, const std::function<void(QPainter&)>& paint);
