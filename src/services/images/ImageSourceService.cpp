@@ -9,6 +9,7 @@
 
 #include <QCoroFuture>
 #include <QThreadPool>
+#include <QFileInfo>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -45,6 +46,22 @@ bool isUsableSize(QSizeF size)
 
 constexpr double thumbnailPadding = 0.45;
 
+// The pixel memory a decode holds at its peak. JPEG decodes straight to within twice the side
+// asked for; the other formats decode whole and scale afterwards.
+qint64 decodeBytes(const QString& path, double maxDimension)
+{
+    const std::optional<QSize> stored = ImageDecoder::storedPixelSize(path);
+    if (!stored)
+        return 0;
+    qint64 pixels = qint64(stored->width()) * stored->height();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if ((suffix == u"jpg" || suffix == u"jpeg") && std::isfinite(maxDimension) && maxDimension > 0) {
+        const double side = 2 * std::min(maxDimension, double(1 << 20));
+        pixels = std::min(pixels, qint64(side * side));
+    }
+    return pixels * 4;
+}
+
 // Waits for the decode's memory, then decodes, unless the requester gave up first: a photo
 // the user stepped past is never decoded once its turn comes. The estimate is the full-size
 // picture, as some formats decode whole before scaling.
@@ -53,8 +70,7 @@ std::optional<QImage> decodeWithinBudget(const QString& path, double maxDimensio
     const auto abandoned = [&cancellation] { return cancellation.isCancelled(); };
     if (abandoned())
         return std::nullopt;
-    const std::optional<QSize> stored = ImageDecoder::storedPixelSize(path);
-    const qint64 bytes = stored ? qint64(stored->width()) * stored->height() * 4 : 0;
+    const qint64 bytes = decodeBytes(path, maxDimension);
     const auto lease = DecodeByteBudget::shared().take(bytes, abandoned);
     if (!lease)
         return std::nullopt;

@@ -185,6 +185,37 @@ TEST_F(ImageSourceServiceTest, FileLoadCancelledWhileWaitingForDecodeMemoryNever
     EXPECT_EQ(budget.inFlight(), 0);
 }
 
+TEST_F(ImageSourceServiceTest, AJpegThumbnailCountsTheMemoryItDecodesToNotItsFullSize)
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath("big.jpg");
+    const QString png = dir.filePath("big.png");
+    const QImage picture = ImageFixtures::pattern(QSize(2000, 1500));
+    ASSERT_TRUE(ImageFixtures::write(jpeg, picture));
+    ASSERT_TRUE(ImageFixtures::write(png, picture));
+    // All but 1 MiB is taken: the whole 12 MB picture would not fit, a 100-pixel decode does.
+    DecodeByteBudget& budget = DecodeByteBudget::shared();
+    std::optional<DecodeByteBudget::Lease> most
+        = budget.take(DecodeByteBudget::defaultBudget - 1024 * 1024, [] { return false; });
+    ASSERT_TRUE(most.has_value());
+
+    std::optional<bool> thumbnailDecoded;
+    auto thumbnail = load("file:" + jpeg, {100, 100}).then([&](std::optional<QImage> image) {
+        thumbnailDecoded = image.has_value();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thumbnailDecoded.has_value(); }, 5000))
+        << "the thumbnail waited for its full picture's memory";
+
+    // A PNG decodes whole before it is scaled, so it waits for its full size.
+    auto whole = load("file:" + png, {100, 100});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.waiting() >= 1; }, 5000));
+    most.reset();
+    EXPECT_TRUE(QCoro::waitFor(std::move(whole)).has_value());
+    QCoro::waitFor(std::move(thumbnail));
+    EXPECT_EQ(thumbnailDecoded, true);
+    EXPECT_EQ(budget.inFlight(), 0);
+}
+
 TEST_F(ImageSourceServiceTest, PersonThumbnailLoadSizeAndFaceCrop)
 {
     library->add("face", {}, ImageFixtures::pattern(QSize(1200, 1200)));
