@@ -267,11 +267,13 @@ void PhotoViewerView::loadCurrentImage()
 {
     // A decode already under way still finishes; the loader drops its result.
     const QString identifier = m_state.current();
-    m_picture->setLoading();
     m_pictureLoader->load(identifier, CellImageLoader::photo(m_images, identifier, pictureTarget),
                           [this, identifier](const std::optional<QImage>& image) {
                               m_picture->setImage(image);
                               m_strip->loadPictures();
                               emit pictureApplied(identifier, image.has_value());
                           });
+    // A cached picture is applied within load(): no spinner to show and hide again.
+    if (m_pictureLoader->isLoading())
+        m_picture->setLoading();
 }

@@ -48,6 +48,10 @@ void ViewerPictureArea::setLoading()
 void ViewerPictureArea::setImage(std::optional<QImage> image)
 {
     m_image = std::move(image);
+    // Made on the next turn, even if another photo is shown by then, so that coming back to
+    // this one paints from the smooth copy at once.
+    if (m_image && isVisible())
+        QTimer::singleShot(0, this, [this, picture = *m_image] { makeFittedCopy(picture); });
     m_loading = false;
     m_spinner->hide();
     m_missing->setVisible(!m_image);
@@ -113,11 +117,9 @@ void ViewerPictureArea::paintEvent(QPaintEvent*)
     }
 }
 
-QSize ViewerPictureArea::fittedDeviceSize() const
+QSize ViewerPictureArea::fittedDeviceSize(const QImage& image) const
 {
-    if (!m_image)
-        return {};
-    const QSizeF fitted = PictureGeometry::fittedSize(m_image->size(), size(), m_shown.rotation);
+    const QSizeF fitted = PictureGeometry::fittedSize(image.size(), size(), m_shown.rotation);
     return (fitted * devicePixelRatioF()).toSize();
 }
 
@@ -125,7 +127,7 @@ const QPixmap* ViewerPictureArea::fittedCopy() const
 {
     if (!m_image)
         return nullptr;
-    const QSize target = fittedDeviceSize();
+    const QSize target = fittedDeviceSize(*m_image);
     for (const FittedCopy& copy : m_fitted)
         if (copy.imageKey == m_image->cacheKey() && copy.pixmap.size() == target)
             return &copy.pixmap;
@@ -135,17 +137,27 @@ const QPixmap* ViewerPictureArea::fittedCopy() const
 void ViewerPictureArea::prepareFitted()
 {
     m_fittedScheduled = false;
-    const QSize target = fittedDeviceSize();
-    if (!m_image || target.isEmpty() || fittedCopy())
+    if (m_image)
+        makeFittedCopy(*m_image);
+}
+
+void ViewerPictureArea::makeFittedCopy(const QImage& image)
+{
+    const QSize target = fittedDeviceSize(image);
+    const qint64 imageKey = image.cacheKey();
+    if (target.isEmpty() || image.isNull())
         return;
-    const qint64 imageKey = m_image->cacheKey();
+    for (const FittedCopy& copy : std::as_const(m_fitted))
+        if (copy.imageKey == imageKey && copy.pixmap.size() == target)
+            return;
     m_fitted.removeIf([imageKey](const FittedCopy& copy) { return copy.imageKey == imageKey; });
-    QPixmap pixmap = QPixmap::fromImage(m_image->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QPixmap pixmap = QPixmap::fromImage(image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(devicePixelRatioF());
     m_fitted.prepend({imageKey, std::move(pixmap)});
     if (m_fitted.size() > keptFittedCopies)
         m_fitted.removeLast();
-    update();
+    if (m_image && m_image->cacheKey() == imageKey)
+        update();
 }
 
 void ViewerPictureArea::mousePressEvent(QMouseEvent* event)

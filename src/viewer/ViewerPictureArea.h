@@ -55,8 +55,9 @@ protected:
 private:
     void placeIndicators();
     // The picture's size on screen at zoom 1, in device pixels.
-    QSize fittedDeviceSize() const;
+    QSize fittedDeviceSize(const QImage& image) const;
     void prepareFitted();
+    void makeFittedCopy(const QImage& image);
 
     std::optional<QImage> m_image;
     // The smooth copy at zoom 1 of the picture shown, if made yet.
