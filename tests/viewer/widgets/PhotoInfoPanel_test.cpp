@@ -46,6 +46,20 @@ protected:
         return titles;
     }
 
+    // A 4032 x 3024 photo file in a folder source, scanned.
+    QString startWithScannedPhoto()
+    {
+        const QString id = photoFile(QStringLiteral("pics/beach.jpeg"));
+        storeSources({folderSource(dir.filePath("pics"))});
+        LibraryScanData data;
+        addPhoto(data, id, QStringLiteral("pics"));
+        data.assetInfo[id].pixelWidth = 4032;
+        data.assetInfo[id].pixelHeight = 3024;
+        storeScanData(data);
+        start(collaborators());
+        return id;
+    }
+
     template <typename T>
     static T* child(PhotoInfoPanel& panel, const char* name)
     {
@@ -57,14 +71,7 @@ protected:
 
 TEST_F(PhotoInfoPanelTest, LocalFileShowsItsFacts)
 {
-    const QString id = photoFile(QStringLiteral("pics/beach.jpeg"));
-    storeSources({folderSource(dir.filePath("pics"))});
-    LibraryScanData data;
-    addPhoto(data, id, QStringLiteral("pics"));
-    data.assetInfo[id].pixelWidth = 4032;
-    data.assetInfo[id].pixelHeight = 3024;
-    storeScanData(data);
-    start(collaborators());
+    const QString id = startWithScannedPhoto();
 
     auto shown = panel(id);
     EXPECT_EQ(child<ElidedTextBlock>(*shown, "nameText")->text(), "beach.jpeg");
@@ -228,14 +235,7 @@ TEST_F(PhotoInfoPanelTest, LongNamesStayWithinTheirLines)
 
 TEST_F(PhotoInfoPanelTest, OpenPanelFollowsTheScanData)
 {
-    const QString id = photoFile(QStringLiteral("pics/beach.jpeg"));
-    storeSources({folderSource(dir.filePath("pics"))});
-    LibraryScanData data;
-    addPhoto(data, id, QStringLiteral("pics"));
-    data.assetInfo[id].pixelWidth = 4032;
-    data.assetInfo[id].pixelHeight = 3024;
-    storeScanData(data);
-    start(collaborators());
+    const QString id = startWithScannedPhoto();
 
     auto shown = panel(id);
     ASSERT_EQ(cardValue(*shown, "Dimensions"), "4032 × 3024");
