@@ -1,6 +1,8 @@
 #include "people/FaceCircle.h"
 
 #include "people/ImageFill.h"
+#include "services/records/PersonRecord.h"
+#include "ui/widgets/CellImageLoader.h"
 #include "ui/kit/SystemColors.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
@@ -29,6 +31,15 @@ void FaceCircle::setImage(std::optional<QImage> image)
 {
     m_image = std::move(image);
     update();
+}
+
+void FaceCircle::showFace(CellImageLoader& loader, const ImageSourceService& images, const PersonRecord& person)
+{
+    const QString key = person.id.toString() + QLatin1Char('|') + person.representativeAssetID;
+    if (loader.key() != key)
+        setImage(std::nullopt);
+    loader.load(key, CellImageLoader::personThumbnail(images, person, m_side),
+                [this](const std::optional<QImage>& image) { setImage(image); });
 }
 
 void FaceCircle::setBadgeText(const QString& text)

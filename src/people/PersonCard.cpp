@@ -144,12 +144,7 @@ void PersonCard::bind(const PersonCellState& state)
     else
         m_trailing->showMenuButton();
 
-    // Keyed by person and face photo, so a recycled card drops the last person's face at once.
-    const QString faceKey = person.id.toString() + QLatin1Char('|') + person.representativeAssetID;
-    if (m_faceLoader->key() != faceKey)
-        m_face->setImage(std::nullopt);
-    m_faceLoader->load(faceKey, CellImageLoader::personThumbnail(m_images, person, 64),
-                       [face = m_face](const std::optional<QImage>& image) { face->setImage(image); });
+    m_face->showFace(*m_faceLoader, m_images, person);
     m_face->setBadgeText(QString::number(state.photoCount));
     m_name->setText(person.name);
     m_count->setText(PeopleTexts::cardPhotosText(state.photoCount));

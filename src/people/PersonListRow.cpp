@@ -54,11 +54,7 @@ void PersonListRow::bind(const PersonCellState& state)
         m_trailing->showProgress(state.progressText);
     else
         m_trailing->showMenuButton();
-    const QString faceKey = person.id.toString() + QLatin1Char('|') + person.representativeAssetID;
-    if (m_faceLoader->key() != faceKey)
-        m_face->setImage(std::nullopt);
-    m_faceLoader->load(faceKey, CellImageLoader::personThumbnail(m_images, person, 44),
-                       [face = m_face](const std::optional<QImage>& image) { face->setImage(image); });
+    m_face->showFace(*m_faceLoader, m_images, person);
     m_name->setText(person.name);
     m_count->setText(PeopleTexts::cardPhotosText(state.photoCount));
 }

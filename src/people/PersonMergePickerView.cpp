@@ -70,11 +70,7 @@ public:
     {
         m_person = person;
         setAccessibleName(person.name);
-        const QString key = person.id.toString() + QLatin1Char('|') + person.representativeAssetID;
-        if (m_loader->key() != key)
-            m_face->setImage(std::nullopt);
-        m_loader->load(key, CellImageLoader::personThumbnail(m_images, person, 40),
-                       [face = m_face](const std::optional<QImage>& image) { face->setImage(image); });
+        m_face->showFace(*m_loader, m_images, person);
         m_name->setText(person.name);
         m_count->setText(PeopleTexts::photoCountText(photoCount));
     }
