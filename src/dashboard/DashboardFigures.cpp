@@ -1,6 +1,7 @@
 #include "dashboard/DashboardFigures.h"
 
 #include "dashboard/QuickSourceCategory.h"
+#include "services/records/PhotoIdentifier.h"
 #include "ui/kit/Texts.h"
 
 #include <algorithm>
@@ -8,13 +9,13 @@
 
 namespace {
 
-const QString photosLibraryLabel = QStringLiteral("Apple Photos Library");
+const QString photosLibraryLabel = PhotoIdentifier::photosLibrarySourceLabel.toString();
 
 DashboardFigures::SourceRow photosLibraryRow(const FullLibraryScanViewModel& engine)
 {
     DashboardFigures::SourceRow row;
     row.icon = QStringLiteral("gallery");
-    row.name = photosLibraryLabel;
+    row.name = PhotoIdentifier::photosLibraryDisplayName.toString();
     row.isChecked = engine.photosLibraryEnabled();
     // Unknown permission (no scan asked yet) counts as granted.
     row.detail = engine.photosPermissionGranted() == false

@@ -82,7 +82,7 @@ ManageSourcesView::ManageSourcesView(FullLibraryScanViewModel& engine, QWidget* 
     header->addWidget(m_done);
     column->addLayout(header);
 
-    auto* caption = makeTextLabel(QStringLiteral("Trelvane always scans your Photos library. Add local folders below to "
+    auto* caption = makeTextLabel(QStringLiteral("Trelvane always scans your Photos Library. Add local folders below to "
                                                "also include photos stored elsewhere on this computer."),
                                 Fonts::caption(), Palette::textMuted(), this);
     caption->setWordWrap(true);

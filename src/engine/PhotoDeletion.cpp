@@ -66,8 +66,8 @@ QCoro::Task<bool> FullLibraryScanViewModel::deletePhoto(QString identifier)
         }
         qCCritical(Log::deletion) << "Photos-library delete did not complete";
         setStatusText(QStringLiteral(
-            "Delete didn't complete for this photo (often: it's from a Shared Library/album you don't own, the "
-            "system confirmation was cancelled, or Photos access is Limited)."));
+            "Delete didn't complete for this photo (the confirmation was cancelled, or the file couldn't be "
+            "moved to the Trash)."));
         co_return false;
     }
     case PhotoIdentifier::Kind::File: {

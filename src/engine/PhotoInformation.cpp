@@ -56,8 +56,8 @@ QString FullLibraryScanViewModel::locationDescription(const QString& identifier)
     case PhotoIdentifier::Kind::Photos: {
         const auto info = m_scanData.assetInfo.constFind(identifier);
         if (info == m_scanData.assetInfo.cend())
-            return PhotoIdentifier::photosLibrarySourceLabel.toString();
-        return info->sourceLabel;
+            return PhotoIdentifier::photosLibraryDisplayName.toString();
+        return PhotoIdentifier::displayedSourceLabel(info->sourceLabel);
     }
     case PhotoIdentifier::Kind::File:
         return PhotoPaths::parentFolder(PhotoIdentifier::rest(identifier));

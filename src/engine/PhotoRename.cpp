@@ -80,7 +80,7 @@ QString FullLibraryScanViewModel::PhotoRenameError::localizedDescription() const
     case Kind::failed:
         return QStringLiteral("Couldn't rename: ") + systemMessage;
     case Kind::notALocalFile:
-        return QStringLiteral("Photos-library items can't be renamed by apps. Only files in your folders can.");
+        return QStringLiteral("Photos Library photos can't be renamed here. Only files in your folders can.");
     case Kind::emptyName:
         return QStringLiteral("Type a name first.");
     case Kind::invalidCharacters:

@@ -239,7 +239,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     QList<ScanItem> libraryItems;
     bool photosAccessMissing = true;
     if (m_photosLibraryEnabled) {
-        setStatusText(QStringLiteral("Requesting Photos permission..."));
+        setStatusText(QStringLiteral("Reading the Photos Library..."));
         // The photo library is a folder of the user's own: there is no permission to ask
         // for, so access always counts as granted (and never as limited).
         if (!m_photoLibraryService)
@@ -287,7 +287,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
 
     if (total == 0) {
         setStatusText(photosAccessMissing && m_photosLibraryEnabled
-                          ? QStringLiteral("Photos access not granted, and nothing new found elsewhere.")
+                          ? QStringLiteral("The Photos Library can't be read, and nothing new found elsewhere.")
                           : QStringLiteral("Nothing new to scan."));
         m_isScanning = false;
         emit isScanningChanged();
@@ -312,7 +312,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_lastCheckpointDate = now();
 
     if (!libraryItems.isEmpty()) {
-        setStatusText(QStringLiteral("Scanning %1 new photo(s) from Photos app...").arg(libraryItems.size()));
+        setStatusText(QStringLiteral("Scanning %1 new photo(s) from the Photos Library...").arg(libraryItems.size()));
         co_await processItems(std::move(libraryItems));
         if (!self)
             co_return;

@@ -21,7 +21,7 @@ QCoro::Task<> LibraryPhotoDeletion::requestDelete(QString identifier)
 
     AlertRequest confirmation;
     confirmation.title = QStringLiteral("Delete this photo?");
-    confirmation.message = QStringLiteral("This moves it to Trash (local files) or the Trash (Photos-library items). "
+    confirmation.message = QStringLiteral("This moves it to the Trash. "
                                           "This can't be undone from within Trelvane.");
     confirmation.buttons = {QStringLiteral("Cancel"), QStringLiteral("Delete")};
     confirmation.defaultButton = 0;

@@ -34,7 +34,7 @@ std::optional<QString> validatedSelection(const std::optional<QString>& selected
 
 QString menuRowText(const QString& label, int photoCount)
 {
-    return label + QStringLiteral(" \u2014 ") + countText(photoCount) + QStringLiteral(" photos");
+    return PhotoIdentifier::displayedSourceLabel(label) + QStringLiteral(" \u2014 ") + countText(photoCount) + QStringLiteral(" photos");
 }
 
 QString reconnectMenuRowText(const QString& label)
@@ -46,7 +46,7 @@ QString menuButtonText(const std::optional<QString>& selected, int photoCount)
 {
     if (!selected)
         return QStringLiteral("Select Source");
-    return *selected + QStringLiteral(" \u00B7 ") + countText(photoCount);
+    return PhotoIdentifier::displayedSourceLabel(*selected) + QStringLiteral(" \u00B7 ") + countText(photoCount);
 }
 
 QString lostAccessText(const FolderSource& source)

@@ -59,10 +59,10 @@ QString groupDeleteTitle(const QString& name)
 
 QString groupDeleteMessage(qint64 photoCount, qint64 sharedCount)
 {
-    QString message = QStringLiteral("\"Remove Group Only\" keeps all photo files. \"Move to Trash\" also deletes "
+    QString message = QStringLiteral("\"Remove Group Only\" keeps all photo files. \"Move to Trash\" also moves "
                                      "this group's ")
         + QString::number(photoCount)
-        + QStringLiteral(" photo(s) (Trash for local files, the Trash for Photos).");
+        + QStringLiteral(" photo(s) to the Trash.");
     if (sharedCount > 0) {
         message += QStringLiteral(" Warning: ") + QString::number(sharedCount)
             + QStringLiteral(" of them also contain other people and will disappear from those groups too.");

@@ -37,7 +37,7 @@ inline const QString scanComplete = QStringLiteral("Scan Complete");
 inline const QString exportChooserPrompt = QStringLiteral("Export Here");
 inline const QString deletePhotoTitle = QStringLiteral("Delete this photo?");
 inline const QString deletePhotoMessage = QStringLiteral(
-    "This moves it to Trash (local files) or the Trash (Photos-library items). "
+    "This moves it to the Trash. "
     "This can't be undone from within Trelvane.");
 inline const QString deletePhotoFailedTitle = QStringLiteral("Couldn't Delete Photo");
 inline const QString noPhotosLeft = QStringLiteral("No photos left for this person.");

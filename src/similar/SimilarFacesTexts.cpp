@@ -38,7 +38,7 @@ QString deleteConfirmationTitle(qsizetype count)
 
 QString deleteConfirmationMessage()
 {
-    return QStringLiteral("This moves them to Trash (local files) or the Trash (Photos-library items). "
+    return QStringLiteral("This moves them to the Trash. "
                           "Any other people in these photos lose them too.");
 }
 

@@ -58,8 +58,8 @@ PhotoInfoPanel::PhotoInfoPanel(const ScreenEnvironment& environment, QString ide
     m_buttonArea = new QVBoxLayout;
     m_buttonArea->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_buttonArea);
-    m_note = makeLabel(QStringLiteral("Photos from Apple Photos can't be renamed. Photos can't jump to a single photo: "
-                                      "use Copy Name, then in Photos press Ctrl+F and paste it."),
+    m_note = makeLabel(QStringLiteral("Photos Library photos can't be renamed here. To find this one in the library's "
+                                      "folder, use Copy Name, then search for it in your file manager."),
                        Fonts::system(10), Palette::textMuted(), this);
     m_note->setObjectName(QStringLiteral("libraryNote"));
     m_note->setWordWrap(true);
@@ -226,7 +226,7 @@ void PhotoInfoPanel::refreshFacts()
     m_pencil->setEnabled(renamable);
     m_pencil->setTint(renamable ? Palette::accent() : Palette::textFaint());
     m_pencil->setFillColor(Palette::withOpacity(Palette::accentSoft(), renamable ? 1.0 : 0.5));
-    m_pencil->setToolTip(renamable ? renameHelp : QStringLiteral("Photos-library items can't be renamed by apps."));
+    m_pencil->setToolTip(renamable ? renameHelp : QStringLiteral("Photos Library photos can't be renamed here."));
     m_typeBadge->setText(typeLabel);
     m_sizeBadge->setVisible(m_liveSize.has_value());
     if (m_liveSize)
@@ -267,7 +267,7 @@ void PhotoInfoPanel::rebuildButtonsIfNeeded()
             case Action::rename:
                 button = new PanelActionButton(QStringLiteral("Rename"), QStringLiteral("pencil"), Palette::accent(), m_buttonRows);
                 button->setEnabled(renamable);
-                button->setToolTip(renamable ? renameHelp : QStringLiteral("Photos from Apple Photos can't be renamed."));
+                button->setToolTip(renamable ? renameHelp : QStringLiteral("Photos Library photos can't be renamed here."));
                 connect(button, &QAbstractButton::clicked, this, &PhotoInfoPanel::beginRename);
                 break;
             case Action::deletePhoto:

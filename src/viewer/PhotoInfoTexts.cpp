@@ -65,7 +65,7 @@ QList<QList<Action>> buttonRows(const QString& identifier, bool hasDelete)
 
 QString revealTitle(const QString& identifier)
 {
-    return isLibraryItem(identifier) ? QStringLiteral("Open in Photos") : QStringLiteral("Show in File Manager");
+    return isLibraryItem(identifier) ? QStringLiteral("Open Library Folder") : QStringLiteral("Show in File Manager");
 }
 
 QString revealSymbol(const QString& identifier)

@@ -370,7 +370,7 @@ void browseLibrary(WholeApplicationFixture& f)
     ASSERT_TRUE(click(library->sourceButton()));
     const QStringList entries = menuEntries();
     ASSERT_EQ(entries.size(), 2) << entries.join(" | ").toStdString();
-    EXPECT_TRUE(entries[0].startsWith("Apple Photos Library")) << entries[0].toStdString();
+    EXPECT_TRUE(entries[0].startsWith("Photos Library \u2014")) << entries[0].toStdString();
     const int folderPhotos = f.readScanData().photoCountByLabel.value("Family Trips");
     EXPECT_EQ(entries[1], QStringLiteral("Family Trips \u2014 %1 photos").arg(folderPhotos));
     ASSERT_TRUE(chooseMenuEntry(entries[1]));

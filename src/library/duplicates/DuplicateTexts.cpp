@@ -61,8 +61,7 @@ QString confirmationTitle(qsizetype markedCount)
 
 QString confirmationMessage()
 {
-    return QStringLiteral("Local-folder photos move to Trash. Photos-library photos move to the Trash, via Photos' "
-                          "own confirmation. This can't be undone from within Trelvane.");
+    return QStringLiteral("The marked photos move to the Trash. This can't be undone from within Trelvane.");
 }
 
 QString progressText(int done, int total)
@@ -85,7 +84,7 @@ QString revealTitle(const QString& identifier)
 {
     switch (PhotoIdentifier::kind(identifier)) {
     case PhotoIdentifier::Kind::Photos:
-        return QStringLiteral("Open in Photos");
+        return QStringLiteral("Open Library Folder");
     case PhotoIdentifier::Kind::File:
         return QStringLiteral("Show in File Manager");
     case PhotoIdentifier::Kind::None:

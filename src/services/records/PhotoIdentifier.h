@@ -12,6 +12,8 @@ inline constexpr QStringView photosPrefix = u"photos:";
 inline constexpr QStringView filePrefix = u"file:";
 // The source label of every library item; folder sources use their folder name.
 inline constexpr QStringView photosLibrarySourceLabel = u"Apple Photos Library";
+// How the window names the library: the stored label above keeps existing data working.
+inline constexpr QStringView photosLibraryDisplayName = u"Photos Library";
 
 enum class Kind { Photos, File, None };
 
@@ -41,5 +43,11 @@ inline QString rest(QStringView identifier)
 
 inline QString forLibraryItem(const QString& localIdentifier) { return photosPrefix.toString() + localIdentifier; }
 inline QString forFile(const QString& absolutePath) { return filePrefix.toString() + absolutePath; }
+
+// A source label as the window shows it; folder names are shown as they are.
+inline QString displayedSourceLabel(const QString& label)
+{
+    return label == photosLibrarySourceLabel ? photosLibraryDisplayName.toString() : label;
+}
 
 } // namespace PhotoIdentifier

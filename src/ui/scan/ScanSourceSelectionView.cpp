@@ -148,7 +148,7 @@ void ScanSourceSelectionView::refresh()
 
     const QString photosLabel = PhotoIdentifier::photosLibrarySourceLabel.toString();
     auto* photos = new SelectableSourceRow(SourceIcons::pixmap(ScanSourceChoice::photosLibraryIcon(), devicePixelRatioF()),
-                                           photosLabel,
+                                           PhotoIdentifier::photosLibraryDisplayName.toString(),
                                            ScanSourceChoice::photosLibraryDetail(m_engine.photoCount(photosLabel)),
                                            m_engine.photosLibraryEnabled(), false, this);
     connect(photos, &QAbstractButton::clicked, this, &ScanSourceSelectionView::togglePhotosLibrary);

@@ -40,7 +40,7 @@ TEST_F(DashboardFiguresTest, FreshInstallationShowsZeroesDashesAndThreePlacehold
     EXPECT_EQ(f.ringPercent, "0%");
 
     ASSERT_EQ(f.sourceRows.size(), 4);
-    EXPECT_EQ(f.sourceRows[0].name, "Apple Photos Library");
+    EXPECT_EQ(f.sourceRows[0].name, "Photos Library");
     EXPECT_EQ(f.sourceRows[0].icon, "gallery");
     EXPECT_EQ(f.sourceRows[0].detail, "0 Photos");
     EXPECT_EQ(f.sourceRows[0].isChecked, true);

@@ -100,7 +100,7 @@ TEST_F(DashboardViewTest, SourceCardRowsDrawTheirRowsAndActOnTap)
     DashboardView& dashboard = show();
     const auto& rows = dashboard.sourcesCard()->rows();
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[0]->shownName(), "Apple Photos Library");
+    EXPECT_EQ(rows[0]->shownName(), "Photos Library");
     EXPECT_EQ(rows[0]->checkSymbol(), "checkmark.square.fill");
     EXPECT_DOUBLE_EQ(rows[0]->drawnOpacity(), 1.0);
     for (int i = 1; i < 4; ++i) {

@@ -158,8 +158,8 @@ TEST_F(PhotoDeletionTest, SinglePhotoOutcomes)
         QString status;
     } cases[] = {
         {QStringLiteral("photos:L1"), false,
-         QStringLiteral("Delete didn't complete for this photo (often: it's from a Shared Library/album you don't "
-                        "own, the system confirmation was cancelled, or Photos access is Limited).")},
+         QStringLiteral("Delete didn't complete for this photo (the confirmation was cancelled, or the file "
+                        "couldn't be moved to the Trash).")},
         {fileId(f2), false, "Couldn't move to Trash: fake Trash refused " + f2},
         {fileId(folder), false,
          QStringLiteral("Couldn't move to Trash: Not a file: only files can be moved to the Trash.")},

@@ -73,7 +73,8 @@ TEST_F(PhotoInformationTest, LocationOfLibraryItemsComesFromTheirFacts)
     storeScanData(data);
     Engine& e = startWithServices();
     EXPECT_EQ(e.locationDescription(QStringLiteral("photos:1")), "Shared Album");
-    EXPECT_EQ(e.locationDescription(QStringLiteral("photos:2")), photosLabel);
+    // The stored label stays; the window names the library in its own words.
+    EXPECT_EQ(e.locationDescription(QStringLiteral("photos:2")), "Photos Library");
 }
 
 TEST_F(PhotoInformationTest, DimensionsNeedBothSides)

@@ -65,7 +65,7 @@ TEST_F(PhotoRenameTest, ErrorTextsAreExact)
 {
     const std::pair<RenameError, const char*> cases[] = {
         {{Kind::failed, QStringLiteral("Permission denied")}, "Couldn't rename: Permission denied"},
-        {{Kind::notALocalFile, {}}, "Photos-library items can't be renamed by apps. Only files in your folders can."},
+        {{Kind::notALocalFile, {}}, "Photos Library photos can't be renamed here. Only files in your folders can."},
         {{Kind::emptyName, {}}, "Type a name first."},
         {{Kind::invalidCharacters, {}}, "A name can't contain \u201C/\u201D or \u201C:\u201D or start with a dot."},
         {{Kind::alreadyExists, {}}, "A file with that name already exists in this folder."},

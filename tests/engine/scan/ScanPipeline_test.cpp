@@ -314,9 +314,9 @@ TEST_F(ScanFixture, LibraryPhotosComeFirstNewestFirstWithTheirCreationDates)
     ASSERT_TRUE(runScanToEnd());
 
     EXPECT_EQ(statuses.join("\n").toStdString(),
-              QStringList({"Requesting Photos permission...", "Checking for photos removed from your library...",
+              QStringList({"Reading the Photos Library...", "Checking for photos removed from your library...",
                            "Fetching photo list...", "Finding image files in album...",
-                           "Scanning 3 new photo(s) from Photos app...", "Scanning 1 new image(s) from album...",
+                           "Scanning 3 new photo(s) from the Photos Library...", "Scanning 1 new image(s) from album...",
                            "Scan complete. 3 people found across 4 photos."})
                   .join("\n")
                   .toStdString());

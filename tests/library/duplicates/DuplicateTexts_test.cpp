@@ -47,7 +47,7 @@ TEST(DuplicateTexts, ScreenTexts)
     EXPECT_EQ(DuplicateTexts::emptyListText(0), QStringLiteral("Run a scan from the Dashboard first."));
     EXPECT_EQ(DuplicateTexts::emptyListText(4), QStringLiteral("No duplicates found — your library looks clean."));
     EXPECT_EQ(DuplicateTexts::groupCountText(12), QStringLiteral("12 photos in this group"));
-    EXPECT_EQ(DuplicateTexts::revealTitle(QStringLiteral("photos:ABC")), QStringLiteral("Open in Photos"));
+    EXPECT_EQ(DuplicateTexts::revealTitle(QStringLiteral("photos:ABC")), QStringLiteral("Open Library Folder"));
     EXPECT_EQ(DuplicateTexts::revealTitle(QStringLiteral("file:/a.jpg")), QStringLiteral("Show in File Manager"));
     EXPECT_EQ(DuplicateTexts::revealTitle(QStringLiteral("odd")), QStringLiteral("Show Location"));
     EXPECT_EQ(DuplicateTexts::reconnectMessage(QStringLiteral("Trips")),

@@ -45,8 +45,8 @@ TEST(PeopleTextsTest, GroupDeleteTexts)
 {
     EXPECT_EQ(groupDeleteTitle("Anna"), "Delete \"Anna\"?");
     const QString start = QStringLiteral(
-        "\"Remove Group Only\" keeps all photo files. \"Move to Trash\" also deletes this group's 12 photo(s) "
-        "(Trash for local files, the Trash for Photos).");
+        "\"Remove Group Only\" keeps all photo files. \"Move to Trash\" also moves this group's 12 photo(s) "
+        "to the Trash.");
     const QString end = QStringLiteral(" Removing a group can't be undone in Trelvane.");
     EXPECT_EQ(groupDeleteMessage(12, 0), start + end);
     EXPECT_EQ(groupDeleteMessage(12, 3),

@@ -18,8 +18,7 @@ TEST(SimilarFacesTexts, CountsAndResultsAreWordedWithPlainNumbers)
               QStringLiteral("Exported 2 photo(s) to \"Similar Faces - Mar 5, 2025 (2)\" — 1 couldn't be copied."));
     EXPECT_EQ(deleteConfirmationTitle(0), QStringLiteral("Delete 0 photo(s)?"));
     EXPECT_EQ(deleteConfirmationMessage(),
-              QStringLiteral("This moves them to Trash (local files) or the Trash (Photos-library items). Any other "
-                             "people in these photos lose them too."));
+              QStringLiteral("This moves them to the Trash. Any other people in these photos lose them too."));
     EXPECT_EQ(deleteResult({2, 0}), std::nullopt);
     EXPECT_EQ(deleteResult({2, 1}), QStringLiteral("Deleted 2 photo(s). 1 couldn't be deleted."));
 }

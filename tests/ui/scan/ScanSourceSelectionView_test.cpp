@@ -17,7 +17,8 @@
 namespace {
 
 const QString libraryKey = SettingsKeys::photosLibraryEnabled;
-const QString libraryLabel = PhotoIdentifier::photosLibrarySourceLabel.toString();
+// The row shows the library by its own name, not by its stored label.
+const QString libraryLabel = PhotoIdentifier::photosLibraryDisplayName.toString();
 
 class ScanSourceSelectionViewTest : public ScanControlsFixture {
 protected:
@@ -115,7 +116,7 @@ TEST_F(ScanSourceSelectionViewTest, RowsShowCountsAndToggleAndDeleteTheirOwnSour
     const QString tripPhoto = makeFile(QStringLiteral("Trips/beach.jpg"));
     storeSources({folderSource(trips), folderSource(work, false)});
     LibraryScanData data;
-    addPhoto(data, QStringLiteral("photos:one.jpg"), libraryLabel);
+    addPhoto(data, QStringLiteral("photos:one.jpg"), PhotoIdentifier::photosLibrarySourceLabel.toString());
     addPhoto(data, fileId(tripPhoto), QStringLiteral("Trips"));
     storeScanData(data);
     startEngine();

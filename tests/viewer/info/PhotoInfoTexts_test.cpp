@@ -32,7 +32,7 @@ TEST(PhotoInfoTexts, LocationAndRenameFollowTheKindOfIdentifier)
     };
     const Case cases[] = {
         {"file:/home/u/Pictures/a b.jpg", "/home/u/Pictures/a b.jpg", true, false, "Show in File Manager"},
-        {"photos:2024/IMG_1.HEIC", "Apple Photos Library", false, true, "Open in Photos"},
+        {"photos:2024/IMG_1.HEIC", "Apple Photos Library", false, true, "Open Library Folder"},
         {"other:x", "Apple Photos Library", false, false, "Show in File Manager"},
     };
     for (const Case& c : cases) {

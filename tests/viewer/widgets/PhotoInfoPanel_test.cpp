@@ -94,16 +94,16 @@ TEST_F(PhotoInfoPanelTest, LibraryItemCannotBeRenamedAndSaysWhy)
     photoLibrary->add(QStringLiteral("A1"));
     auto shown = panel(QStringLiteral("photos:A1"));
     EXPECT_FALSE(child<TextBadge>(*shown, "sizeBadge")->isVisible());
-    EXPECT_EQ(child<ElidedTextBlock>(*shown, "locationText")->text(), "Apple Photos Library");
+    EXPECT_EQ(child<ElidedTextBlock>(*shown, "locationText")->text(), "Photos Library");
     EXPECT_FALSE(child<QWidget>(*shown, "copyPathIcon")->isVisible());
     EXPECT_TRUE(child<QWidget>(*shown, "libraryNote")->isVisible());
-    EXPECT_EQ(buttonTitles(*shown), (QStringList{"Rename", "Open in Photos", "Copy Name"}));
+    EXPECT_EQ(buttonTitles(*shown), (QStringList{"Rename", "Open Library Folder", "Copy Name"}));
 
     auto* pencil = child<QAbstractButton>(*shown, "pencilButton");
     EXPECT_FALSE(pencil->isEnabled());
-    EXPECT_EQ(pencil->toolTip(), "Photos-library items can't be renamed by apps.");
+    EXPECT_EQ(pencil->toolTip(), "Photos Library photos can't be renamed here.");
     EXPECT_FALSE(shown->button(Action::rename)->isEnabled());
-    EXPECT_EQ(shown->button(Action::rename)->toolTip(), "Photos from Apple Photos can't be renamed.");
+    EXPECT_EQ(shown->button(Action::rename)->toolTip(), "Photos Library photos can't be renamed here.");
     shown->beginRename();
     EXPECT_FALSE(shown->isRenaming());
 }
