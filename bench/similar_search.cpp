@@ -7,7 +7,9 @@
 // loaded and the candidate photos in the image cache. Prints one JSON line per run:
 // candidates, results, t_model_load (seconds spent loading the networks in that run),
 // t_query (decoding the photo and analysing its face, model load excluded), t_total,
-// photos_per_second (candidates over the time spent scoring them) and cpu_seconds.
+// photos_per_second (candidates over the time spent scoring them), cpu_seconds, and what the
+// screen would show: matched (the person's name), matched_photos (that person's photos),
+// threshold (the default one) and shown (the photos at or above it, best first).
 #include "BenchTiming.h"
 #include "HeadlessRun.h"
 #include "engine/FullLibraryScanViewModel.h"
@@ -19,6 +21,7 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -111,13 +114,26 @@ QCoro::Task<int> run(Options options)
         const double query = comparingAt.value_or(total) - modelLoad;
         const double scoring = total - comparingAt.value_or(total);
         const int candidates = model.lastCandidateCount();
+        QJsonArray shown;
+        for (const SimilarFacesViewModel::Result& result : model.results())
+            shown.append(result.id);
+        int matchedPhotos = 0;
+        for (const PersonRecord& person : engine.people())
+            if (person.name == *model.matchedPersonName()) {
+                matchedPhotos = engine.photoCounts().value(person.id);
+                break;
+            }
         const QJsonObject line{{"candidates", candidates},
                                {"results", int(model.allResults().size())},
                                {"t_model_load", modelLoad},
                                {"t_query", query},
                                {"t_total", total},
                                {"photos_per_second", scoring > 0 ? candidates / scoring : 0.0},
-                               {"cpu_seconds", cpuSeconds}};
+                               {"cpu_seconds", cpuSeconds},
+                               {"matched", *model.matchedPersonName()},
+                               {"matched_photos", matchedPhotos},
+                               {"threshold", model.similarityThreshold()},
+                               {"shown", shown}};
         std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
         std::fflush(stdout);
     }

@@ -1,5 +1,6 @@
 #include "engine/FullLibraryScanViewModel.h"
 
+#include "engine/PeopleAssignment.h"
 #include "engine/PeopleMatchIndex.h"
 #include "engine/PersonNumbering.h"
 #include "services/analysis/ImageAnalysis.h"
@@ -11,6 +12,42 @@ namespace {
 const QString automaticNamePrefix = QStringLiteral("Person ");
 
 } // namespace
+
+void assignFacesToPeople(PeopleUnderAssignment people, const QList<DetectedFace>& faces,
+                         const QString& photoIdentifier, const std::function<void()>& changed)
+{
+    PeopleMatchIndex& index = people.index;
+    for (const DetectedFace& face : faces) {
+        FaceRecord record{QUuid::createUuid(), {}, photoIdentifier, face.boundingBox};
+        const int match = index.bestMatch(face.embedding);
+        if (match < 0) {
+            PersonRecord person{QUuid::createUuid(),
+                                automaticNamePrefix + QString::number(people.nextPersonNumber),
+                                face.embedding,
+                                1,
+                                photoIdentifier,
+                                face.boundingBox};
+            people.nextPersonNumber = followingAutomaticPersonNumber(people.nextPersonNumber, people.persons);
+            record.personID = person.id;
+            index.append(person.representativeEmbedding);
+            people.persons.append(std::move(person));
+            changed();
+        } else {
+            record.personID = people.persons[match].id;
+            // The first person with that id takes the face: rows and people correspond one
+            // to one, but a damaged file may hold an id twice.
+            const auto first = std::find_if(people.persons.cbegin(), people.persons.cbegin() + match + 1,
+                                            [&](const PersonRecord& p) { return p.id == record.personID; });
+            const int row = int(first - people.persons.cbegin());
+            PersonRecord& person = people.persons[row];
+            person.addEmbedding(face.embedding);
+            index.update(row, person.representativeEmbedding);
+            changed();
+        }
+        people.faces.append(std::move(record));
+        changed();
+    }
+}
 
 void FullLibraryScanViewModel::syncPeopleMatchIndex()
 {
@@ -31,37 +68,9 @@ void FullLibraryScanViewModel::assignFaces(const QList<DetectedFace>& faces, con
     if (faces.isEmpty())
         return;
     syncPeopleMatchIndex();
-    PeopleMatchIndex& index = *m_peopleMatchIndex;
-
-    for (const DetectedFace& face : faces) {
-        FaceRecord record{QUuid::createUuid(), {}, photoIdentifier, face.boundingBox};
-        const int match = index.bestMatch(face.embedding);
-        if (match < 0) {
-            PersonRecord person{QUuid::createUuid(),
-                                automaticNamePrefix + QString::number(m_nextPersonNumber),
-                                face.embedding,
-                                1,
-                                photoIdentifier,
-                                face.boundingBox};
-            m_nextPersonNumber = followingAutomaticPersonNumber(m_nextPersonNumber, m_scanData.persons);
-            record.personID = person.id;
-            index.append(person.representativeEmbedding);
-            m_scanData.persons.append(std::move(person));
-            scanDataDidChange();
-        } else {
-            record.personID = m_scanData.persons[match].id;
-            // The first person with that id takes the face: rows and people correspond one
-            // to one, but a damaged file may hold an id twice.
-            const auto first = std::find_if(m_scanData.persons.cbegin(), m_scanData.persons.cbegin() + match + 1,
-                                            [&](const PersonRecord& p) { return p.id == record.personID; });
-            const int row = int(first - m_scanData.persons.cbegin());
-            PersonRecord& person = m_scanData.persons[row];
-            person.addEmbedding(face.embedding);
-            index.update(row, person.representativeEmbedding);
-            scanDataDidChange();
-        }
-        m_scanData.faces.append(std::move(record));
-        scanDataDidChange();
-        m_peopleMatchRevision = m_scanRevision;
-    }
+    assignFacesToPeople({m_scanData.persons, m_scanData.faces, *m_peopleMatchIndex, m_nextPersonNumber}, faces,
+                        photoIdentifier, [this] {
+                            scanDataDidChange();
+                            m_peopleMatchRevision = m_scanRevision;
+                        });
 }

@@ -1,6 +1,7 @@
 #include "engine/FullLibraryScanViewModel.h"
 
 #include "engine/Clock.h"
+#include "engine/FaceReanalysis.h"
 #include "engine/PersonNumbering.h"
 #include "engine/ScanAnalyzer.h"
 #include "platform/async/BoundedRunner.h"
@@ -213,6 +214,8 @@ QCoro::Task<> FullLibraryScanViewModel::startScan()
     // A scan always ends: whatever went wrong, the engine leaves the scanning state and says
     // why. What was applied so far stays in memory and is saved by the next save.
     qCWarning(lcScan) << "scan failed:" << failure;
+    // An analysis of every photo that broke off leaves the stored people as they were.
+    m_faceReanalysis.reset();
     m_suppressPeopleRefresh = false;
     refreshPeople();
     if (m_scanStartDate) {
@@ -234,6 +237,8 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
 
     pruneMissingLocalFiles();
     pruneAssetsFromRemovedSources();
+    m_faceReanalysis.reset();
+    const bool analyseAll = faceDescriptorsOutdated();
 
     // New library items.
     QList<ScanItem> libraryItems;
@@ -252,7 +257,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         setStatusText(QStringLiteral("Fetching photo list..."));
         for (const PhotoAsset& asset : m_photoLibraryService->fetchAllImageAssets()) {
             const QString identifier = PhotoIdentifier::forLibraryItem(asset.localIdentifier);
-            if (!m_scanData.scannedAssetIDs.contains(identifier))
+            if (analyseAll || !m_scanData.scannedAssetIDs.contains(identifier))
                 libraryItems.append(ScanItem{identifier, PhotoIdentifier::photosLibrarySourceLabel.toString(), {}, asset});
         }
     }
@@ -273,7 +278,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         QList<ScanItem> items;
         for (const QString& path : files) {
             const QString identifier = PhotoIdentifier::forFile(path);
-            if (!m_scanData.scannedAssetIDs.contains(identifier))
+            if (analyseAll || !m_scanData.scannedAssetIDs.contains(identifier))
                 items.append(ScanItem{identifier, source.name, path, std::nullopt});
         }
         folderBatches.append({source, std::move(items)});
@@ -307,12 +312,14 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         co_return;
     }
 
+    if (analyseAll)
+        m_faceReanalysis = std::make_shared<FaceReanalysis>(m_scanData.scannedAssetIDs, int(total));
     m_nextPersonNumber = firstAutomaticPersonNumber(m_scanData.persons);
     m_suppressPeopleRefresh = true;
     m_lastCheckpointDate = now();
 
     if (!libraryItems.isEmpty()) {
-        setStatusText(QStringLiteral("Scanning %1 new photo(s) from the Photos Library...").arg(libraryItems.size()));
+        setStatusText(scanningStatusText(libraryItems.size(), std::nullopt));
         co_await processItems(std::move(libraryItems));
         if (!self)
             co_return;
@@ -320,8 +327,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     for (auto& [source, items] : folderBatches) {
         if (items.isEmpty())
             continue;
-        setStatusText(QStringLiteral("Scanning %1 new image(s) from ").arg(items.size()) + source.name
-                      + QStringLiteral("..."));
+        setStatusText(scanningStatusText(items.size(), source.name));
         co_await processItems(std::move(items));
         if (!self)
             co_return;
@@ -335,6 +341,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     emit lastScanDurationChanged();
     m_scanStartDate.reset();
     emit scanStartDateChanged();
+    finishFaceReanalysis();
     saveScanData();
     m_lastScanDate = now();
     m_settings->setDate(SettingsKeys::lastScanDate, *m_lastScanDate);
@@ -427,6 +434,14 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
 void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
 {
     const QString& identifier = prepared.item.identifier;
+    if (m_faceReanalysis) {
+        m_faceReanalysis->countApplied();
+        // A photo removed while the scan ran stays removed, and one that cannot be read now
+        // keeps what was stored of it.
+        if (m_faceReanalysis->wasScannedBefore(identifier)
+            && (!m_scanData.scannedAssetIDs.contains(identifier) || !prepared.analysis))
+            return;
+    }
     ScannedAssetInfo info;
     info.sourceLabel = prepared.item.sourceLabel;
     info.captureDate = prepared.captureDate;
@@ -445,8 +460,14 @@ void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
     if (matchIndexCurrent)
         m_peopleMatchRevision = m_scanRevision;
 
-    if (prepared.analysis)
-        assignFaces(QList<DetectedFace>(prepared.analysis->faces.cbegin(), prepared.analysis->faces.cend()), identifier);
+    if (prepared.analysis) {
+        const QList<DetectedFace> faces(prepared.analysis->faces.cbegin(), prepared.analysis->faces.cend());
+        // While every photo is analysed again the faces go to the new people, out of sight.
+        if (m_faceReanalysis)
+            m_faceReanalysis->assign(faces, identifier);
+        else
+            assignFaces(faces, identifier);
+    }
 
     matchIndexCurrent = m_peopleMatchIndex && m_peopleMatchRevision == m_scanRevision;
     m_scanData.scannedAssetIDs.insert(identifier);

@@ -3,8 +3,10 @@
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
+#include "services/analysis/FaceDescriptorVersion.h"
 #include "services/records/RecordJson.h"
 #include "services/storage/AtomicFile.h"
+#include "services/storage/FaceDescriptorRecord.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -66,7 +68,10 @@ std::optional<QByteArray> readPadded(QFile& file)
 PersistenceStore::PersistenceStore(Settings& settings) : PersistenceStore(settings, standardFilePath()) {}
 
 PersistenceStore::PersistenceStore(Settings& settings, const QString& filePath)
-    : m_settings(settings), m_filePath(filePath), m_ioQueue(ioQueueThreadName)
+    : m_settings(settings)
+    , m_filePath(filePath)
+    , m_descriptorVersion(kFaceDescriptorVersion)
+    , m_ioQueue(ioQueueThreadName)
 {
     // A folder that cannot be made shows later: reads find no file and writes are logged.
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
@@ -106,6 +111,7 @@ LibraryScanData PersistenceStore::load()
         if (!QFileInfo::exists(backup) && !QFile::copy(m_filePath, backup))
             qCWarning(Log::persistence()) << "Could not copy the version 1 scan data aside";
     }
+    m_descriptorVersion = FaceDescriptorRecord::read(m_filePath).value_or(kUnrecordedFaceDescriptorVersion);
     return std::move(*decoded.value);
 }
 
@@ -120,7 +126,8 @@ void PersistenceStore::save(const LibraryScanData& data)
         return;
     LibraryScanData copy = data;
     copy.schemaVersion = LibraryScanData::currentSchemaVersion;
-    m_ioQueue.sync([&] { write(copy, m_filePath); });
+    const int descriptorVersion = m_descriptorVersion;
+    m_ioQueue.sync([&] { writeWithDescriptorVersion(copy, descriptorVersion); });
 }
 
 bool PersistenceStore::saveInBackground(const LibraryScanData& data)
@@ -137,8 +144,8 @@ bool PersistenceStore::saveInBackground(const LibraryScanData& data)
     // this copy is cheap on the caller's thread.
     LibraryScanData copy = data;
     copy.schemaVersion = LibraryScanData::currentSchemaVersion;
-    m_ioQueue.async([this, copy = std::move(copy)] {
-        write(copy, m_filePath);
+    m_ioQueue.async([this, copy = std::move(copy), descriptorVersion = int(m_descriptorVersion)] {
+        writeWithDescriptorVersion(copy, descriptorVersion);
         std::lock_guard lock(m_stateLock);
         m_backgroundSaveInFlight = false;
     });
@@ -157,6 +164,17 @@ bool PersistenceStore::write(const LibraryScanData& data, const QString& filePat
         return false;
     }
     return true;
+}
+
+void PersistenceStore::writeWithDescriptorVersion(const LibraryScanData& data, int descriptorVersion)
+{
+    // A record newer than its data would hide faces that need analysing again, so it is
+    // written only over data that landed.
+    if (!write(data, m_filePath))
+        return;
+    const QString failure = FaceDescriptorRecord::write(m_filePath, descriptorVersion);
+    if (!failure.isEmpty())
+        qCCritical(Log::persistence()).noquote() << "Saving the face descriptor version failed:" << failure;
 }
 
 void PersistenceStore::removeFile(const QString& filePath)
@@ -212,10 +230,12 @@ void PersistenceStore::moveAside(const QString& folder)
 // ones are removed: a save of this process, or of a tool, may be writing one right now.
 void PersistenceStore::removeStaleTemporaryFiles(const QString& folder)
 {
-    const QString pattern = QString::fromLatin1(fileName) + QString::fromLatin1(AtomicFile::temporarySuffix) + "*";
+    const QString suffix = QString::fromLatin1(AtomicFile::temporarySuffix) + "*";
+    const QStringList patterns{QString::fromLatin1(fileName) + suffix,
+                               QFileInfo(FaceDescriptorRecord::pathBeside(m_filePath)).fileName() + suffix};
     const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-3600);
     const QDir dir(folder);
-    for (const QFileInfo& leftover : dir.entryInfoList({pattern}, QDir::Files | QDir::Hidden)) {
+    for (const QFileInfo& leftover : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden)) {
         if (leftover.lastModified().toUTC() < staleBefore)
             QFile::remove(leftover.filePath());
     }

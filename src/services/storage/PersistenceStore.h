@@ -22,6 +22,10 @@ class Settings;
 //
 // A file that exists but cannot be read, or cannot be decoded and cannot be moved aside,
 // is never replaced: every save is refused for the rest of the run and the reason logged.
+//
+// Beside the file a record says which version of the face descriptors made its faces
+// (FaceDescriptorRecord). Every save writes it after the data, so a save cut short between
+// the two leaves a record older than the data, which only costs an analysis more.
 class PersistenceStore {
 public:
     static constexpr const char* fileName = "scan-data.json";
@@ -41,6 +45,12 @@ public:
     // one that cannot be decoded is moved to "scan-data.unreadable-<unix seconds>.json".
     LibraryScanData load();
     LibraryScanData loadOnQueue();
+
+    // The face descriptor version of the data: the recorded one after a load of a file
+    // (files without a record are of the unrecorded version), else the program's. Saves
+    // record the version set at the time of the call.
+    int descriptorVersion() const { return m_descriptorVersion; }
+    void setDescriptorVersion(int version) { m_descriptorVersion = version; }
 
     // Writes the data, as version 2, before returning.
     void save(const LibraryScanData& data);
@@ -71,11 +81,14 @@ private:
     void protectExistingFile(const char* reason);
     void moveAside(const QString& folder);
     void removeStaleTemporaryFiles(const QString& folder);
+    // The data, then the record of its descriptor version, on the queue.
+    void writeWithDescriptorVersion(const LibraryScanData& data, int descriptorVersion);
 
     Settings& m_settings;
     QString m_filePath;
     std::mutex m_stateLock;                 // guards m_backgroundSaveInFlight only
     bool m_backgroundSaveInFlight = false;
     std::atomic<bool> m_savesRefused = false;
+    std::atomic<int> m_descriptorVersion;
     SerialWorker m_ioQueue; // last: drained (pending writes finish) before the rest goes
 };

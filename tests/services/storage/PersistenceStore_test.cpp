@@ -3,7 +3,9 @@
 #include "StorageTestSupport.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
+#include "services/analysis/FaceDescriptorVersion.h"
 #include "services/records/RecordJson.h"
+#include "services/storage/FaceDescriptorRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +59,8 @@ TEST_F(PersistenceStoreTest, savedDataLoadsBackAsVersionTwo)
     const LibraryScanData loaded = PersistenceStore(settings, file).loadOnQueue();
     data.schemaVersion = 2;
     EXPECT_EQ(loaded, data);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"scan-data.json"})) << "no temporary file left";
+    EXPECT_EQ(QDir(folder).entryList({"scan-data.json*"}, QDir::Files), QStringList({"scan-data.json"}))
+        << "no temporary file left";
 }
 
 TEST_F(PersistenceStoreTest, versionOneFileIsCopiedAsideOnceBeforeItIsRewritten)
@@ -197,7 +200,8 @@ TEST_F(PersistenceStoreTest, failedEncodingIsLoggedAndKeepsThePreviousFile)
     store.save(broken);
     EXPECT_TRUE(log.contains(QtCriticalMsg, "Saving scan-data.json failed:"));
     EXPECT_EQ(readAll(file), before);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"scan-data.json"})) << "the partial text is removed";
+    EXPECT_EQ(QDir(folder).entryList({"scan-data.json*"}, QDir::Files), QStringList({"scan-data.json"}))
+        << "the partial text is removed";
 }
 
 TEST_F(PersistenceStoreTest, backgroundSaveIsDroppedWhileAnotherIsInFlight)
@@ -220,6 +224,48 @@ TEST_F(PersistenceStoreTest, backgroundSaveIsDroppedWhileAnotherIsInFlight)
     EXPECT_TRUE(store.saveInBackground(sampleScanData(3))) << "accepted once the first has finished";
     store.save(sampleScanData(4));
     EXPECT_EQ(PersistenceStore(settings, file).load().persons[0].name, "variant 4") << "the synchronous save lands last";
+}
+
+TEST_F(PersistenceStoreTest, descriptorVersionIsRecordedBesideTheDataAsItWasWhenSaved)
+{
+    const QString record = folder + "/scan-data.descriptors.json";
+    PersistenceStore store(settings, file);
+    EXPECT_EQ(store.descriptorVersion(), kFaceDescriptorVersion) << "data this program makes is of its version";
+    store.save(sampleScanData(1));
+    EXPECT_EQ(FaceDescriptorRecord::read(file), kFaceDescriptorVersion);
+
+    // A background save records the version of the moment it was asked for.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    store.ioQueue().async([released] { released.wait(); });
+    store.setDescriptorVersion(7);
+    EXPECT_TRUE(store.saveInBackground(sampleScanData(2)));
+    store.setDescriptorVersion(8);
+    release.set_value();
+    store.ioQueue().sync([] {});
+    PersistenceStore reader(settings, file);
+    reader.load();
+    EXPECT_EQ(reader.descriptorVersion(), 7);
+
+    // Data that could not be written keeps its record.
+    LibraryScanData broken = sampleScanData(3);
+    broken.persons[0].representativeEmbedding[0] = std::numeric_limits<float>::infinity();
+    store.save(broken);
+    EXPECT_EQ(FaceDescriptorRecord::read(file), 7);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"scan-data.descriptors.json", "scan-data.json"}));
+
+    // Without a record, or with one this program did not write, the data is of the version
+    // before records existed.
+    for (const QByteArray& text : {QByteArray(), QByteArray("{\"faceDescriptorVersion\":\"7\"}"),
+                                   QByteArray("{\"faceDescriptorVersion\":7.5}"), QByteArray("7")}) {
+        QFile::remove(record);
+        if (!text.isEmpty()) {
+            ASSERT_TRUE(writeBytes(record, text));
+        }
+        PersistenceStore old(settings, file);
+        old.load();
+        EXPECT_EQ(old.descriptorVersion(), kUnrecordedFaceDescriptorVersion) << text.toStdString();
+    }
 }
 
 TEST_F(PersistenceStoreTest, removeFileIgnoresAMissingFile)
