@@ -6,15 +6,30 @@
 #include "ui/widgets/SymbolLabel.h"
 #include "viewer/PictureGeometry.h"
 
+#include <QCoroFuture>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 constexpr qreal dragThreshold = 10;
 constexpr qreal cornerRadius = 18;
 constexpr qsizetype keptFittedCopies = 4;
+
+// Smooth scaling of a whole picture takes milliseconds: never on the GUI thread.
+QThreadPool& scalingPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setObjectName(QStringLiteral("viewer scaling"));
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
 }
+} // namespace
 
 ViewerPictureArea::ViewerPictureArea(QWidget* parent)
     : QWidget(parent)
@@ -48,10 +63,10 @@ void ViewerPictureArea::setLoading()
 void ViewerPictureArea::setImage(std::optional<QImage> image)
 {
     m_image = std::move(image);
-    // Made on the next turn, even if another photo is shown by then, so that coming back to
+    // Made even if another photo is shown by the time it is ready, so that coming back to
     // this one paints from the smooth copy at once.
     if (m_image && isVisible())
-        QTimer::singleShot(0, this, [this, picture = *m_image] { makeFittedCopy(picture); });
+        makeFittedCopy(*m_image);
     m_loading = false;
     m_spinner->hide();
     m_missing->setVisible(!m_image);
@@ -106,8 +121,8 @@ void ViewerPictureArea::paintEvent(QPaintEvent*)
         painter.drawPixmap(QRectF(QPointF(), fitted), *copy, QRectF(copy->rect()));
         return;
     }
-    // Until the scaled copy exists (it is made on the next turn), the first pixels come from
-    // a fast scale; zoomed in, the full picture is drawn smoothly.
+    // Until the scaled copy exists (a worker makes it), the first pixels come from a fast
+    // scale; zoomed in, the full picture is drawn smoothly.
     const bool firstPaint = m_shown.zoom == 1;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !firstPaint);
     painter.drawImage(QRectF(QPointF(), fitted), *m_image);
@@ -150,14 +165,33 @@ void ViewerPictureArea::makeFittedCopy(const QImage& image)
     for (const FittedCopy& copy : std::as_const(m_fitted))
         if (copy.imageKey == imageKey && copy.pixmap.size() == target)
             return;
-    m_fitted.removeIf([imageKey](const FittedCopy& copy) { return copy.imageKey == imageKey; });
-    QPixmap pixmap = QPixmap::fromImage(image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    pixmap.setDevicePixelRatio(devicePixelRatioF());
-    m_fitted.prepend({imageKey, std::move(pixmap)});
-    if (m_fitted.size() > keptFittedCopies)
-        m_fitted.removeLast();
-    if (m_image && m_image->cacheKey() == imageKey)
-        update();
+    if (m_scaling.contains(std::pair(imageKey, target)))
+        return;
+    m_scaling.append({imageKey, target});
+    scaleFittedCopy(QPointer<ViewerPictureArea>(this), image, target);
+}
+
+QCoro::Task<> ViewerPictureArea::scaleFittedCopy(QPointer<ViewerPictureArea> self, QImage image, QSize target)
+{
+    QFuture<QImage> scaling = QtConcurrent::run(&scalingPool(), [image, target] {
+        return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    });
+    const QImage scaled = co_await scaling;
+    if (!self)
+        co_return;
+    const qint64 imageKey = image.cacheKey();
+    self->m_scaling.removeOne(std::pair(imageKey, target));
+    // Made for a size the area no longer has: a later paint asks for the right one.
+    if (scaled.isNull() || target != self->fittedDeviceSize(image))
+        co_return;
+    self->m_fitted.removeIf([imageKey](const FittedCopy& copy) { return copy.imageKey == imageKey; });
+    QPixmap pixmap = QPixmap::fromImage(scaled);
+    pixmap.setDevicePixelRatio(self->devicePixelRatioF());
+    self->m_fitted.prepend({imageKey, std::move(pixmap)});
+    if (self->m_fitted.size() > keptFittedCopies)
+        self->m_fitted.removeLast();
+    if (self->m_image && self->m_image->cacheKey() == imageKey)
+        self->update();
 }
 
 void ViewerPictureArea::mousePressEvent(QMouseEvent* event)

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QPointF>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class Spinner;
 class SymbolLabel;
@@ -57,7 +60,9 @@ private:
     // The picture's size on screen at zoom 1, in device pixels.
     QSize fittedDeviceSize(const QImage& image) const;
     void prepareFitted();
+    // Scales the picture on a worker; the copy lands on a later turn.
     void makeFittedCopy(const QImage& image);
+    static QCoro::Task<> scaleFittedCopy(QPointer<ViewerPictureArea> self, QImage image, QSize target);
 
     std::optional<QImage> m_image;
     // The smooth copy at zoom 1 of the picture shown, if made yet.
@@ -68,9 +73,11 @@ private:
         QPixmap pixmap;
     };
     // Pictures smoothly scaled once to their size at zoom 1, the one shown first: drawing one
-    // costs a copy, where scaling the 2000-pixel picture on a paint costs milliseconds. The
-    // last few are kept, so stepping back to a photo just seen paints at once.
+    // costs a copy, where scaling the 2000-pixel picture costs milliseconds, so that is done
+    // on a worker. The last few are kept, so stepping back to a photo just seen paints at once.
     QList<FittedCopy> m_fitted;
+    // The copies being scaled, so a paint or a step back does not ask twice.
+    QList<std::pair<qint64, QSize>> m_scaling;
     bool m_fittedScheduled = false;
     bool m_loading = false;
     View m_shown;
