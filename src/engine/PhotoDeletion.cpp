@@ -6,19 +6,37 @@
 #include "services/photos/PhotoLibraryService.h"
 #include "services/records/PhotoIdentifier.h"
 
+#include <QCoroFuture>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QCoroTimer>
 #include <QPointer>
-
-#include <chrono>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
-constexpr double yieldInterval = 0.05; // seconds
+// A worker keeps moving files for about this long before it reports back, so the progress
+// advances several times a second while each report costs the GUI thread one short turn.
+constexpr qint64 trashReportIntervalMs = 30;
+// The most files handed to the worker at once.
+constexpr qsizetype trashBatchLimit = 256;
+
+// Trash moves touch the disk (a slow or network drive may take long over each): they run here,
+// one after another, never on the GUI thread.
+QThreadPool& trashPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setObjectName(QStringLiteral("trash"));
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
 
 // Only a regular file named by an absolute path ever goes to the Trash: a malformed or
-// hand-edited identifier must never take a folder with it.
+// hand-edited identifier must never take a folder with it. Any thread.
 DesktopResult trashFile(DesktopIntegration* desktop, const QString& path)
 {
     if (!QDir::isAbsolutePath(path))
@@ -32,6 +50,25 @@ DesktopResult trashFile(DesktopIntegration* desktop, const QString& path)
         return DesktopResult::failure(QStringLiteral("The Trash is not available."));
     const TrashResult result = desktop->moveToTrash(path);
     return result.ok ? DesktopResult::success() : DesktopResult::failure(result.error);
+}
+
+// Moves the files in order on the Trash worker, stopping after the report interval (always
+// after at least one); the results are those of the first files of `paths`.
+QCoro::Task<QList<DesktopResult>> trashFilesOffGuiThread(std::shared_ptr<DesktopIntegration> desktop, QStringList paths)
+{
+    QFuture<QList<DesktopResult>> moving = QtConcurrent::run(&trashPool(), [desktop, paths] {
+        QList<DesktopResult> results;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        for (const QString& path : paths) {
+            results.append(trashFile(desktop.get(), path));
+            if (elapsed.elapsed() >= trashReportIntervalMs)
+                break;
+        }
+        return results;
+    });
+    QList<DesktopResult> results = co_await moving;
+    co_return results;
 }
 
 } // namespace
@@ -71,7 +108,11 @@ QCoro::Task<bool> FullLibraryScanViewModel::deletePhoto(QString identifier)
         co_return false;
     }
     case PhotoIdentifier::Kind::File: {
-        const DesktopResult trashed = trashFile(m_desktop.get(), PhotoIdentifier::rest(identifier));
+        QPointer<FullLibraryScanViewModel> self(this);
+        auto moving = trashFilesOffGuiThread(m_desktop, QStringList(PhotoIdentifier::rest(identifier)));
+        const DesktopResult trashed = (co_await moving).value(0);
+        if (!self)
+            co_return trashed.ok;
         if (trashed.ok) {
             removeAssets(QSet<QString>{identifier});
             co_return true;
@@ -102,41 +143,56 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
     int done = 0;
     QSet<QString> removed;
     QStringList localIdentifiers;
-    Date lastYield = now();
-    for (const QString& identifier : std::as_const(identifiers)) {
+    const auto counted = [&] { return DeleteCounts{int(removed.size()), total - int(removed.size())}; };
+    for (qsizetype next = 0; next < identifiers.size();) {
+        const QString& identifier = identifiers.at(next);
         switch (PhotoIdentifier::kind(identifier)) {
         case PhotoIdentifier::Kind::Photos:
             // Asked together below, so the user confirms once for all of them.
             localIdentifiers.append(PhotoIdentifier::rest(identifier));
+            ++next;
             continue;
-        case PhotoIdentifier::Kind::File: {
-            const QString path = PhotoIdentifier::rest(identifier);
-            const DesktopResult trashed = trashFile(m_desktop.get(), path);
+        case PhotoIdentifier::Kind::None:
+            ++next;
+            ++done;
+            if (progress)
+                progress(done, total);
+            if (!self)
+                co_return counted();
+            continue;
+        case PhotoIdentifier::Kind::File:
+            break;
+        }
+        // The run of files from here goes to the worker, which moves the first of them; each
+        // counts and reports here, in list order.
+        QStringList paths;
+        for (qsizetype i = next; i < identifiers.size() && paths.size() < trashBatchLimit
+             && PhotoIdentifier::kind(identifiers.at(i)) == PhotoIdentifier::Kind::File;
+             ++i)
+            paths.append(PhotoIdentifier::rest(identifiers.at(i)));
+        auto moving = trashFilesOffGuiThread(m_desktop, paths);
+        const QList<DesktopResult> results = co_await moving;
+        // Counted before anything else: what went to the Trash went, even when the engine
+        // was closed meanwhile.
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            const DesktopResult& trashed = results.at(i);
             if (trashed.ok) {
-                removed.insert(identifier);
+                removed.insert(identifiers.at(next + i));
             } else {
                 qCCritical(Log::deletion, "Could not trash <private>: %s", qUtf8Printable(trashed.error));
-                qCDebug(Log::deletion) << "Could not trash" << path;
+                qCDebug(Log::deletion) << "Could not trash" << paths.at(i);
             }
-            break;
         }
-        case PhotoIdentifier::Kind::None:
-            break;
-        }
-        ++done;
-        if (progress)
-            progress(done, total);
         if (!self)
-            co_return DeleteCounts{int(removed.size()), total - int(removed.size())};
-        // Thousands of moves would hold the window still: let it repaint about every 50 ms.
-        // A clock that went back counts as time passed.
-        const double sinceYield = now().secondsSinceReferenceDate - lastYield.secondsSinceReferenceDate;
-        if (sinceYield >= yieldInterval || sinceYield < 0) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_return counted();
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            ++done;
+            if (progress)
+                progress(done, total);
             if (!self)
-                co_return DeleteCounts{int(removed.size()), total - int(removed.size())};
-            lastYield = now();
+                co_return counted();
         }
+        next += results.size();
     }
 
     if (!localIdentifiers.isEmpty()) {
@@ -146,11 +202,11 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
         for (const QString& localIdentifier : deleted)
             removed.insert(PhotoIdentifier::forLibraryItem(localIdentifier));
         if (!self)
-            co_return DeleteCounts{int(removed.size()), total - int(removed.size())};
+            co_return counted();
         if (progress)
             progress(done + int(localIdentifiers.size()), total);
         if (!self)
-            co_return DeleteCounts{int(removed.size()), total - int(removed.size())};
+            co_return counted();
     }
 
     removeAssets(removed);

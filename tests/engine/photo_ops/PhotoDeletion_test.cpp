@@ -2,9 +2,13 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QPromise>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 #include <vector>
 
@@ -311,25 +315,28 @@ TEST_F(PhotoDeletionTest, EngineClosedDuringTheConfirmationPassesTheSlotOn)
     EXPECT_TRUE(QCoro::waitFor(std::move(next)));
 }
 
-// A long run of Trash moves lets the event loop in about every 50 ms so the window repaints;
-// a quick one does not. What is reported stays the same either way.
-TEST_F(PhotoDeletionTest, SlowTrashMovesLetTheEventLoopIn)
+// Trash moves run on a worker: while one takes long, the GUI thread goes on answering. What
+// is reported stays the same and in order.
+TEST_F(PhotoDeletionTest, TrashMovesLeaveTheGuiThreadFree)
 {
-    for (const double secondsPerMove : {0.06, 0.0}) {
-        SCOPED_TRACE(secondsPerMove);
-        Engine& e = startWithPhotos();
-        progress.clear();
-        bool eventRan = false;
-        std::vector<bool> ranBeforeMove;
-        desktop->beforeTrash = [&](const QString&) {
-            if (ranBeforeMove.empty())
-                QTimer::singleShot(0, &e, [&] { eventRan = true; });
-            ranBeforeMove.push_back(eventRan);
-            clock->advance(secondsPerMove);
-        };
-        const Counts counts = QCoro::waitFor(e.deletePhotos({fileId(f1), fileId(f2)}, recordProgress));
-        EXPECT_EQ(counts, (Counts{2, 0}));
-        EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
-        EXPECT_EQ(ranBeforeMove, (std::vector<bool>{false, secondsPerMove > 0}));
-    }
+    Engine& e = startWithPhotos();
+    std::atomic<bool> eventRan = false;
+    std::vector<bool> movedOffGuiThread;
+    std::vector<bool> guiAnsweredDuringMove;
+    desktop->beforeTrash = [&](const QString&) {
+        movedOffGuiThread.push_back(QThread::currentThread() != e.thread());
+        // On the GUI thread this wait would hold the event loop and time out.
+        QDeadlineTimer deadline(5000);
+        while (!eventRan && !deadline.hasExpired())
+            QThread::msleep(1);
+        guiAnsweredDuringMove.push_back(eventRan);
+    };
+    QTimer::singleShot(0, &e, [&] { eventRan = true; });
+    const Counts counts = QCoro::waitFor(e.deletePhotos({fileId(f1), QStringLiteral("junk"), fileId(f2)}, recordProgress));
+    EXPECT_EQ(counts, (Counts{2, 1}));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(movedOffGuiThread, (std::vector<bool>{true, true}));
+    EXPECT_EQ(guiAnsweredDuringMove, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(QFile::exists(f1));
+    EXPECT_FALSE(QFile::exists(f2));
 }
