@@ -245,11 +245,11 @@ public:
     static bool isAutomaticName(const QString& name);
     // The person's visible photos, each once, in the order of their first face.
     QStringList photoIdentifiers(const QUuid& personId) const;
-    void renamePerson(const QUuid& personId, const QString& name);
+    void renamePerson(QUuid personId, QString name);
     // Moves the source's faces to the target. The engine's current records of both are
     // used, found by id; the arguments name the two people.
     void mergePerson(const PersonRecord& source, const PersonRecord& target);
-    void deletePerson(const QUuid& personId);
+    void deletePerson(QUuid personId);
     // How many of the person's visible photos also hold someone else's face.
     int photosWithOtherPeopleCount(const QUuid& personId) const;
     // Faces of the given people on visible photos, grouped by photo in stored order.
@@ -268,8 +268,8 @@ public:
     QCoro::Task<> addFolderSource(std::optional<QString> categoryKey = std::nullopt,
                                   std::optional<QString> startingAt = std::nullopt);
     QCoro::Task<> reconnectFolderSource(QUuid sourceId);
-    void setFolderSource(const QUuid& sourceId, bool enabled);
-    void removeFolderSource(const FolderSource& source);
+    void setFolderSource(QUuid sourceId, bool enabled);
+    void removeFolderSource(FolderSource source);
     void resetAllScanData();
 
     // ---- the scan ------------------------------------------------------------------------
@@ -427,7 +427,7 @@ private:
 
     // ---- photo operations (PhotoRename.cpp, PersonExport.cpp) ---------------------------
 
-    void applyRename(const QString& oldIdentifier, const QString& newIdentifier);
+    void applyRename(QString oldIdentifier, QString newIdentifier);
     QCoro::Task<> runExport(PersonRecord person, QString destinationFolder, QStringList identifiers,
                             std::function<void()> completion);
 

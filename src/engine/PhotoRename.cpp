@@ -133,7 +133,7 @@ FullLibraryScanViewModel::PhotoRenameResult FullLibraryScanViewModel::renamePhot
     return newIdentifier;
 }
 
-void FullLibraryScanViewModel::applyRename(const QString& oldIdentifier, const QString& newIdentifier)
+void FullLibraryScanViewModel::applyRename(QString oldIdentifier, QString newIdentifier)
 {
     // A rename can land in the middle of a scan, which keeps the flag set for its whole run;
     // clearing it here would make the rest of the scan rebuild the people after every face.

@@ -136,7 +136,7 @@ QCoro::Task<> FullLibraryScanViewModel::addFolderSource(std::optional<QString> c
         m_activeFolderAccess.insert(source.id, folder);
 }
 
-void FullLibraryScanViewModel::setFolderSource(const QUuid& sourceId, bool enabled)
+void FullLibraryScanViewModel::setFolderSource(QUuid sourceId, bool enabled)
 {
     FolderSourceList sources = m_folderSources;
     for (FolderSource& source : sources) {
@@ -173,7 +173,7 @@ QCoro::Task<> FullLibraryScanViewModel::reconnectFolderSource(QUuid sourceId)
     }
 }
 
-void FullLibraryScanViewModel::removeFolderSource(const FolderSource& removed)
+void FullLibraryScanViewModel::removeFolderSource(FolderSource removed)
 {
     // The removed folder, looked up before its access entry goes.
     const QString removedFolder = folderOf(removed);

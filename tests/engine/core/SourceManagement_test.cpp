@@ -210,7 +210,9 @@ TEST_F(SourceManagementTest, RemovingAFolderRemovesOnlyItsOwnFiles)
     storeScanData(data);
     Engine& e = start();
 
-    e.removeFolderSource(firstSource);
+    // The window passes the engine's own row, which the removal replaces.
+    ASSERT_EQ(e.folderSources().at(0), firstSource);
+    e.removeFolderSource(e.folderSources().at(0));
     EXPECT_EQ(access->stopped, QStringList{first});
     EXPECT_FALSE(e.activeFolderAccess().contains(firstSource.id));
     EXPECT_EQ(storedSources(), QList<FolderSource>{secondSource});
