@@ -32,6 +32,8 @@ constexpr double highestThreshold = 0.98;
 QLabel* label(const QString& text, const QFont& font, const QColor& color)
 {
     auto* l = new QLabel(text);
+    // Names and status texts come from the user and the files: never markup.
+    l->setTextFormat(Qt::PlainText);
     l->setFont(font);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     return l;
