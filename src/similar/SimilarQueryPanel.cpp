@@ -118,6 +118,10 @@ SimilarQueryPanel::SimilarQueryPanel(SimilarFacesViewModel& model, QWidget* pare
     thresholdRow->addStretch(1);
     thresholdRow->addWidget(m_percent);
     m_slider->setRange(int(std::lround(lowestThreshold * sliderScale)), int(std::lround(highestThreshold * sliderScale)));
+    // The fine scale keeps a dragged threshold continuous; keys and the wheel move by whole
+    // percents (an arrow 1 %, a page 5 %).
+    m_slider->setSingleStep(sliderScale / 100);
+    m_slider->setPageStep(sliderScale * 5 / 100);
     auto* thresholdColumn = new QVBoxLayout(m_thresholdBlock);
     thresholdColumn->setContentsMargins(0, 0, 0, 0);
     thresholdColumn->setSpacing(6);
