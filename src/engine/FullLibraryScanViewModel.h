@@ -331,6 +331,8 @@ public:
     // photo. The completion runs when the export has finished.
     void exportPhotos(const PersonRecord& person, const QString& destinationFolder,
                       std::function<void()> completion);
+    // The user has read the export's result: the message goes.
+    void clearExportResultMessage();
 
 signals:
     void statusTextChanged();
