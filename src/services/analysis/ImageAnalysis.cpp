@@ -50,7 +50,7 @@ std::vector<DetectedFace> embedFaces(const QImage& image, const std::vector<Face
     std::vector<DetectedFace> faces;
     const double width = image.width();
     for (const FaceObservation& observation : observations) {
-        if (width * observation.boundingBox.width() < kMinFaceWidth)
+        if (width * observation.detectorBox.width() < kMinFaceWidth)
             continue;
         const auto crop = cropFace(image, observation.boundingBox, kCropPadding);
         if (!crop)

@@ -33,15 +33,15 @@ struct ImageAnalysis {
 };
 
 // Fingerprints of a copy of at most 512 pixels, then the faces of the image itself: each
-// face at least 40 pixels wide, cropped with a 20 % margin and embedded. A face that
-// cannot be cropped or embedded, or whose embedding is not finite, is left out. Never
-// throws; a failed detection is recorded as detectionSucceeded false.
+// face whose detector box is at least 40 pixels wide, cropped with a 20 % margin and
+// embedded. A face that cannot be cropped or embedded, or whose embedding is not finite,
+// is left out. Never throws; a failed detection is recorded as detectionSucceeded false.
 ImageAnalysis analyzeImage(const QImage& image, const FaceEmbeddingService& embeddingService,
                            const FaceDetectionService& detectionService);
 
-// The faces analyzeImage keeps, in the given order: each at least 40 pixels wide, cropped
-// with a 20 % margin and embedded by embed, which may throw to leave the face out; faces
-// whose embedding is not finite are left out too.
+// The faces analyzeImage keeps, in the given order: each whose detector box is at least
+// 40 pixels wide, cropped with a 20 % margin and embedded by embed, which may throw to
+// leave the face out; faces whose embedding is not finite are left out too.
 using FaceEmbedder = std::function<std::vector<float>(const QImage& face)>;
 std::vector<DetectedFace> embedFaces(const QImage& image, const std::vector<FaceObservation>& observations,
                                      const FaceEmbedder& embed);

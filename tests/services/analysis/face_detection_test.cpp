@@ -20,7 +20,7 @@ namespace {
 int analysedFaces(const std::vector<FaceObservation>& faces, const QImage& image)
 {
     return int(std::count_if(faces.begin(), faces.end(),
-                             [&](const FaceObservation& f) { return f.boundingBox.width() * image.width() >= 40; }));
+                             [&](const FaceObservation& f) { return f.detectorBox.width() * image.width() >= 40; }));
 }
 
 QCoro::Task<bool> throwsModelError(QCoro::Task<std::vector<FaceObservation>> task)
