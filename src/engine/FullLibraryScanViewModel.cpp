@@ -103,6 +103,7 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
 
 FullLibraryScanViewModel::~FullLibraryScanViewModel()
 {
+    m_workStop.cancel();
     // The stores hold the settings by reference and finish pending writes when they go, so
     // they go first: the settings are declared after them and would be destroyed before.
     m_persistenceStore.reset();

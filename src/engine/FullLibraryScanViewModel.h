@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/async/AsyncSemaphore.h"
+#include "platform/async/CancellationToken.h"
 #include "engine/SourceTallies.h"
 #include "platform/core/Date.h"
 #include "services/records/FolderSource.h"
@@ -489,6 +490,10 @@ private:
     mutable SourceTallies m_sourceTallies;
     mutable qint64 m_sourceTalliesRevision = -1;
     AsyncMutex m_deleteSlot; // waiters are served first in, first out
+    // Cancelled when the engine goes, and only then: the scan's workers give up at their next
+    // step, so quitting mid-scan waits for no analysis, and a result they give up is never
+    // applied.
+    CancellationToken m_workStop;
 
     // ---- collaborators -------------------------------------------------------------------
 
