@@ -4,6 +4,8 @@
 #include "engine/FileExistence.h"
 #include "engine/FolderAccess.h"
 #include "engine/FolderPaths.h"
+#include "engine/SaveRefusalNotice.h"
+#include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
 #include "platform/settings/StoredSettings.h"
@@ -125,6 +127,26 @@ void FullLibraryScanViewModel::scanDataDidChange(qint64 changes)
 void FullLibraryScanViewModel::saveScanData()
 {
     m_persistenceStore->save(m_scanData);
+    reportSaveRefusal();
+}
+
+void FullLibraryScanViewModel::reportSaveRefusal()
+{
+    if (m_saveRefusalReported)
+        return;
+    const std::optional<PersistenceStore::SaveRefusal> refusal = m_persistenceStore->saveRefusal();
+    if (!refusal)
+        return;
+    m_saveRefusalReported = true;
+    setStatusText(SaveRefusalNotice::statusText(*refusal));
+    if (!m_presenter) {
+        qCWarning(Log::persistence()) << "No presenter: the refused save is reported in the status text only";
+        return;
+    }
+    // On the next turn: the first save may come from start-up, before the window is shown.
+    QMetaObject::invokeMethod(
+        this, [presenter = m_presenter, alert = SaveRefusalNotice::alert(*refusal)] { presenter->present(alert); },
+        Qt::QueuedConnection);
 }
 
 void FullLibraryScanViewModel::saveFolderSources()

@@ -371,6 +371,9 @@ private:
     void scanDataDidChange(qint64 changes = 1);
     // Writes the scan data synchronously, after any background save still in flight.
     void saveScanData();
+    // After a save: when the store refuses saves, says so in the status text and, the first
+    // time, in an alert.
+    void reportSaveRefusal();
     void saveFolderSources();
     void setStatusText(const QString& text);
     // Sets the status text and reports the scan as failed.
@@ -505,4 +508,5 @@ private:
     std::shared_ptr<FolderAccess> m_folderAccess;
     QString m_volumesRoot;
     QString m_scanDataFile;
+    bool m_saveRefusalReported = false;
 };

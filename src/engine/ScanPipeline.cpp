@@ -404,6 +404,7 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
             m_lastCheckpointDate = current;
             refreshPeople();
             m_persistenceStore->saveInBackground(m_scanData);
+            reportSaveRefusal();
         }
     }
 }

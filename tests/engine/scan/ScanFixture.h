@@ -2,6 +2,7 @@
 
 #include "engine/EngineFixture.h"
 #include "engine/ScanAnalyzer.h"
+#include "platform/desktop/Presenter.h"
 #include "platform/FakeDesktopIntegration.h"
 #include "services/FakePhotoLibrary.h"
 #include "services/photos/PhotoLibraryService.h"
@@ -119,6 +120,7 @@ protected:
         FullLibraryScanViewModel::Collaborators withServices = collaborators();
         withServices.desktop = desktop;
         withServices.photoLibrary = photoLibrary;
+        withServices.presenter = presenter;
         start(withServices);
         engine->setScanEnvironment({[this] {
                                         ++analyzerLoads;
@@ -152,6 +154,7 @@ protected:
     std::shared_ptr<FakeDesktopIntegration> desktop;
     std::shared_ptr<FakePhotoLibrary> library = std::make_shared<FakePhotoLibrary>();
     std::shared_ptr<PhotoLibraryService> photoLibrary = std::make_shared<PhotoLibraryService>(library);
+    std::shared_ptr<Presenter> presenter; // none unless a test gives one
     QList<FolderSource> sources;
     int analyzerLoads = 0;
     bool failLoad = false;
