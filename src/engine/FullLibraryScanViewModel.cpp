@@ -96,6 +96,10 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
         m_enabledSourceLabels = LabelSet(stored->cbegin(), stored->cend());
     else
         m_enabledSourceLabels = defaultEnabledSourceLabels();
+    // A scan cut short saved what it had analysed at its checkpoints: show that as the scan
+    // would have at its end, and let the next scan carry on with the rest.
+    if (const auto unfinished = m_settings->stringListValue(SettingsKeys::unfinishedScanSourceLabels))
+        storeEnabledSourceLabels(LabelSet(unfinished->cbegin(), unfinished->cend()));
     // 7. to 10.
     refreshPeople();
     restoreFolderAccess();
@@ -295,13 +299,27 @@ FullLibraryScanViewModel::LabelSet FullLibraryScanViewModel::defaultEnabledSourc
 
 void FullLibraryScanViewModel::saveEnabledSourceLabels()
 {
-    m_enabledSourceLabels = defaultEnabledSourceLabels();
-    QStringList stored(m_enabledSourceLabels.cbegin(), m_enabledSourceLabels.cend());
-    stored.sort(); // order carries no meaning; sorted keeps the settings file stable
-    m_settings->setStringList(SettingsKeys::enabledSourceLabels, stored);
+    storeEnabledSourceLabels(defaultEnabledSourceLabels());
     emit enabledSourceLabelsChanged();
     ++m_scanRevision;
     refreshPeople();
+}
+
+void FullLibraryScanViewModel::storeEnabledSourceLabels(LabelSet labels)
+{
+    m_enabledSourceLabels = std::move(labels);
+    QStringList stored(m_enabledSourceLabels.cbegin(), m_enabledSourceLabels.cend());
+    stored.sort(); // order carries no meaning; sorted keeps the settings file stable
+    m_settings->setStringList(SettingsKeys::enabledSourceLabels, stored);
+    m_settings->remove(SettingsKeys::unfinishedScanSourceLabels);
+}
+
+void FullLibraryScanViewModel::rememberUnfinishedScan()
+{
+    const LabelSet labels = defaultEnabledSourceLabels();
+    QStringList stored(labels.cbegin(), labels.cend());
+    stored.sort();
+    m_settings->setStringList(SettingsKeys::unfinishedScanSourceLabels, stored);
 }
 
 // ---- folder access ----------------------------------------------------------------------

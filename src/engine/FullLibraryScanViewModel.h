@@ -386,6 +386,11 @@ private:
 
     // ---- start-up, visibility and prunes (FullLibraryScanViewModel.cpp) ------------------
 
+    // Makes these labels the visible ones in the settings too; an unfinished scan is then
+    // accounted for.
+    void storeEnabledSourceLabels(LabelSet labels);
+    // Records the sources of the scan that starts analysing now, until it finishes.
+    void rememberUnfinishedScan();
     // The folder of a source: where its access runs, else where its bookmark points; empty
     // when it cannot be resolved.
     QString folderOf(const FolderSource& source) const;

@@ -292,6 +292,9 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_nextPersonNumber = firstAutomaticPersonNumber(m_scanData.persons);
     m_suppressPeopleRefresh = true;
     m_lastCheckpointDate = now();
+    // Should the program end before the scan does, the next start still shows what the
+    // checkpoints saved.
+    rememberUnfinishedScan();
 
     if (!libraryItems.isEmpty()) {
         setStatusText(scanningStatusText(libraryItems.size(), std::nullopt));
