@@ -487,6 +487,7 @@ private:
     OptionalDuplicateSummary m_duplicateSummary;
     QHash<QString, DuplicateCacheEntry> m_duplicateGroupsCache;
     bool m_similarWarmUpScheduled = false;
+    qint64 m_resetRevision = 0; // rises with every reset of all scan data
     QHash<QString, QString> m_photosFileNameCache;
     ScanEnvironment m_scanEnvironment;
     std::shared_ptr<ScanAnalyzer> m_scanAnalyzer;
