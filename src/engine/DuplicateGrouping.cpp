@@ -265,6 +265,7 @@ QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
     // from here on schedules another.
     m_similarWarmUpScheduled = false;
     const qint64 revision = m_scanRevision;
+    const qint64 resetRevision = m_resetRevision;
     std::vector<Candidate> candidates = DuplicateGrouper(m_scanData, m_enabledSourceLabels).similarPhotoCandidates();
     std::vector<std::vector<int>> clusters;
     if (candidates.size() >= 2) {
@@ -279,7 +280,10 @@ QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
             co_return;
     }
     // Data that changed meanwhile makes the result stale: another warm-up groups the new
-    // data, unless a scan runs, which warms the cache when it ends.
+    // data, unless a scan runs, which warms the cache when it ends. After a reset of all
+    // data there is nothing to summarise until something warms the cache anew.
+    if (m_resetRevision != resetRevision)
+        co_return;
     if (m_scanRevision != revision) {
         if (!m_isScanning)
             scheduleSimilarPhotosWarmUp();

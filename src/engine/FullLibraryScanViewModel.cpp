@@ -4,6 +4,8 @@
 #include "engine/FileExistence.h"
 #include "engine/FolderAccess.h"
 #include "engine/FolderPaths.h"
+#include "engine/SaveRefusalNotice.h"
+#include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
 #include "platform/settings/StoredSettings.h"
@@ -94,6 +96,10 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
         m_enabledSourceLabels = LabelSet(stored->cbegin(), stored->cend());
     else
         m_enabledSourceLabels = defaultEnabledSourceLabels();
+    // A scan cut short saved what it had analysed at its checkpoints: show that as the scan
+    // would have at its end, and let the next scan carry on with the rest.
+    if (const auto unfinished = m_settings->stringListValue(SettingsKeys::unfinishedScanSourceLabels))
+        storeEnabledSourceLabels(LabelSet(unfinished->cbegin(), unfinished->cend()));
     // 7. to 10.
     refreshPeople();
     restoreFolderAccess();
@@ -103,6 +109,7 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
 
 FullLibraryScanViewModel::~FullLibraryScanViewModel()
 {
+    m_workStop.cancel();
     // The stores hold the settings by reference and finish pending writes when they go, so
     // they go first: the settings are declared after them and would be destroyed before.
     m_persistenceStore.reset();
@@ -124,6 +131,26 @@ void FullLibraryScanViewModel::scanDataDidChange(qint64 changes)
 void FullLibraryScanViewModel::saveScanData()
 {
     m_persistenceStore->save(m_scanData);
+    reportSaveRefusal();
+}
+
+void FullLibraryScanViewModel::reportSaveRefusal()
+{
+    if (m_saveRefusalReported)
+        return;
+    const std::optional<PersistenceStore::SaveRefusal> refusal = m_persistenceStore->saveRefusal();
+    if (!refusal)
+        return;
+    m_saveRefusalReported = true;
+    setStatusText(SaveRefusalNotice::statusText(*refusal));
+    if (!m_presenter) {
+        qCWarning(Log::persistence()) << "No presenter: the refused save is reported in the status text only";
+        return;
+    }
+    // On the next turn: the first save may come from start-up, before the window is shown.
+    QMetaObject::invokeMethod(
+        this, [presenter = m_presenter, alert = SaveRefusalNotice::alert(*refusal)] { presenter->present(alert); },
+        Qt::QueuedConnection);
 }
 
 void FullLibraryScanViewModel::saveFolderSources()
@@ -272,13 +299,27 @@ FullLibraryScanViewModel::LabelSet FullLibraryScanViewModel::defaultEnabledSourc
 
 void FullLibraryScanViewModel::saveEnabledSourceLabels()
 {
-    m_enabledSourceLabels = defaultEnabledSourceLabels();
-    QStringList stored(m_enabledSourceLabels.cbegin(), m_enabledSourceLabels.cend());
-    stored.sort(); // order carries no meaning; sorted keeps the settings file stable
-    m_settings->setStringList(SettingsKeys::enabledSourceLabels, stored);
+    storeEnabledSourceLabels(defaultEnabledSourceLabels());
     emit enabledSourceLabelsChanged();
     ++m_scanRevision;
     refreshPeople();
+}
+
+void FullLibraryScanViewModel::storeEnabledSourceLabels(LabelSet labels)
+{
+    m_enabledSourceLabels = std::move(labels);
+    QStringList stored(m_enabledSourceLabels.cbegin(), m_enabledSourceLabels.cend());
+    stored.sort(); // order carries no meaning; sorted keeps the settings file stable
+    m_settings->setStringList(SettingsKeys::enabledSourceLabels, stored);
+    m_settings->remove(SettingsKeys::unfinishedScanSourceLabels);
+}
+
+void FullLibraryScanViewModel::rememberUnfinishedScan()
+{
+    const LabelSet labels = defaultEnabledSourceLabels();
+    QStringList stored(labels.cbegin(), labels.cend());
+    stored.sort();
+    m_settings->setStringList(SettingsKeys::unfinishedScanSourceLabels, stored);
 }
 
 // ---- folder access ----------------------------------------------------------------------

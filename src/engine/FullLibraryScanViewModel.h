@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/async/AsyncSemaphore.h"
+#include "platform/async/CancellationToken.h"
 #include "engine/SourceTallies.h"
 #include "platform/core/Date.h"
 #include "services/records/FolderSource.h"
@@ -372,6 +373,9 @@ private:
     void scanDataDidChange(qint64 changes = 1);
     // Writes the scan data synchronously, after any background save still in flight.
     void saveScanData();
+    // After a save: when the store refuses saves, says so in the status text and, the first
+    // time, in an alert.
+    void reportSaveRefusal();
     void saveFolderSources();
     void setStatusText(const QString& text);
     // Sets the status text and reports the scan as failed.
@@ -384,6 +388,11 @@ private:
 
     // ---- start-up, visibility and prunes (FullLibraryScanViewModel.cpp) ------------------
 
+    // Makes these labels the visible ones in the settings too; an unfinished scan is then
+    // accounted for.
+    void storeEnabledSourceLabels(LabelSet labels);
+    // Records the sources of the scan that starts analysing now, until it finishes.
+    void rememberUnfinishedScan();
     // The folder of a source: where its access runs, else where its bookmark points; empty
     // when it cannot be resolved.
     QString folderOf(const FolderSource& source) const;
@@ -480,6 +489,7 @@ private:
     OptionalDuplicateSummary m_duplicateSummary;
     QHash<QString, DuplicateCacheEntry> m_duplicateGroupsCache;
     bool m_similarWarmUpScheduled = false;
+    qint64 m_resetRevision = 0; // rises with every reset of all scan data
     QHash<QString, QString> m_photosFileNameCache;
     ScanEnvironment m_scanEnvironment;
     std::shared_ptr<ScanAnalyzer> m_scanAnalyzer;
@@ -491,6 +501,10 @@ private:
     mutable SourceTallies m_sourceTallies;
     mutable qint64 m_sourceTalliesRevision = -1;
     AsyncMutex m_deleteSlot; // waiters are served first in, first out
+    // Cancelled when the engine goes, and only then: the scan's workers give up at their next
+    // step, so quitting mid-scan waits for no analysis, and a result they give up is never
+    // applied.
+    CancellationToken m_workStop;
 
     // ---- collaborators -------------------------------------------------------------------
 
@@ -502,4 +516,5 @@ private:
     std::shared_ptr<FolderAccess> m_folderAccess;
     QString m_volumesRoot;
     QString m_scanDataFile;
+    bool m_saveRefusalReported = false;
 };

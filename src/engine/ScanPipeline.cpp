@@ -19,7 +19,6 @@
 
 #include <QCoroFuture>
 #include <QCoroTimer>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -28,7 +27,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
-#include <future>
 
 Q_LOGGING_CATEGORY(lcScan, "trelvane.scan")
 
@@ -48,10 +46,11 @@ std::optional<qint64> pixelCountOf(std::optional<qint64> width, std::optional<qi
 
 // The analysis, or nothing when it threw: a child never fails, and a photo whose analysis
 // broke is recorded like one whose image could not be read.
-std::optional<ImageAnalysis> analyzeSafely(const ScanAnalyzer& analyzer, const QImage& image, const QString& identifier)
+std::optional<ImageAnalysis> analyzeSafely(const ScanAnalyzer& analyzer, const QImage& image, const QString& identifier,
+                                           const CancellationToken& stop)
 {
     try {
-        return analyzer.analyze(image);
+        return analyzer.analyze(image, stop);
     } catch (const std::exception& e) {
         qCWarning(lcScan) << "analysis failed:" << e.what();
     } catch (...) {
@@ -82,11 +81,14 @@ struct FullLibraryScanViewModel::PreparedItem {
 namespace {
 
 // The body of one child: never fails, every failure is a result without analysis. Runs on
-// a worker thread and touches nothing of the engine.
+// a worker thread and touches nothing of the engine. Once `stop` is cancelled (the engine is
+// gone) it gives up at its next step; its result is then never applied.
 template <typename PreparedItem, typename ScanItem>
-PreparedItem prepareFileItem(const ScanItem& item, const ScanAnalyzer& analyzer)
+PreparedItem prepareFileItem(const ScanItem& item, const ScanAnalyzer& analyzer, const CancellationToken& stop)
 {
     PreparedItem prepared{item, {}, {}, {}, {}, {}};
+    if (stop.isCancelled())
+        return prepared;
     const QFileInfo file(item.filePath);
     if (file.exists())
         prepared.captureDate = Date::fromDateTime(file.lastModified());
@@ -100,57 +102,30 @@ PreparedItem prepareFileItem(const ScanItem& item, const ScanAnalyzer& analyzer)
         prepared.pixelWidth = size->width();
         prepared.pixelHeight = size->height();
     }
-    prepared.analysis = analyzeSafely(analyzer, *thumbnail, item.identifier);
+    prepared.analysis = analyzeSafely(analyzer, *thumbnail, item.identifier, stop);
     return prepared;
 }
 
-// What a library item gives the scan: its image and the file behind it, whose stored pixel
-// size stands for the asset's own dimensions.
-struct LibraryImage {
-    std::optional<QImage> image;
-    std::optional<QString> filePath;
-};
-
-QCoro::Task<> deliverLibraryImage(std::shared_ptr<const PhotoLibraryService> library, PhotoAsset asset,
-                                  std::shared_ptr<std::promise<LibraryImage>> result)
-{
-    LibraryImage answer;
-    try {
-        answer.image = co_await library->loadImage(asset, QSizeF(analysisMaxDimension, analysisMaxDimension));
-        if (answer.image)
-            answer.filePath = library->filePath(asset.localIdentifier);
-    } catch (...) {
-        // Loading reports failure as no image; anything else counts the same.
-    }
-    result->set_value(std::move(answer));
-}
-
-// The library is used on the GUI thread only: the child asks there and waits for the answer.
-LibraryImage loadLibraryImage(std::shared_ptr<const PhotoLibraryService> library, const PhotoAsset& asset)
-{
-    auto result = std::make_shared<std::promise<LibraryImage>>();
-    std::future<LibraryImage> answer = result->get_future();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [library, asset, result] { deliverLibraryImage(library, asset, result); },
-        Qt::QueuedConnection);
-    return answer.get();
-}
-
+// The library is read here, on the worker: the stand-in library is files, so nothing waits
+// for the GUI thread, which may never answer again once the window has closed. The stored
+// pixel size of the file behind the asset stands for the asset's own dimensions.
 template <typename PreparedItem, typename ScanItem>
-PreparedItem prepareLibraryItem(const ScanItem& item, const ScanAnalyzer& analyzer,
-                                std::shared_ptr<const PhotoLibraryService> library)
+PreparedItem prepareLibraryItem(const ScanItem& item, const ScanAnalyzer& analyzer, const PhotoLibraryService* library,
+                                const CancellationToken& stop)
 {
     PreparedItem prepared{item, item.asset->creationDate, {}, {}, {}, {}};
     if (!library)
         return prepared;
-    const LibraryImage loaded = loadLibraryImage(std::move(library), *item.asset);
-    if (!loaded.image)
+    const std::optional<QImage> image =
+        library->readImage(*item.asset, QSizeF(analysisMaxDimension, analysisMaxDimension), stop);
+    if (!image)
         return prepared;
-    if (const std::optional<QSize> size = loaded.filePath ? ImageDecoder::storedPixelSize(*loaded.filePath) : std::nullopt) {
+    const std::optional<QString> filePath = library->filePath(item.asset->localIdentifier);
+    if (const std::optional<QSize> size = filePath ? ImageDecoder::storedPixelSize(*filePath) : std::nullopt) {
         prepared.pixelWidth = size->width();
         prepared.pixelHeight = size->height();
     }
-    prepared.analysis = analyzeSafely(analyzer, *loaded.image, item.identifier);
+    prepared.analysis = analyzeSafely(analyzer, *image, item.identifier, stop);
     return prepared;
 }
 
@@ -317,6 +292,9 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_nextPersonNumber = firstAutomaticPersonNumber(m_scanData.persons);
     m_suppressPeopleRefresh = true;
     m_lastCheckpointDate = now();
+    // Should the program end before the scan does, the next start still shows what the
+    // checkpoints saved.
+    rememberUnfinishedScan();
 
     if (!libraryItems.isEmpty()) {
         setStatusText(scanningStatusText(libraryItems.size(), std::nullopt));
@@ -388,8 +366,9 @@ QCoro::Task<QStringList> FullLibraryScanViewModel::findImageFilesOffMain(QString
     if (!walker)
         walker = std::make_shared<FolderScanService>();
     // The future is held in a variable: GCC 12 destroys awaited temporaries too early.
-    QFuture<QStringList> walk =
-        QtConcurrent::run(QThreadPool::globalInstance(), [walker, folder] { return walker->findImageFiles(folder); });
+    QFuture<QStringList> walk = QtConcurrent::run(QThreadPool::globalInstance(), [walker, folder, stop = m_workStop] {
+        return walker->findImageFiles(folder, stop);
+    });
     QStringList files = co_await walk;
     co_return files;
 }
@@ -403,9 +382,10 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
     BoundedRunner<PreparedItem> runner(QThreadPool::globalInstance(), scanChildLimit(processors));
     std::shared_ptr<const ScanAnalyzer> analyzer = m_scanAnalyzer;
     for (const ScanItem& item : std::as_const(items))
-        runner.add([item, analyzer, library = std::shared_ptr<const PhotoLibraryService>(m_photoLibraryService)] {
-            return item.asset ? prepareLibraryItem<PreparedItem>(item, *analyzer, library)
-                              : prepareFileItem<PreparedItem>(item, *analyzer);
+        runner.add([item, analyzer, library = std::shared_ptr<const PhotoLibraryService>(m_photoLibraryService),
+                    stop = m_workStop] {
+            return item.asset ? prepareLibraryItem<PreparedItem>(item, *analyzer, library.get(), stop)
+                              : prepareFileItem<PreparedItem>(item, *analyzer, stop);
         });
 
     QPointer<FullLibraryScanViewModel> self(this);
@@ -427,6 +407,7 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
             m_lastCheckpointDate = current;
             refreshPeople();
             m_persistenceStore->saveInBackground(m_scanData);
+            reportSaveRefusal();
         }
     }
 }

@@ -223,6 +223,9 @@ void FullLibraryScanViewModel::resetAllScanData()
     m_scanData = LibraryScanData{};
     scanDataDidChange();
     m_duplicateGroupsCache.clear();
+    // Groupings under way or scheduled belong to the data just cleared.
+    ++m_resetRevision;
+    m_similarWarmUpScheduled = false;
     if (m_duplicateSummary) {
         m_duplicateSummary.reset();
         emit duplicateSummaryChanged();

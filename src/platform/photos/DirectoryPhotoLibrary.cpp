@@ -262,6 +262,16 @@ QCoro::Task<std::optional<QImage>> DirectoryPhotoLibrary::requestImage(PhotoAsse
     co_return image;
 }
 
+// Only immutable state and the file system are touched: safe on any thread.
+std::optional<QImage> DirectoryPhotoLibrary::readImage(const PhotoAsset& asset, QSize bounds,
+                                                       const CancellationToken& stop)
+{
+    const auto path = filePath(asset.localIdentifier);
+    if (!path || stop.isCancelled())
+        return std::nullopt;
+    return ImageDecoder::decodeScaled(*path, bounds);
+}
+
 QCoro::Task<bool> DirectoryPhotoLibrary::writeResource(PhotoAssetResource resource, QString destinationPath)
 {
     const auto path = filePath(resource.localIdentifier);

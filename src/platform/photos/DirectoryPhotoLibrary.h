@@ -33,6 +33,7 @@ public:
     QList<PhotoAsset> fetchAssets(const QStringList& localIdentifiers) override;
     QList<PhotoAssetResource> resources(const PhotoAsset& asset) override;
     QCoro::Task<std::optional<QImage>> requestImage(PhotoAsset asset, QSize bounds) override;
+    std::optional<QImage> readImage(const PhotoAsset& asset, QSize bounds, const CancellationToken& stop) override;
     QCoro::Task<bool> writeResource(PhotoAssetResource resource, QString destinationPath) override;
     QCoro::Task<PhotoDeletionResult> deleteAssets(QList<PhotoAsset> assets) override;
 

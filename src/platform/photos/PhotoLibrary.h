@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/async/CancellationToken.h"
 #include "platform/core/Date.h"
 
 #include <QCoroTask>
@@ -37,8 +38,9 @@ struct PhotoDeletionResult {
 
 // The user's photo library as the rest of the program sees it. One process-wide library is
 // installed at start-up (the application's, or a test's); every gateway uses it. Everything
-// is called on the GUI thread; the asynchronous calls do their blocking work elsewhere and
-// resolve on the GUI thread. Nothing throws: a failure is an empty answer.
+// is called on the GUI thread, except readImage and filePath, which any thread may call; the
+// asynchronous calls do their blocking work elsewhere and resolve on the GUI thread. Nothing
+// throws: a failure is an empty answer.
 class PhotoLibrary {
 public:
     virtual ~PhotoLibrary() = default;
@@ -53,6 +55,9 @@ public:
 
     // The asset's image, upright, fitted within `bounds` with its aspect ratio kept.
     virtual QCoro::Task<std::optional<QImage>> requestImage(PhotoAsset asset, QSize bounds) = 0;
+    // The same image, read on the calling thread, which may be any: a scan's worker reads its
+    // photos itself and never waits for the GUI thread. Nothing once `stop` is cancelled.
+    virtual std::optional<QImage> readImage(const PhotoAsset& asset, QSize bounds, const CancellationToken& stop) = 0;
     // Writes the resource's bytes to a new file at `destinationPath`; never over an existing
     // file, and nothing is left behind when the write fails.
     virtual QCoro::Task<bool> writeResource(PhotoAssetResource resource, QString destinationPath) = 0;

@@ -36,12 +36,12 @@ QCoro::Task<std::optional<QString>> FolderScanService::chooseFolder(FolderChoose
     co_return co_await chooser.chooseFolder(std::move(request));
 }
 
-QStringList FolderScanService::findImageFiles(const QString& folder) const
+QStringList FolderScanService::findImageFiles(const QString& folder, const CancellationToken& stop) const
 {
     QStringList result;
     FileTreeWalker::Callbacks callbacks;
-    callbacks.enterFolder = [](QByteArrayView name) {
-        return !skippedFolderNames().contains(QFile::decodeName(name.toByteArray()))
+    callbacks.enterFolder = [&stop](QByteArrayView name) {
+        return !stop.isCancelled() && !skippedFolderNames().contains(QFile::decodeName(name.toByteArray()))
             && !skippedPackageExtensions().contains(FileTreeWalker::lowerExtension(name));
     };
     callbacks.file = [&result](const QString& folderPrefix, QByteArrayView name, int) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/async/CancellationToken.h"
+
 #include <QCoroTask>
 #include <QSet>
 #include <QString>
@@ -30,6 +32,7 @@ public:
     // are not entered; symbolic links to folders are never followed (they can loop), and only
     // regular files, or links to regular files, are listed (a FIFO would block a decoder).
     // Unreadable folders are passed over; a folder that cannot be opened gives an empty list.
-    // Blocks: run it off the GUI thread.
-    QStringList findImageFiles(const QString& folder) const;
+    // Once `stop` is cancelled no further folder is entered and the files found so far are
+    // returned. Blocks: run it off the GUI thread.
+    QStringList findImageFiles(const QString& folder, const CancellationToken& stop = {}) const;
 };

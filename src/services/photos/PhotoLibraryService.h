@@ -16,7 +16,8 @@
 // The one place that talks to the photo library: listing its images for a scan, checking
 // which stored identifiers still exist, loading an image, exporting an original, deleting and
 // naming. Works with bare local identifiers; the "photos:" prefix is the callers' business.
-// Used on the GUI thread. Nothing here throws: failure is an empty answer.
+// Used on the GUI thread, except readImage and filePath, which any thread may call. Nothing
+// here throws: failure is an empty answer.
 class PhotoLibraryService {
 public:
     static constexpr qsizetype lookupChunkSize = 500;
@@ -33,6 +34,8 @@ public:
     QSet<QString> existingIdentifiers(const QStringList& among) const;
     // The asset's image fitted whole within the target size, upright.
     QCoro::Task<std::optional<QImage>> loadImage(PhotoAsset asset, QSizeF targetSize) const;
+    // The same, read on the calling thread (a scan's worker); nothing once `stop` is cancelled.
+    std::optional<QImage> readImage(const PhotoAsset& asset, QSizeF targetSize, const CancellationToken& stop) const;
     // Writes the asset's original into the folder under its own name, or the first free
     // numbered variant of it. The written file's path, or nothing.
     QCoro::Task<std::optional<QString>> exportOriginal(PhotoAsset asset, QString folder) const;

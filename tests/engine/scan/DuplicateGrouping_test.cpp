@@ -238,6 +238,22 @@ TEST_F(DuplicateGrouping, AWarmUpOvertakenByAnyChangeGroupsAgain)
     EXPECT_EQ(engine.duplicateSummary()->groupCount, 1);
 }
 
+TEST_F(DuplicateGrouping, AWarmUpOvertakenByAResetLeavesTheSummaryEmpty)
+{
+    for (int i = 0; i < 2000; ++i)
+        photo(QStringLiteral("file:/a/%1").arg(i)).perceptualHash = base ^ (quint64(i) << 40);
+    auto& engine = startWithData();
+    // The grouping of 2,000 photos is still under way elsewhere when the data is cleared:
+    // there is nothing to summarise afterwards, not "no duplicates".
+    auto warming = engine.warmSimilarPhotosCache();
+    ASSERT_FALSE(warming.isReady()) << "the grouping finished before the reset";
+    engine.resetAllScanData();
+    ASSERT_TRUE(waitFor([&] { return warming.isReady(); }));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(engine.duplicateSummary().has_value());
+}
+
 TEST_F(DuplicateGrouping, RecoverableBytesStopAtTheLargestValueInsteadOfWrapping)
 {
     // Sizes come from a file the user can edit; two huge ones must not add up to a negative.

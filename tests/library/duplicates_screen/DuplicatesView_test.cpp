@@ -22,7 +22,7 @@ namespace {
 // Finds no faces: these scans only need to run.
 class FacelessAnalyzer final : public ScanAnalyzer {
 public:
-    ImageAnalysis analyze(const QImage&) const override { return {}; }
+    ImageAnalysis analyze(const QImage&, const CancellationToken&) const override { return {}; }
 };
 
 using Criteria = FullLibraryScanViewModel::DuplicateMatchingCriteria;

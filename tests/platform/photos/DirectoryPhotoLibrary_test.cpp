@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <thread>
+
 namespace {
 
 class AnsweringPresenter : public Presenter {
@@ -248,6 +250,26 @@ TEST_F(DirectoryPhotoLibraryTest, ImagesResourcesAndCopies)
     QFile::resize(copy, 3);
     EXPECT_FALSE(QCoro::waitFor(library->writeResource(resources[0], copy)));
     EXPECT_EQ(QFileInfo(copy).size(), 3);
+}
+
+// A scan reads its photos on its own workers, with no event loop to answer them.
+TEST_F(DirectoryPhotoLibraryTest, ImagesAreReadOnAnyThreadUntilStopped)
+{
+    const QString path = add("2024/IMG_8.JPG", 1'700'000'000);
+    ASSERT_TRUE(ImageFixtures::setExifOrientation(path, 6));
+    auto library = makeLibrary();
+    const PhotoAsset asset = library->fetchAssets({"2024/IMG_8.JPG"}).value(0);
+    CancellationToken stop;
+
+    std::optional<QImage> image;
+    std::thread worker([&] { image = library->readImage(asset, QSize(30, 30), stop); });
+    worker.join();
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->size(), QSize(20, 30)); // as a request gives it: upright, fitted
+    EXPECT_FALSE(library->readImage({"../outside.jpg", {}}, QSize(30, 30), stop));
+
+    stop.cancel();
+    EXPECT_FALSE(library->readImage(asset, QSize(30, 30), stop));
 }
 
 TEST(DirectoryPhotoLibraryRootTest, OverrideThenPicturesThenHome)

@@ -63,6 +63,17 @@ TEST(FolderScanServiceTest, ListsImagesAndSkipsHiddenEntriesSkippedFoldersAndPac
               QSet<QString>(listed.begin(), listed.end()));
 }
 
+TEST(FolderScanServiceTest, AStoppedWalkEntersNoFurtherFolder)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    for (const QString& name : QStringList{"top.jpg", "a/inner.jpg", "a/b/deeper.jpg"})
+        touch(root + '/' + name);
+    CancellationToken stop;
+    stop.cancel();
+    EXPECT_EQ(relativeTo(root, FolderScanService().findImageFiles(root, stop)), QSet<QString>{"top.jpg"});
+}
+
 TEST(FolderScanServiceTest, ListsRegularFilesOnlyAndNeverFollowsFolderLinks)
 {
     QTemporaryDir dir;

@@ -15,7 +15,7 @@
 // Finds no faces: the scan controls only care whether a scan runs.
 class NoFacesAnalyzer final : public ScanAnalyzer {
 public:
-    ImageAnalysis analyze(const QImage&) const override { return {}; }
+    ImageAnalysis analyze(const QImage&, const CancellationToken&) const override { return {}; }
 };
 
 // A folder chooser that answers only when the test lets it, to close sheets and switch
