@@ -36,8 +36,9 @@ public:
     // Writes the asset's original into the folder under its own name, or the first free
     // numbered variant of it. The written file's path, or nothing.
     QCoro::Task<std::optional<QString>> exportOriginal(PhotoAsset asset, QString folder) const;
-    // One confirmed deletion of every asset found among the identifiers: all of them are
-    // returned when it went through, none when it was declined or failed.
+    // One confirmed deletion of every asset found among the identifiers, each once however
+    // often it is named: all of them are returned when it went through, none when it was
+    // declined or failed.
     QCoro::Task<QSet<QString>> deleteAssets(QStringList localIdentifiers) const;
     // The file name the asset was imported with.
     std::optional<QString> originalFilename(const QString& localIdentifier) const;
