@@ -264,7 +264,8 @@ public:
     double scanProgress() const;
     // Where removable drives are mounted; empty when none of the usual places exists.
     QString volumesRoot() const;
-    // Both ask the user for a folder and finish when the user has chosen or cancelled.
+    // Both ask the user for a folder and finish when the user has chosen or cancelled. A
+    // folder that already is a source is not added again: that source is enabled instead.
     QCoro::Task<> addFolderSource(std::optional<QString> categoryKey = std::nullopt,
                                   std::optional<QString> startingAt = std::nullopt);
     QCoro::Task<> reconnectFolderSource(QUuid sourceId);
@@ -398,6 +399,8 @@ private:
     // Asks for a folder and makes its bookmark. Nothing when the user cancelled, no chooser
     // is present or no bookmark could be made (the status text then says so).
     QCoro::Task<std::optional<BookmarkedFolder>> chooseBookmarkedFolder(std::optional<QString> startingAt);
+    // The source whose folder is this one, however either path is spelt.
+    std::optional<QUuid> sourceOfFolder(const QString& folder) const;
     void stopFolderAccess(const QUuid& sourceId);
 
     // ---- the scan (ScanPipeline.cpp, PersonAssignment.cpp) -------------------------------
