@@ -228,7 +228,7 @@ public:
     void saveEnabledSourceLabels();
     // Reopens every folder source and records which need reconnecting.
     void restoreFolderAccess();
-    // Removes file photos whose file is gone from a folder that can be read now.
+    // Removes file photos whose file is proven gone by folders that can be read now.
     void pruneMissingLocalFiles();
     // Removes photos whose source label no source carries any more.
     void pruneAssetsFromRemovedSources();
@@ -386,9 +386,9 @@ private:
     // The folder of a source: where its access runs, else where its bookmark points; empty
     // when it cannot be resolved.
     QString folderOf(const FolderSource& source) const;
-    // Folder sources whose folder holds `path` and can be listed now.
-    bool isUnderListableSource(const QString& path, const QString& sourceLabel,
-                               QHash<QUuid, bool>& listableCache) const;
+    // Whether a file missing at `path` is gone for good: a folder of its label that can be
+    // listed now holds it, or every folder of its label can be listed now and none holds it.
+    bool isProvenGone(const QString& path, const QString& sourceLabel, QHash<QUuid, bool>& listableCache) const;
 
     // ---- sources (SourceManagement.cpp) --------------------------------------------------
 

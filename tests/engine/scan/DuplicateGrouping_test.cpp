@@ -11,11 +11,13 @@ using Group = FullLibraryScanViewModel::DuplicateGroup;
 
 class DuplicateGrouping : public ScanFixture {
 protected:
-    // Sources "A" (shown) and "B" (known but hidden); photos are added to `data`.
+    // Sources "A" (shown) and "B" (known but hidden); photos are added to `data`. Their
+    // files exist only in the data: folders that cannot be listed prove none of them gone.
     void SetUp() override
     {
         ScanFixture::SetUp();
         sources = {folderSource(makeFolder("A")), folderSource(makeFolder("B"), false)};
+        access->unlistable = {dir.filePath("A"), dir.filePath("B")};
         storeSources(sources);
         settings->setStringList("Trelvane.enabledSourceLabels", {"A", "Apple Photos Library"});
     }
