@@ -33,6 +33,7 @@ class PeopleMatchIndex;
 class PersistenceStore;
 class PhotoLibraryService;
 class Presenter;
+struct PhotoAsset;
 class ScanAnalyzer;
 class ScanSourceStore;
 class Settings;
@@ -412,6 +413,8 @@ private:
     // Makes the analysis ready; why not, for the user, when it cannot be.
     std::optional<QString> ensureEmbeddingService();
     void pruneDeletedLibraryPhotos();
+    // Gives analysed library photos stored without a size the size the listing found.
+    void recordMissingLibrarySizes(const QList<PhotoAsset>& assets);
     QCoro::Task<QStringList> findImageFilesOffMain(QString folder);
     QCoro::Task<> processItems(QList<ScanItem> items);
     void applyPreparedItem(const PreparedItem& prepared);

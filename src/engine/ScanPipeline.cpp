@@ -140,7 +140,7 @@ template <typename PreparedItem, typename ScanItem>
 PreparedItem prepareLibraryItem(const ScanItem& item, const ScanAnalyzer& analyzer,
                                 std::shared_ptr<const PhotoLibraryService> library)
 {
-    PreparedItem prepared{item, item.asset->creationDate, {}, {}, {}, {}};
+    PreparedItem prepared{item, item.asset->creationDate, {}, {}, item.asset->fileSize, {}};
     if (!library)
         return prepared;
     const LibraryImage loaded = loadLibraryImage(std::move(library), *item.asset);
@@ -255,11 +255,13 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         setStatusText(QStringLiteral("Checking for photos removed from your library..."));
         pruneDeletedLibraryPhotos();
         setStatusText(QStringLiteral("Fetching photo list..."));
-        for (const PhotoAsset& asset : m_photoLibraryService->fetchAllImageAssets()) {
+        const QList<PhotoAsset> assets = m_photoLibraryService->fetchAllImageAssets();
+        for (const PhotoAsset& asset : assets) {
             const QString identifier = PhotoIdentifier::forLibraryItem(asset.localIdentifier);
             if (analyseAll || !m_scanData.scannedAssetIDs.contains(identifier))
                 libraryItems.append(ScanItem{identifier, PhotoIdentifier::photosLibrarySourceLabel.toString(), {}, asset});
         }
+        recordMissingLibrarySizes(assets);
     }
 
     // New folder files, one folder after the other.
@@ -474,6 +476,26 @@ void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
     scanDataDidChange();
     if (matchIndexCurrent)
         m_peopleMatchRevision = m_scanRevision;
+}
+
+void FullLibraryScanViewModel::recordMissingLibrarySizes(const QList<PhotoAsset>& assets)
+{
+    // Library photos analysed before their sizes were recorded would count as taking no space
+    // for ever, since they are never analysed again: the listing knows their sizes.
+    qint64 changes = 0;
+    for (const PhotoAsset& asset : assets) {
+        if (!asset.fileSize)
+            continue;
+        const auto info = m_scanData.assetInfo.find(PhotoIdentifier::forLibraryItem(asset.localIdentifier));
+        if (info == m_scanData.assetInfo.end() || info->fileSizeBytes || !info->perceptualHash)
+            continue;
+        info->fileSizeBytes = asset.fileSize;
+        ++changes;
+    }
+    if (changes == 0)
+        return;
+    scanDataDidChange(changes);
+    saveScanData();
 }
 
 void FullLibraryScanViewModel::postScanCompleteNotification()

@@ -17,6 +17,10 @@
 struct PhotoAsset {
     QString localIdentifier;
     Date creationDate;
+    // The file behind the asset, as it was when the asset was looked up; nothing when the
+    // library cannot tell.
+    std::optional<Date> modificationDate = std::nullopt;
+    std::optional<qint64> fileSize = std::nullopt;
 
     friend bool operator==(const PhotoAsset&, const PhotoAsset&) = default;
 };

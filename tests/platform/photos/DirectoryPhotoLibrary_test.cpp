@@ -136,6 +136,21 @@ TEST_F(DirectoryPhotoLibraryTest, IdentifiersOutsideTheRootNameNothing)
     EXPECT_EQ(identifiers(library->fetchAllImageAssets()), QStringList{"inside.jpg"});
 }
 
+// The photo information shows an item's size and when its file last changed, and duplicate
+// groups count the space its copies take.
+TEST_F(DirectoryPhotoLibraryTest, AssetsCarryTheirFileSizeAndModificationTime)
+{
+    const QString path = add("2024/a.jpg", 1'700'000'000, "2001:01:02 00:00:00");
+    const qint64 size = QFileInfo(path).size();
+    auto library = makeLibrary();
+    for (const PhotoAsset& asset : {library->fetchAllImageAssets().value(0), library->fetchAssets({"2024/a.jpg"}).value(0)}) {
+        EXPECT_EQ(asset.localIdentifier, "2024/a.jpg");
+        EXPECT_EQ(asset.fileSize, size);
+        EXPECT_EQ(asset.modificationDate, Date::fromUnixSeconds(1'700'000'000));
+        EXPECT_EQ(asset.creationDate, Date::fromDateTime(QDateTime(QDate(2001, 1, 2), QTime(0, 0))));
+    }
+}
+
 TEST_F(DirectoryPhotoLibraryTest, CaptureDatesAreRereadOnlyForChangedFiles)
 {
     const QString path = add("a.jpg", 1'700'000'000, "2010:05:06 07:08:09");
