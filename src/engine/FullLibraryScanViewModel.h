@@ -34,6 +34,7 @@ class PersistenceStore;
 class PhotoLibraryService;
 class Presenter;
 struct PhotoAsset;
+struct ImageFileListing;
 class ScanAnalyzer;
 class ScanSourceStore;
 class Settings;
@@ -415,10 +416,12 @@ private:
     void pruneDeletedLibraryPhotos();
     // Gives analysed library photos stored without a size the size the listing found.
     void recordMissingLibrarySizes(const QList<PhotoAsset>& assets);
-    QCoro::Task<QStringList> findImageFilesOffMain(QString folder);
+    QCoro::Task<ImageFileListing> findImageFilesOffMain(QString folder);
     QCoro::Task<> processItems(QList<ScanItem> items);
     void applyPreparedItem(const PreparedItem& prepared);
     void postScanCompleteNotification();
+    // The one line a scan that ran to its end leaves in the log.
+    void logScanFinished(qsizetype scanned, int unreadableNames);
     // Brings the people match index up to date after changes made outside the scan.
     void syncPeopleMatchIndex();
     // Whether the stored faces were made by another version of the face descriptors, so

@@ -77,6 +77,8 @@ struct FullLibraryScanViewModel::PreparedItem {
     std::optional<qint64> pixelHeight;
     std::optional<qint64> fileSize;
     std::optional<ImageAnalysis> analysis; // absent exactly when no image was obtained
+    // The identifier names no file (it went before its turn): nothing may be recorded of it.
+    bool fileMissing = false;
 };
 
 namespace {
@@ -88,14 +90,16 @@ PreparedItem prepareFileItem(const ScanItem& item, const ScanAnalyzer& analyzer)
 {
     PreparedItem prepared{item, {}, {}, {}, {}, {}};
     const QFileInfo file(item.filePath);
-    if (file.exists())
-        prepared.captureDate = Date::fromDateTime(file.lastModified());
+    if (!file.exists()) {
+        prepared.fileMissing = true;
+        return prepared;
+    }
+    prepared.captureDate = Date::fromDateTime(file.lastModified());
     const std::optional<QImage> thumbnail =
         ImageDecoder::decodeScaled(item.filePath, QSize(analysisMaxDimension, analysisMaxDimension));
     if (!thumbnail)
         return prepared;
-    if (file.exists())
-        prepared.fileSize = file.size();
+    prepared.fileSize = file.size();
     if (const std::optional<QSize> size = ImageDecoder::storedPixelSize(item.filePath)) {
         prepared.pixelWidth = size->width();
         prepared.pixelHeight = size->height();
@@ -240,6 +244,9 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_faceReanalysis.reset();
     const bool analyseAll = faceDescriptorsOutdated();
 
+    // Files left out of the listings because no identifier could name them.
+    int unreadableNames = 0;
+
     // New library items.
     QList<ScanItem> libraryItems;
     bool photosAccessMissing = true;
@@ -262,6 +269,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
                 libraryItems.append(ScanItem{identifier, PhotoIdentifier::photosLibrarySourceLabel.toString(), {}, asset});
         }
         recordMissingLibrarySizes(assets);
+        unreadableNames += m_photoLibraryService->unreadableNamesInLastListing();
     }
 
     // New folder files, one folder after the other.
@@ -274,11 +282,12 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         if (access == m_activeFolderAccess.cend())
             continue;
         setStatusText(QStringLiteral("Finding image files in ") + source.name + QStringLiteral("..."));
-        const QStringList files = co_await findImageFilesOffMain(*access);
+        const ImageFileListing listing = co_await findImageFilesOffMain(*access);
         if (!self)
             co_return;
+        unreadableNames += listing.unreadableNames;
         QList<ScanItem> items;
-        for (const QString& path : files) {
+        for (const QString& path : listing.files) {
             const QString identifier = PhotoIdentifier::forFile(path);
             if (analyseAll || !m_scanData.scannedAssetIDs.contains(identifier))
                 items.append(ScanItem{identifier, source.name, path, std::nullopt});
@@ -302,6 +311,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         emit scanStartDateChanged();
         saveEnabledSourceLabels();
         scheduleSimilarPhotosWarmUp();
+        logScanFinished(0, unreadableNames);
         co_return;
     }
 
@@ -355,8 +365,16 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_isScanning = false;
     emit isScanningChanged();
     scheduleSimilarPhotosWarmUp();
+    logScanFinished(total, unreadableNames);
     if (StoredSettings::notifyOnScanComplete(*m_settings))
         postScanCompleteNotification();
+}
+
+void FullLibraryScanViewModel::logScanFinished(qsizetype scanned, int unreadableNames)
+{
+    qCInfo(lcScan).noquote() << QStringLiteral("Scan finished: %1 new item(s) scanned, %2 file name(s) skipped as not valid UTF-8")
+                                    .arg(scanned)
+                                    .arg(unreadableNames);
 }
 
 std::optional<QString> FullLibraryScanViewModel::ensureEmbeddingService()
@@ -384,16 +402,16 @@ std::optional<QString> FullLibraryScanViewModel::ensureEmbeddingService()
     return std::nullopt;
 }
 
-QCoro::Task<QStringList> FullLibraryScanViewModel::findImageFilesOffMain(QString folder)
+QCoro::Task<ImageFileListing> FullLibraryScanViewModel::findImageFilesOffMain(QString folder)
 {
     std::shared_ptr<FolderScanService> walker = m_folderScanService;
     if (!walker)
         walker = std::make_shared<FolderScanService>();
     // The future is held in a variable: GCC 12 destroys awaited temporaries too early.
-    QFuture<QStringList> walk =
-        QtConcurrent::run(QThreadPool::globalInstance(), [walker, folder] { return walker->findImageFiles(folder); });
-    QStringList files = co_await walk;
-    co_return files;
+    QFuture<ImageFileListing> walk =
+        QtConcurrent::run(QThreadPool::globalInstance(), [walker, folder] { return walker->listImageFiles(folder); });
+    ImageFileListing listing = co_await walk;
+    co_return listing;
 }
 
 QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
@@ -436,6 +454,13 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
 void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
 {
     const QString& identifier = prepared.item.identifier;
+    if (prepared.fileMissing) {
+        // Recorded, it would stand in the data as a photo without a picture for ever, since a
+        // scanned photo is never looked at again. The next scan lists it if it is back.
+        if (m_faceReanalysis)
+            m_faceReanalysis->countApplied();
+        return;
+    }
     if (m_faceReanalysis) {
         m_faceReanalysis->countApplied();
         // A photo removed while the scan ran stays removed, and one that cannot be read now

@@ -204,7 +204,16 @@ QList<PhotoAsset> DirectoryPhotoLibrary::fetchAllImageAssets()
             return;
         found.push_back({folderPrefix.mid(rootPrefix) + QFile::decodeName(cName), stampOf(info), std::nullopt});
     };
-    if (!FileTreeWalker::walk(m_root, false, callbacks))
+    int unreadable = 0;
+    callbacks.unreadableName = [&](const QString& folderPrefix, QByteArrayView name, bool isFolder) {
+        if (!isFolder && !ImageDecoder::imageExtensions().contains(FileTreeWalker::lowerExtension(name)))
+            return;
+        FileTreeWalker::logUnreadableName(folderPrefix, name);
+        ++unreadable;
+    };
+    const bool listed = FileTreeWalker::walk(m_root, false, callbacks);
+    m_unreadableNames = unreadable;
+    if (!listed)
         return {};
 
     QHash<QString, CaptureDateIndex::Stamp> present;

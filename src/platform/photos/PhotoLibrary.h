@@ -63,6 +63,10 @@ public:
     // Asks the user once to confirm, then deletes every asset or, on any failure, none.
     virtual QCoro::Task<PhotoDeletionResult> deleteAssets(QList<PhotoAsset> assets) = 0;
 
+    // How many entries the last full listing left out because their names are not valid
+    // UTF-8: no identifier could name them again.
+    virtual int unreadableNameCount() const { return 0; }
+
     // The absolute path of the folder that holds the library's files; empty when it has none.
     virtual QString rootPath() const = 0;
     // The absolute path of the asset's file, or nothing when the identifier names no asset.

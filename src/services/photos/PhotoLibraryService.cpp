@@ -14,6 +14,11 @@ QList<PhotoAsset> PhotoLibraryService::fetchAllImageAssets() const
     return m_library->fetchAllImageAssets();
 }
 
+int PhotoLibraryService::unreadableNamesInLastListing() const
+{
+    return m_library->unreadableNameCount();
+}
+
 std::optional<PhotoAsset> PhotoLibraryService::asset(const QString& localIdentifier) const
 {
     const QList<PhotoAsset> found = m_library->fetchAssets({localIdentifier});

@@ -27,6 +27,8 @@ public:
 
     // Image assets only, newest creation date first.
     QList<PhotoAsset> fetchAllImageAssets() const;
+    // Entries the last listing left out because their names are not valid UTF-8.
+    int unreadableNamesInLastListing() const;
     // The asset with this identifier, if it still exists.
     std::optional<PhotoAsset> asset(const QString& localIdentifier) const;
     // Those of the identifiers that still name an asset, asked in chunks of 500.
