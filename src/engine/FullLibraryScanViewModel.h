@@ -298,6 +298,8 @@ public:
 
     // ---- duplicates ----------------------------------------------------------------------
 
+    // Similar photos are fingerprints within 8 bits, directly or through others; two photos
+    // that both show people, none of them shared, are never in one group (groupSimilarPhotos).
     QList<DuplicateGroup> duplicateGroups(DuplicateMatchingCriteria criteria);
     // Recomputes the similar-photo groups off the GUI thread and publishes the summary,
     // unless the scan data changed meanwhile.
