@@ -372,9 +372,10 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
 
 void FullLibraryScanViewModel::logScanFinished(qsizetype scanned, int unreadableNames)
 {
-    qCInfo(lcScan).noquote() << QStringLiteral("Scan finished: %1 new item(s) scanned, %2 file name(s) skipped as not valid UTF-8")
-                                    .arg(scanned)
-                                    .arg(unreadableNames);
+    qCInfo(lcScan).noquote()
+        << QStringLiteral("Scan finished: %1 new item(s) scanned, %2 file name(s) skipped as not valid UTF-8")
+               .arg(scanned)
+               .arg(unreadableNames);
 }
 
 std::optional<QString> FullLibraryScanViewModel::ensureEmbeddingService()
