@@ -391,22 +391,26 @@ QString FullLibraryScanViewModel::folderOf(const FolderSource& source) const
     return resolved ? resolved->path : QString();
 }
 
-bool FullLibraryScanViewModel::isUnderListableSource(const QString& path, const QString& sourceLabel,
-                                                     QHash<QUuid, bool>& listableCache) const
+bool FullLibraryScanViewModel::isProvenGone(const QString& path, const QString& sourceLabel,
+                                            QHash<QUuid, bool>& listableCache) const
 {
+    bool labelHasSources = false;
+    bool allListable = true;
     for (const FolderSource& source : m_folderSources) {
         if (source.name != sourceLabel)
             continue;
+        labelHasSources = true;
         const QString folder = folderOf(source);
-        if (!FolderPaths::isInside(path, folder))
-            continue;
-        auto cached = listableCache.find(source.id);
-        if (cached == listableCache.end())
-            cached = listableCache.insert(source.id, m_folderAccess->canList(folder));
-        if (*cached)
+        auto listable = listableCache.find(source.id);
+        if (listable == listableCache.end())
+            listable = listableCache.insert(source.id, !folder.isEmpty() && m_folderAccess->canList(folder));
+        if (*listable && FolderPaths::isInside(path, folder))
             return true;
+        allListable = allListable && *listable;
     }
-    return false;
+    // Outside every folder of its label (one was reconnected elsewhere, say): only when all of
+    // them can be read is there no folder left that might still hold it.
+    return labelHasSources && allListable;
 }
 
 void FullLibraryScanViewModel::pruneMissingLocalFiles()
@@ -435,9 +439,9 @@ void FullLibraryScanViewModel::pruneMissingLocalFiles()
         if (exists[size_t(i)])
             continue;
         // A folder on an unplugged drive or an unmounted share looks like a deleted one; only
-        // a folder that can be read now proves the file is really gone.
+        // folders that can be read now prove the file is really gone.
         const QString label = m_scanData.assetInfo.value(identifiers.at(i)).sourceLabel;
-        if (isUnderListableSource(paths.at(i), label, listableCache))
+        if (isProvenGone(paths.at(i), label, listableCache))
             missing.insert(identifiers.at(i));
     }
     removeAssets(missing);

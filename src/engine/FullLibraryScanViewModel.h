@@ -34,6 +34,8 @@ class PeopleMatchIndex;
 class PersistenceStore;
 class PhotoLibraryService;
 class Presenter;
+struct PhotoAsset;
+struct ImageFileListing;
 class ScanAnalyzer;
 class ScanSourceStore;
 class Settings;
@@ -229,7 +231,7 @@ public:
     void saveEnabledSourceLabels();
     // Reopens every folder source and records which need reconnecting.
     void restoreFolderAccess();
-    // Removes file photos whose file is gone from a folder that can be read now.
+    // Removes file photos whose file is proven gone by folders that can be read now.
     void pruneMissingLocalFiles();
     // Removes photos whose source label no source carries any more.
     void pruneAssetsFromRemovedSources();
@@ -265,7 +267,8 @@ public:
     double scanProgress() const;
     // Where removable drives are mounted; empty when none of the usual places exists.
     QString volumesRoot() const;
-    // Both ask the user for a folder and finish when the user has chosen or cancelled.
+    // Both ask the user for a folder and finish when the user has chosen or cancelled. A
+    // folder that already is a source is not added again: that source is enabled instead.
     QCoro::Task<> addFolderSource(std::optional<QString> categoryKey = std::nullopt,
                                   std::optional<QString> startingAt = std::nullopt);
     QCoro::Task<> reconnectFolderSource(QUuid sourceId);
@@ -296,6 +299,8 @@ public:
 
     // ---- duplicates ----------------------------------------------------------------------
 
+    // Similar photos are fingerprints within 8 bits, directly or through others; two photos
+    // that both show people, none of them shared, are never in one group (groupSimilarPhotos).
     QList<DuplicateGroup> duplicateGroups(DuplicateMatchingCriteria criteria);
     // Recomputes the similar-photo groups off the GUI thread and publishes the summary,
     // unless the scan data changed meanwhile.
@@ -396,9 +401,9 @@ private:
     // The folder of a source: where its access runs, else where its bookmark points; empty
     // when it cannot be resolved.
     QString folderOf(const FolderSource& source) const;
-    // Folder sources whose folder holds `path` and can be listed now.
-    bool isUnderListableSource(const QString& path, const QString& sourceLabel,
-                               QHash<QUuid, bool>& listableCache) const;
+    // Whether a file missing at `path` is gone for good: a folder of its label that can be
+    // listed now holds it, or every folder of its label can be listed now and none holds it.
+    bool isProvenGone(const QString& path, const QString& sourceLabel, QHash<QUuid, bool>& listableCache) const;
 
     // ---- sources (SourceManagement.cpp) --------------------------------------------------
 
@@ -409,6 +414,8 @@ private:
     // Asks for a folder and makes its bookmark. Nothing when the user cancelled, no chooser
     // is present or no bookmark could be made (the status text then says so).
     QCoro::Task<std::optional<BookmarkedFolder>> chooseBookmarkedFolder(std::optional<QString> startingAt);
+    // The source whose folder is this one, however either path is spelt.
+    std::optional<QUuid> sourceOfFolder(const QString& folder) const;
     void stopFolderAccess(const QUuid& sourceId);
 
     // ---- the scan (ScanPipeline.cpp, PersonAssignment.cpp) -------------------------------
@@ -420,10 +427,14 @@ private:
     // Makes the analysis ready; why not, for the user, when it cannot be.
     std::optional<QString> ensureEmbeddingService();
     void pruneDeletedLibraryPhotos();
-    QCoro::Task<QStringList> findImageFilesOffMain(QString folder);
+    // Gives analysed library photos stored without a size the size the listing found.
+    void recordMissingLibrarySizes(const QList<PhotoAsset>& assets);
+    QCoro::Task<ImageFileListing> findImageFilesOffMain(QString folder);
     QCoro::Task<> processItems(QList<ScanItem> items);
     void applyPreparedItem(const PreparedItem& prepared);
     void postScanCompleteNotification();
+    // The one line a scan that ran to its end leaves in the log.
+    void logScanFinished(qsizetype scanned, int unreadableNames);
     // Brings the people match index up to date after changes made outside the scan.
     void syncPeopleMatchIndex();
     // Whether the stored faces were made by another version of the face descriptors, so

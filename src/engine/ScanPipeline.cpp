@@ -76,6 +76,8 @@ struct FullLibraryScanViewModel::PreparedItem {
     std::optional<qint64> pixelHeight;
     std::optional<qint64> fileSize;
     std::optional<ImageAnalysis> analysis; // absent exactly when no image was obtained
+    // The identifier names no file (it went before its turn): nothing may be recorded of it.
+    bool fileMissing = false;
 };
 
 namespace {
@@ -90,14 +92,16 @@ PreparedItem prepareFileItem(const ScanItem& item, const ScanAnalyzer& analyzer,
     if (stop.isCancelled())
         return prepared;
     const QFileInfo file(item.filePath);
-    if (file.exists())
-        prepared.captureDate = Date::fromDateTime(file.lastModified());
+    if (!file.exists()) {
+        prepared.fileMissing = true;
+        return prepared;
+    }
+    prepared.captureDate = Date::fromDateTime(file.lastModified());
     const std::optional<QImage> thumbnail =
         ImageDecoder::decodeScaled(item.filePath, QSize(analysisMaxDimension, analysisMaxDimension));
     if (!thumbnail)
         return prepared;
-    if (file.exists())
-        prepared.fileSize = file.size();
+    prepared.fileSize = file.size();
     if (const std::optional<QSize> size = ImageDecoder::storedPixelSize(item.filePath)) {
         prepared.pixelWidth = size->width();
         prepared.pixelHeight = size->height();
@@ -113,7 +117,7 @@ template <typename PreparedItem, typename ScanItem>
 PreparedItem prepareLibraryItem(const ScanItem& item, const ScanAnalyzer& analyzer, const PhotoLibraryService* library,
                                 const CancellationToken& stop)
 {
-    PreparedItem prepared{item, item.asset->creationDate, {}, {}, {}, {}};
+    PreparedItem prepared{item, item.asset->creationDate, {}, {}, item.asset->fileSize, {}};
     if (!library)
         return prepared;
     const std::optional<QImage> image =
@@ -215,6 +219,9 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_faceReanalysis.reset();
     const bool analyseAll = faceDescriptorsOutdated();
 
+    // Files left out of the listings because no identifier could name them.
+    int unreadableNames = 0;
+
     // New library items.
     QList<ScanItem> libraryItems;
     bool photosAccessMissing = true;
@@ -230,11 +237,14 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         setStatusText(QStringLiteral("Checking for photos removed from your library..."));
         pruneDeletedLibraryPhotos();
         setStatusText(QStringLiteral("Fetching photo list..."));
-        for (const PhotoAsset& asset : m_photoLibraryService->fetchAllImageAssets()) {
+        const QList<PhotoAsset> assets = m_photoLibraryService->fetchAllImageAssets();
+        for (const PhotoAsset& asset : assets) {
             const QString identifier = PhotoIdentifier::forLibraryItem(asset.localIdentifier);
             if (analyseAll || !m_scanData.scannedAssetIDs.contains(identifier))
                 libraryItems.append(ScanItem{identifier, PhotoIdentifier::photosLibrarySourceLabel.toString(), {}, asset});
         }
+        recordMissingLibrarySizes(assets);
+        unreadableNames += m_photoLibraryService->unreadableNamesInLastListing();
     }
 
     // New folder files, one folder after the other.
@@ -247,11 +257,12 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         if (access == m_activeFolderAccess.cend())
             continue;
         setStatusText(QStringLiteral("Finding image files in ") + source.name + QStringLiteral("..."));
-        const QStringList files = co_await findImageFilesOffMain(*access);
+        const ImageFileListing listing = co_await findImageFilesOffMain(*access);
         if (!self)
             co_return;
+        unreadableNames += listing.unreadableNames;
         QList<ScanItem> items;
-        for (const QString& path : files) {
+        for (const QString& path : listing.files) {
             const QString identifier = PhotoIdentifier::forFile(path);
             if (analyseAll || !m_scanData.scannedAssetIDs.contains(identifier))
                 items.append(ScanItem{identifier, source.name, path, std::nullopt});
@@ -275,6 +286,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         emit scanStartDateChanged();
         saveEnabledSourceLabels();
         scheduleSimilarPhotosWarmUp();
+        logScanFinished(0, unreadableNames);
         co_return;
     }
 
@@ -331,8 +343,17 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_isScanning = false;
     emit isScanningChanged();
     scheduleSimilarPhotosWarmUp();
+    logScanFinished(total, unreadableNames);
     if (StoredSettings::notifyOnScanComplete(*m_settings))
         postScanCompleteNotification();
+}
+
+void FullLibraryScanViewModel::logScanFinished(qsizetype scanned, int unreadableNames)
+{
+    qCInfo(lcScan).noquote()
+        << QStringLiteral("Scan finished: %1 new item(s) scanned, %2 file name(s) skipped as not valid UTF-8")
+               .arg(scanned)
+               .arg(unreadableNames);
 }
 
 std::optional<QString> FullLibraryScanViewModel::ensureEmbeddingService()
@@ -360,17 +381,17 @@ std::optional<QString> FullLibraryScanViewModel::ensureEmbeddingService()
     return std::nullopt;
 }
 
-QCoro::Task<QStringList> FullLibraryScanViewModel::findImageFilesOffMain(QString folder)
+QCoro::Task<ImageFileListing> FullLibraryScanViewModel::findImageFilesOffMain(QString folder)
 {
     std::shared_ptr<FolderScanService> walker = m_folderScanService;
     if (!walker)
         walker = std::make_shared<FolderScanService>();
     // The future is held in a variable: GCC 12 destroys awaited temporaries too early.
-    QFuture<QStringList> walk = QtConcurrent::run(QThreadPool::globalInstance(), [walker, folder, stop = m_workStop] {
-        return walker->findImageFiles(folder, stop);
+    QFuture<ImageFileListing> walk = QtConcurrent::run(QThreadPool::globalInstance(), [walker, folder, stop = m_workStop] {
+        return walker->listImageFiles(folder, stop);
     });
-    QStringList files = co_await walk;
-    co_return files;
+    ImageFileListing listing = co_await walk;
+    co_return listing;
 }
 
 QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
@@ -415,6 +436,13 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
 void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
 {
     const QString& identifier = prepared.item.identifier;
+    if (prepared.fileMissing) {
+        // Recorded, it would stand in the data as a photo without a picture for ever, since a
+        // scanned photo is never looked at again. The next scan lists it if it is back.
+        if (m_faceReanalysis)
+            m_faceReanalysis->countApplied();
+        return;
+    }
     if (m_faceReanalysis) {
         m_faceReanalysis->countApplied();
         // A photo removed while the scan ran stays removed, and one that cannot be read now
@@ -455,6 +483,26 @@ void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
     scanDataDidChange();
     if (matchIndexCurrent)
         m_peopleMatchRevision = m_scanRevision;
+}
+
+void FullLibraryScanViewModel::recordMissingLibrarySizes(const QList<PhotoAsset>& assets)
+{
+    // Library photos analysed before their sizes were recorded would count as taking no space
+    // for ever, since they are never analysed again: the listing knows their sizes.
+    qint64 changes = 0;
+    for (const PhotoAsset& asset : assets) {
+        if (!asset.fileSize)
+            continue;
+        const auto info = m_scanData.assetInfo.find(PhotoIdentifier::forLibraryItem(asset.localIdentifier));
+        if (info == m_scanData.assetInfo.end() || info->fileSizeBytes || !info->perceptualHash)
+            continue;
+        info->fileSizeBytes = asset.fileSize;
+        ++changes;
+    }
+    if (changes == 0)
+        return;
+    scanDataDidChange(changes);
+    saveScanData();
 }
 
 void FullLibraryScanViewModel::postScanCompleteNotification()

@@ -115,6 +115,29 @@ void FullLibraryScanViewModel::stopFolderAccess(const QUuid& sourceId)
     m_folderAccess->stopAccessing(folder);
 }
 
+namespace {
+
+// A folder's one spelling: links resolved, so a folder reached through a link or as "x/../x"
+// is still recognised. A folder that cannot be resolved keeps its clean path.
+QString canonicalFolder(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+}
+
+} // namespace
+
+std::optional<QUuid> FullLibraryScanViewModel::sourceOfFolder(const QString& folder) const
+{
+    const QString wanted = canonicalFolder(folder);
+    for (const FolderSource& source : m_folderSources) {
+        const QString existing = folderOf(source);
+        if (!existing.isEmpty() && canonicalFolder(existing) == wanted)
+            return source.id;
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<> FullLibraryScanViewModel::addFolderSource(std::optional<QString> categoryKey,
                                                         std::optional<QString> startingAt)
 {
@@ -122,6 +145,12 @@ QCoro::Task<> FullLibraryScanViewModel::addFolderSource(std::optional<QString> c
     if (!chosen)
         co_return;
     const QString& folder = chosen->path;
+    // A second source of the same folder would count every photo twice; choosing the folder
+    // again means the user wants it scanned, so its source is turned on.
+    if (const auto existing = sourceOfFolder(folder)) {
+        setFolderSource(*existing, true);
+        co_return;
+    }
     FolderSource source;
     source.id = QUuid::createUuid();
     source.name = FolderPaths::lastComponent(folder);

@@ -18,6 +18,10 @@
 struct PhotoAsset {
     QString localIdentifier;
     Date creationDate;
+    // The file behind the asset, as it was when the asset was looked up; nothing when the
+    // library cannot tell.
+    std::optional<Date> modificationDate = std::nullopt;
+    std::optional<qint64> fileSize = std::nullopt;
 
     friend bool operator==(const PhotoAsset&, const PhotoAsset&) = default;
 };
@@ -63,6 +67,10 @@ public:
     virtual QCoro::Task<bool> writeResource(PhotoAssetResource resource, QString destinationPath) = 0;
     // Asks the user once to confirm, then deletes every asset or, on any failure, none.
     virtual QCoro::Task<PhotoDeletionResult> deleteAssets(QList<PhotoAsset> assets) = 0;
+
+    // How many entries the last full listing left out because their names are not valid
+    // UTF-8: no identifier could name them again.
+    virtual int unreadableNameCount() const { return 0; }
 
     // The absolute path of the folder that holds the library's files; empty when it has none.
     virtual QString rootPath() const = 0;

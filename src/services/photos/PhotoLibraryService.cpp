@@ -14,6 +14,11 @@ QList<PhotoAsset> PhotoLibraryService::fetchAllImageAssets() const
     return m_library->fetchAllImageAssets();
 }
 
+int PhotoLibraryService::unreadableNamesInLastListing() const
+{
+    return m_library->unreadableNameCount();
+}
+
 std::optional<PhotoAsset> PhotoLibraryService::asset(const QString& localIdentifier) const
 {
     const QList<PhotoAsset> found = m_library->fetchAssets({localIdentifier});
@@ -95,6 +100,9 @@ QCoro::Task<std::optional<QString>> PhotoLibraryService::exportOriginal(PhotoAss
 
 QCoro::Task<QSet<QString>> PhotoLibraryService::deleteAssets(QStringList localIdentifiers) const
 {
+    // The batch is a set: an item named twice is one item to delete, not a second deletion of
+    // something already gone, which would fail the whole batch.
+    localIdentifiers.removeDuplicates();
     const QList<PhotoAsset> found = m_library->fetchAssets(localIdentifiers);
     if (found.isEmpty())
         co_return QSet<QString>();

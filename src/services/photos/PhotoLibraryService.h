@@ -28,6 +28,8 @@ public:
 
     // Image assets only, newest creation date first.
     QList<PhotoAsset> fetchAllImageAssets() const;
+    // Entries the last listing left out because their names are not valid UTF-8.
+    int unreadableNamesInLastListing() const;
     // The asset with this identifier, if it still exists.
     std::optional<PhotoAsset> asset(const QString& localIdentifier) const;
     // Those of the identifiers that still name an asset, asked in chunks of 500.
@@ -39,8 +41,9 @@ public:
     // Writes the asset's original into the folder under its own name, or the first free
     // numbered variant of it. The written file's path, or nothing.
     QCoro::Task<std::optional<QString>> exportOriginal(PhotoAsset asset, QString folder) const;
-    // One confirmed deletion of every asset found among the identifiers: all of them are
-    // returned when it went through, none when it was declined or failed.
+    // One confirmed deletion of every asset found among the identifiers, each once however
+    // often it is named: all of them are returned when it went through, none when it was
+    // declined or failed.
     QCoro::Task<QSet<QString>> deleteAssets(QStringList localIdentifiers) const;
     // The file name the asset was imported with.
     std::optional<QString> originalFilename(const QString& localIdentifier) const;

@@ -2,6 +2,7 @@
 
 #include "platform/FakeDesktopIntegration.h"
 #include "platform/ImageFixtures.h"
+#include "platform/RawFileNames.h"
 #include "platform/desktop/FreedesktopIntegration.h"
 #include "platform/desktop/Presenter.h"
 
@@ -136,6 +137,39 @@ TEST_F(DirectoryPhotoLibraryTest, IdentifiersOutsideTheRootNameNothing)
     EXPECT_EQ(identifiers(library->fetchAssets({"../outside.jpg", "inside.jpg", "linked/x.jpg"})),
               QStringList{"inside.jpg"});
     EXPECT_EQ(identifiers(library->fetchAllImageAssets()), QStringList{"inside.jpg"});
+}
+
+// The photo information shows an item's size and when its file last changed, and duplicate
+// groups count the space its copies take.
+TEST_F(DirectoryPhotoLibraryTest, AssetsCarryTheirFileSizeAndModificationTime)
+{
+    const QString path = add("2024/a.jpg", 1'700'000'000, "2001:01:02 00:00:00");
+    const qint64 size = QFileInfo(path).size();
+    auto library = makeLibrary();
+    for (const PhotoAsset& asset : {library->fetchAllImageAssets().value(0), library->fetchAssets({"2024/a.jpg"}).value(0)}) {
+        EXPECT_EQ(asset.localIdentifier, "2024/a.jpg");
+        EXPECT_EQ(asset.fileSize, size);
+        EXPECT_EQ(asset.modificationDate, Date::fromUnixSeconds(1'700'000'000));
+        EXPECT_EQ(asset.creationDate, Date::fromDateTime(QDateTime(QDate(2001, 1, 2), QTime(0, 0))));
+    }
+}
+
+// A Latin-1 name would become an identifier that names no file; it is left out and counted.
+TEST_F(DirectoryPhotoLibraryTest, NamesThatAreNotValidUtf8AreLeftOutAndCounted)
+{
+    add("good.jpg", 1'700'000'000);
+    QFile good(root + "/good.jpg");
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(RawFileNames::createFile(RawFileNames::join(root, RawFileNames::latin1Cafe), good.readAll()));
+    ASSERT_TRUE(RawFileNames::createFolder(RawFileNames::join(root, "\xC0lbum")));
+
+    auto library = makeLibrary();
+    EXPECT_EQ(identifiers(library->fetchAllImageAssets()), QStringList{"good.jpg"});
+    EXPECT_EQ(library->unreadableNameCount(), 2);
+    add("other.jpg", 1'700'000'000);
+    ::unlink(RawFileNames::join(root, RawFileNames::latin1Cafe).constData());
+    EXPECT_EQ(identifiers(library->fetchAllImageAssets()), (QStringList{"good.jpg", "other.jpg"}));
+    EXPECT_EQ(library->unreadableNameCount(), 1) << "the count is the last listing's";
 }
 
 TEST_F(DirectoryPhotoLibraryTest, CaptureDatesAreRereadOnlyForChangedFiles)
