@@ -87,6 +87,7 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
 
     // 2. The scan data; loading is not a change.
     m_scanData = m_persistenceStore->loadOnQueue();
+    m_sourceTallies = SourceTallies(m_scanData);
     // 3. to 5.
     m_folderSources = m_sourceStore->load();
     m_lastScanDate = m_persistenceStore->lastScanDate();
@@ -168,15 +169,6 @@ void FullLibraryScanViewModel::failScan(const QString& message)
 {
     setStatusText(message);
     emit scanFailed(message);
-}
-
-const SourceTallies& FullLibraryScanViewModel::sourceTallies() const
-{
-    if (m_sourceTalliesRevision != m_scanRevision) {
-        m_sourceTallies = SourceTallies(m_scanData);
-        m_sourceTalliesRevision = m_scanRevision;
-    }
-    return m_sourceTallies;
 }
 
 void FullLibraryScanViewModel::setFolderSources(FolderSourceList sources)
@@ -468,6 +460,11 @@ void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)
         return;
     qint64 changes = 0;
 
+    for (const QString& identifier : identifiers) {
+        const auto info = m_scanData.assetInfo.constFind(identifier);
+        m_sourceTallies.photoRemoved(identifier, info != m_scanData.assetInfo.cend() ? &info->sourceLabel : nullptr,
+                                     m_scanData.scannedAssetIDs.contains(identifier));
+    }
     for (const QString& identifier : identifiers)
         m_scanData.scannedAssetIDs.remove(identifier);
     ++changes;

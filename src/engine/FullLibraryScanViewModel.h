@@ -223,7 +223,7 @@ public:
     // A photo is visible while it has facts whose source label is enabled.
     bool isVisible(const QString& identifier) const;
     // Scanned photos that are visible. This count, visibleFaceCount and photoCount are
-    // tallied once per scan revision, so screens may ask at every refresh.
+    // kept as tallies that follow every change, so screens may ask at every refresh.
     int visiblePhotoCount() const;
     // The labels of the sources enabled now.
     LabelSet defaultEnabledSourceLabels() const;
@@ -385,8 +385,8 @@ private:
     void setStatusText(const QString& text);
     // Sets the status text and reports the scan as failed.
     void failScan(const QString& message);
-    // The tallies of the current scan revision.
-    const SourceTallies& sourceTallies() const;
+    // The tallies of the scan data as it is now.
+    const SourceTallies& sourceTallies() const { return m_sourceTallies; }
     void setFolderSources(FolderSourceList sources);
     void setSourcesNeedingReconnect(UuidSet ids);
     Date now() const;
@@ -509,8 +509,8 @@ private:
     // The people's embeddings as the scan matches them, current at m_peopleMatchRevision.
     std::shared_ptr<PeopleMatchIndex> m_peopleMatchIndex;
     qint64 m_peopleMatchRevision = 0;
-    mutable SourceTallies m_sourceTallies;
-    mutable qint64 m_sourceTalliesRevision = -1;
+    // Kept current by every operation that changes photos or faces, before the change hook.
+    SourceTallies m_sourceTallies;
     AsyncMutex m_deleteSlot; // waiters are served first in, first out
     // Cancelled when the engine goes, and only then: the scan's workers give up at their next
     // step, so quitting mid-scan waits for no analysis, and a result they give up is never

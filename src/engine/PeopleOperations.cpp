@@ -104,7 +104,14 @@ void FullLibraryScanViewModel::mergePerson(const PersonRecord& sourceArgument, c
 
 void FullLibraryScanViewModel::deletePerson(QUuid personId)
 {
-    m_scanData.faces.removeIf([&](const FaceRecord& face) { return face.personID == personId; });
+    m_scanData.faces.removeIf([&](const FaceRecord& face) {
+        if (face.personID != personId)
+            return false;
+        const auto info = m_scanData.assetInfo.constFind(face.assetLocalIdentifier);
+        m_sourceTallies.facesChanged(face.assetLocalIdentifier,
+                                     info != m_scanData.assetInfo.cend() ? &info->sourceLabel : nullptr, -1);
+        return true;
+    });
     m_scanData.persons.removeIf([&](const PersonRecord& person) { return person.id == personId; });
     scanDataDidChange(2);
     saveScanData();

@@ -141,6 +141,19 @@ void FullLibraryScanViewModel::applyRename(QString oldIdentifier, QString newIde
     m_suppressPeopleRefresh = true;
 
     qint64 changes = 0;
+    // The tallies forget both photos as they were and count the one that is left; the old
+    // identifier keeps nothing.
+    const auto labelOf = [this](const QString& identifier) {
+        const auto info = m_scanData.assetInfo.constFind(identifier);
+        return info != m_scanData.assetInfo.cend() ? std::optional(info->sourceLabel) : std::nullopt;
+    };
+    std::optional<QString> label = labelOf(oldIdentifier);
+    int faces = m_sourceTallies.photoRemoved(oldIdentifier, label ? &*label : nullptr,
+                                             m_scanData.scannedAssetIDs.contains(oldIdentifier));
+    label = labelOf(newIdentifier);
+    faces += m_sourceTallies.photoRemoved(newIdentifier, label ? &*label : nullptr,
+                                          m_scanData.scannedAssetIDs.contains(newIdentifier));
+
     m_scanData.scannedAssetIDs.remove(oldIdentifier);
     m_scanData.scannedAssetIDs.insert(newIdentifier);
     changes += 2;
@@ -166,6 +179,9 @@ void FullLibraryScanViewModel::applyRename(QString oldIdentifier, QString newIde
             ++changes;
         }
     }
+    label = labelOf(newIdentifier);
+    m_sourceTallies.factsChanged(newIdentifier, nullptr, label ? &*label : nullptr, true);
+    m_sourceTallies.facesChanged(newIdentifier, label ? &*label : nullptr, faces);
     scanDataDidChange(changes);
 
     m_suppressPeopleRefresh = wasSuppressed;

@@ -464,6 +464,13 @@ void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
     }
     // These two changes leave the people alone, so a match index that was current stays so.
     bool matchIndexCurrent = m_peopleMatchIndex && m_peopleMatchRevision == m_scanRevision;
+    const bool scanned = m_scanData.scannedAssetIDs.contains(identifier);
+    {
+        const auto before = m_scanData.assetInfo.constFind(identifier);
+        const std::optional<QString> beforeLabel =
+            before != m_scanData.assetInfo.cend() ? std::optional(before->sourceLabel) : std::nullopt;
+        m_sourceTallies.factsChanged(identifier, beforeLabel ? &*beforeLabel : nullptr, &info.sourceLabel, scanned);
+    }
     m_scanData.assetInfo.insert(identifier, info);
     scanDataDidChange();
     if (matchIndexCurrent)
@@ -479,6 +486,10 @@ void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
     }
 
     matchIndexCurrent = m_peopleMatchIndex && m_peopleMatchRevision == m_scanRevision;
+    if (!m_scanData.scannedAssetIDs.contains(identifier)) {
+        const auto facts = m_scanData.assetInfo.constFind(identifier);
+        m_sourceTallies.scannedChanged(facts != m_scanData.assetInfo.cend() ? &facts->sourceLabel : nullptr, true);
+    }
     m_scanData.scannedAssetIDs.insert(identifier);
     scanDataDidChange();
     if (matchIndexCurrent)

@@ -61,9 +61,7 @@ QStringList FullLibraryScanViewModel::photoIdentifiers(const QString& sourceLabe
 
 QStringList FullLibraryScanViewModel::librarySourceLabels() const
 {
-    QSet<QString> carried;
-    for (const ScannedAssetInfo& info : m_scanData.assetInfo)
-        carried.insert(info.sourceLabel);
+    const QSet<QString> carried = m_sourceTallies.carriedLabels();
 
     QStringList labels;
     const QString photosLabel = PhotoIdentifier::photosLibrarySourceLabel.toString();
@@ -250,6 +248,7 @@ void FullLibraryScanViewModel::resetAllScanData()
 {
     m_persistenceStore->removeFileOnQueue();
     m_scanData = LibraryScanData{};
+    m_sourceTallies = SourceTallies();
     scanDataDidChange();
     m_duplicateGroupsCache.clear();
     // Groupings under way or scheduled belong to the data just cleared.
