@@ -94,8 +94,8 @@ TEST(EmbedFaces, FailedAndNonFiniteEmbeddingsAreLeftOut)
 TEST(EmbedFaces, NothingIsEmbeddedAfterAStop)
 {
     const QImage image = canvas(400, 400);
-    const std::vector<FaceObservation> faces = {{QRectF(0.1, 0.1, 0.2, 0.2)}, {QRectF(0.4, 0.4, 0.2, 0.2)},
-                                                {QRectF(0.6, 0.1, 0.2, 0.2)}};
+    const std::vector<FaceObservation> faces = {observed(QRectF(0.1, 0.1, 0.2, 0.2)), observed(QRectF(0.4, 0.4, 0.2, 0.2)),
+                                                observed(QRectF(0.6, 0.1, 0.2, 0.2))};
     CancellationToken stop;
     int calls = 0;
     const auto kept = embedFaces(
