@@ -1,6 +1,7 @@
 #include "engine/FullLibraryScanViewModel.h"
 
 #include "engine/Clock.h"
+#include "engine/EngineWorkers.h"
 #include "engine/FileExistence.h"
 #include "engine/FolderAccess.h"
 #include "engine/FolderPaths.h"
@@ -13,7 +14,10 @@
 #include "services/storage/PersistenceStore.h"
 #include "services/storage/ScanSourceStore.h"
 
+#include <QCoroFuture>
 #include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -360,36 +364,64 @@ bool FullLibraryScanViewModel::isUnderListableSource(const QString& path, const 
     return false;
 }
 
-void FullLibraryScanViewModel::pruneMissingLocalFiles()
+QList<FullLibraryScanViewModel::MissingFile>
+FullLibraryScanViewModel::missingLocalFiles(const QHash<QString, ScannedAssetInfo>& assetInfo, const QString& volumesRoot)
 {
-    const QString root = volumesRoot();
-    QStringList identifiers;
+    QList<MissingFile> candidates;
     QStringList paths;
-    for (auto it = m_scanData.assetInfo.cbegin(); it != m_scanData.assetInfo.cend(); ++it) {
+    for (auto it = assetInfo.cbegin(); it != assetInfo.cend(); ++it) {
         const QString& identifier = it.key();
         if (PhotoIdentifier::kind(identifier) != PhotoIdentifier::Kind::File)
             continue;
         const QString path = PhotoIdentifier::rest(identifier);
-        if (FolderPaths::isInside(path, root)) {
-            const QString volume = path.mid(root.size()).section(u'/', 0, 0, QString::SectionSkipEmpty);
-            if (!volume.isEmpty() && !QFileInfo::exists(root + u'/' + volume))
+        if (FolderPaths::isInside(path, volumesRoot)) {
+            const QString volume = path.mid(volumesRoot.size()).section(u'/', 0, 0, QString::SectionSkipEmpty);
+            if (!volume.isEmpty() && !QFileInfo::exists(volumesRoot + u'/' + volume))
                 continue; // the volume is not mounted
         }
-        identifiers.append(identifier);
+        candidates.append({identifier, path, it->sourceLabel});
         paths.append(path);
     }
 
     const std::vector<bool> exists = FileExistence::check(paths);
+    QList<MissingFile> missing;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        if (!exists[size_t(i)])
+            missing.append(std::move(candidates[i]));
+    }
+    return missing;
+}
+
+void FullLibraryScanViewModel::pruneMissingLocalFiles()
+{
+    removeMissingLocalFiles(missingLocalFiles(m_scanData.assetInfo, volumesRoot()));
+}
+
+QCoro::Task<> FullLibraryScanViewModel::pruneMissingLocalFilesOffMain()
+{
+    QPointer<FullLibraryScanViewModel> self(this);
+    // The worker reads its own copy of the facts; the GUI thread may change them meanwhile.
+    QFuture<QList<MissingFile>> checking = QtConcurrent::run(
+        &EngineWorkers::pool(),
+        [assetInfo = m_scanData.assetInfo, root = volumesRoot()] { return missingLocalFiles(assetInfo, root); });
+    const QList<MissingFile> missing = co_await checking;
+    if (self)
+        removeMissingLocalFiles(missing);
+}
+
+void FullLibraryScanViewModel::removeMissingLocalFiles(const QList<MissingFile>& candidates)
+{
     QHash<QUuid, bool> listableCache;
     QSet<QString> missing;
-    for (qsizetype i = 0; i < identifiers.size(); ++i) {
-        if (exists[size_t(i)])
+    for (const MissingFile& file : candidates) {
+        // Facts that changed since the files were checked belong to another photo now.
+        const auto info = m_scanData.assetInfo.constFind(file.identifier);
+        if (info == m_scanData.assetInfo.cend() || info->sourceLabel != file.sourceLabel)
             continue;
         // A folder on an unplugged drive or an unmounted share looks like a deleted one; only
         // a folder that can be read now proves the file is really gone.
-        const QString label = m_scanData.assetInfo.value(identifiers.at(i)).sourceLabel;
-        if (isUnderListableSource(paths.at(i), label, listableCache))
-            missing.insert(identifiers.at(i));
+        if (isUnderListableSource(file.path, file.sourceLabel, listableCache))
+            missing.insert(file.identifier);
     }
     removeAssets(missing);
 }

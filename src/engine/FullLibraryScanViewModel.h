@@ -385,6 +385,20 @@ private:
     // The folder of a source: where its access runs, else where its bookmark points; empty
     // when it cannot be resolved.
     QString folderOf(const FolderSource& source) const;
+    struct MissingFile {
+        QString identifier;
+        QString path;
+        QString sourceLabel;
+    };
+    // File photos whose file is gone, outside volumes that are not mounted. Reads only its
+    // arguments, so it runs on any thread.
+    static QList<MissingFile> missingLocalFiles(const QHash<QString, ScannedAssetInfo>& assetInfo,
+                                                const QString& volumesRoot);
+    // Removes those of the photos that still have the facts they were found with and lie in a
+    // folder that can be read now.
+    void removeMissingLocalFiles(const QList<MissingFile>& candidates);
+    // pruneMissingLocalFiles with the files checked on a worker.
+    QCoro::Task<> pruneMissingLocalFilesOffMain();
     // Folder sources whose folder holds `path` and can be listed now.
     bool isUnderListableSource(const QString& path, const QString& sourceLabel,
                                QHash<QUuid, bool>& listableCache) const;
@@ -407,8 +421,8 @@ private:
 
     QCoro::Task<> runScan();
     // Makes the analysis ready; why not, for the user, when it cannot be.
-    std::optional<QString> ensureEmbeddingService();
-    void pruneDeletedLibraryPhotos();
+    QCoro::Task<std::optional<QString>> ensureEmbeddingService();
+    QCoro::Task<> pruneDeletedLibraryPhotos();
     QCoro::Task<QStringList> findImageFilesOffMain(QString folder);
     QCoro::Task<> processItems(QList<ScanItem> items);
     void applyPreparedItem(const PreparedItem& prepared);
