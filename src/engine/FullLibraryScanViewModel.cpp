@@ -41,18 +41,6 @@ QString defaultVolumesRoot()
     return {};
 }
 
-// Equality for photo identifiers that are mostly paths: two different ones tend to share a
-// long folder prefix and differ near the end, so comparing from the end settles most
-// unequal pairs within a few characters.
-bool sameIdentifier(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    if (a.constData() == b.constData())
-        return true;
-    return std::equal(a.crbegin(), a.crend(), b.crbegin());
-}
-
 } // namespace
 
 FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, QObject* parent)
@@ -116,14 +104,18 @@ FullLibraryScanViewModel::~FullLibraryScanViewModel()
 
 // ---- shared helpers ---------------------------------------------------------------------
 
-void FullLibraryScanViewModel::scanDataDidChange(qint64 changes)
+void FullLibraryScanViewModel::scanDataDidChange(qint64 changes, const PeopleChange& people)
 {
     if (changes <= 0)
         return;
     m_scanRevision += changes;
     emit scanDataChanged();
-    if (!m_suppressPeopleRefresh)
+    if (m_suppressPeopleRefresh)
+        m_peopleStale = true;
+    else if (people.everyone || m_peopleStale)
         refreshPeople();
+    else
+        refreshPeopleOf(people.recount);
 }
 
 void FullLibraryScanViewModel::saveScanData()
@@ -171,76 +163,50 @@ Date FullLibraryScanViewModel::now() const
 
 void FullLibraryScanViewModel::refreshPeople()
 {
-    const LabelSet& enabled = m_enabledSourceLabels;
-    const auto& info = m_scanData.assetInfo;
+    m_peopleApplied = ++m_peopleRequested;
+    m_peopleStale = false;
+    applyPeople(PeopleCounting::countAll(m_scanData, m_enabledSourceLabels));
+}
 
-    // Each visible face gives a (person slot, photo) pair; a photo is named by the address of
-    // its facts entry, which is stable for the length of this pass. Faces of one photo follow
-    // each other and photos of one source mostly do too, so the last answers are reused.
-    QHash<QUuid, qsizetype> slotOfPerson;
-    std::vector<QUuid> personOfSlot;
-    std::vector<std::pair<qsizetype, const ScannedAssetInfo*>> pairs;
-    pairs.reserve(size_t(m_scanData.faces.size()));
+void FullLibraryScanViewModel::refreshPeopleOf(const QSet<QUuid>& personIds)
+{
+    m_peopleApplied = ++m_peopleRequested;
+    PeopleCounting::Counts counts{{}, std::move(m_photoCounts)};
+    PeopleCounting::recount(counts.photoCounts, m_scanData, m_enabledSourceLabels, personIds);
+    counts.people = PeopleCounting::shownPeople(m_scanData.persons, counts.photoCounts);
+    applyPeople(std::move(counts));
+}
 
-    const QString* lastIdentifier = nullptr;
-    const ScannedAssetInfo* lastVisible = nullptr;
-    const QString* lastLabel = nullptr;
-    bool lastLabelEnabled = false;
-    for (const FaceRecord& face : m_scanData.faces) {
-        if (!lastIdentifier || !sameIdentifier(face.assetLocalIdentifier, *lastIdentifier)) {
-            lastIdentifier = &face.assetLocalIdentifier;
-            lastVisible = nullptr;
-            const auto it = info.constFind(face.assetLocalIdentifier);
-            if (it != info.cend()) {
-                if (!lastLabel || it->sourceLabel != *lastLabel) {
-                    lastLabel = &it->sourceLabel;
-                    lastLabelEnabled = enabled.contains(it->sourceLabel);
-                }
-                if (lastLabelEnabled)
-                    lastVisible = &*it;
-            }
-        }
-        if (!lastVisible)
-            continue;
-        auto slot = slotOfPerson.find(face.personID);
-        if (slot == slotOfPerson.end()) {
-            slot = slotOfPerson.insert(face.personID, qsizetype(personOfSlot.size()));
-            personOfSlot.push_back(face.personID);
-        }
-        pairs.emplace_back(*slot, lastVisible);
-    }
-
-    // Distinct photos per person: bucket the pairs by person, then sort each small bucket.
-    const size_t slotCount = personOfSlot.size();
-    std::vector<size_t> bucketStart(slotCount + 1, 0);
-    for (const auto& pair : pairs)
-        ++bucketStart[size_t(pair.first) + 1];
-    for (size_t slot = 0; slot < slotCount; ++slot)
-        bucketStart[slot + 1] += bucketStart[slot];
-    std::vector<const ScannedAssetInfo*> photosBySlot(pairs.size());
-    std::vector<size_t> fill(bucketStart.begin(), bucketStart.end() - 1);
-    for (const auto& pair : pairs)
-        photosBySlot[fill[size_t(pair.first)]++] = pair.second;
-
-    PhotoCounts counts;
-    counts.reserve(qsizetype(slotCount));
-    for (size_t slot = 0; slot < slotCount; ++slot) {
-        const auto begin = photosBySlot.begin() + qsizetype(bucketStart[slot]);
-        const auto end = photosBySlot.begin() + qsizetype(bucketStart[slot + 1]);
-        std::sort(begin, end);
-        counts.insert(personOfSlot[slot], int(std::unique(begin, end) - begin));
-    }
-
-    PersonList people;
-    for (const PersonRecord& person : m_scanData.persons) {
-        if (slotOfPerson.contains(person.id))
-            people.append(person);
-    }
-
-    m_people = std::move(people);
-    m_photoCounts = std::move(counts);
+void FullLibraryScanViewModel::applyPeople(PeopleCounting::Counts counts)
+{
+    m_people = std::move(counts.people);
+    m_photoCounts = std::move(counts.photoCounts);
     emit peopleChanged();
     emit photoCountsChanged();
+}
+
+QCoro::Task<> FullLibraryScanViewModel::refreshPeopleOffMain(bool current)
+{
+    QPointer<FullLibraryScanViewModel> self(this);
+    // A few tries while the data keeps changing under the count, then one here.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const qint64 request = ++m_peopleRequested;
+        const qint64 revision = m_scanRevision;
+        QFuture<PeopleCounting::Counts> counting =
+            QtConcurrent::run(&EngineWorkers::pool(), [data = m_scanData, labels = m_enabledSourceLabels] {
+                return PeopleCounting::countAll(data, labels);
+            });
+        PeopleCounting::Counts counts = co_await counting;
+        if (!self || m_peopleApplied > request)
+            co_return;
+        if (current && m_scanRevision != revision)
+            continue;
+        m_peopleApplied = request;
+        m_peopleStale = m_scanRevision != revision;
+        applyPeople(std::move(counts));
+        co_return;
+    }
+    refreshPeople();
 }
 
 bool FullLibraryScanViewModel::isVisible(const QString& identifier) const
@@ -268,13 +234,20 @@ FullLibraryScanViewModel::LabelSet FullLibraryScanViewModel::defaultEnabledSourc
 
 void FullLibraryScanViewModel::saveEnabledSourceLabels()
 {
+    applyEnabledSourceLabels();
+    refreshPeople();
+}
+
+void FullLibraryScanViewModel::applyEnabledSourceLabels()
+{
     m_enabledSourceLabels = defaultEnabledSourceLabels();
     QStringList stored(m_enabledSourceLabels.cbegin(), m_enabledSourceLabels.cend());
     stored.sort(); // order carries no meaning; sorted keeps the settings file stable
     m_settings->setStringList(SettingsKeys::enabledSourceLabels, stored);
     emit enabledSourceLabelsChanged();
     ++m_scanRevision;
-    refreshPeople();
+    // Until the people are counted under the new labels, no count of a few of them fits.
+    m_peopleStale = true;
 }
 
 // ---- folder access ----------------------------------------------------------------------
@@ -460,7 +433,14 @@ void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)
         m_scanData.assetInfo.remove(identifier);
     changes += identifiers.size();
 
-    m_scanData.faces.removeIf([&](const FaceRecord& face) { return identifiers.contains(face.assetLocalIdentifier); });
+    // Only the people whose faces go can lose photos.
+    QSet<QUuid> touched;
+    m_scanData.faces.removeIf([&](const FaceRecord& face) {
+        if (!identifiers.contains(face.assetLocalIdentifier))
+            return false;
+        touched.insert(face.personID);
+        return true;
+    });
     ++changes;
 
     // The earliest remaining face of each person, found in one pass when it is needed.
@@ -490,7 +470,7 @@ void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)
         ++changes;
     }
 
-    scanDataDidChange(changes);
+    scanDataDidChange(changes, PeopleChange::only(std::move(touched)));
     saveScanData();
     // The similar-photo groups and the duplicate figures drawn from them follow the removal
     // (a warm-up in flight drops its now stale result); a running scan groups when it ends.

@@ -310,8 +310,10 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         emit isScanningChanged();
         m_scanStartDate.reset();
         emit scanStartDateChanged();
-        saveEnabledSourceLabels();
+        // The labels now, the people under them counted on a worker.
+        applyEnabledSourceLabels();
         scheduleSimilarPhotosWarmUp();
+        co_await refreshPeopleOffMain(true);
         co_return;
     }
 
@@ -349,8 +351,8 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
             co_return;
     }
 
-    // End of scan.
-    m_suppressPeopleRefresh = false;
+    // End of scan. The people are counted once, on a worker, when the data and the labels
+    // are final; until then the changes below leave them alone.
     m_lastScanDuration = m_scanStartDate ? std::optional<double>(now().secondsSinceReferenceDate
                                                                  - m_scanStartDate->secondsSinceReferenceDate)
                                          : std::nullopt;
@@ -362,7 +364,11 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_lastScanDate = now();
     m_settings->setDate(SettingsKeys::lastScanDate, *m_lastScanDate);
     emit lastScanDateChanged();
-    saveEnabledSourceLabels();
+    applyEnabledSourceLabels();
+    co_await refreshPeopleOffMain(true);
+    if (!self)
+        co_return;
+    m_suppressPeopleRefresh = false;
     setStatusText(QStringLiteral("Scan complete. %1 people found across %2 photos.")
                       .arg(m_people.size())
                       .arg(visiblePhotoCount()));
@@ -466,7 +472,8 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
         const Date current = now();
         if (current.secondsSinceReferenceDate - m_lastCheckpointDate.secondsSinceReferenceDate >= checkpointSeconds) {
             m_lastCheckpointDate = current;
-            refreshPeople();
+            // The people as of this checkpoint, counted on a worker while the scan goes on.
+            refreshPeopleOffMain(false);
             m_persistenceStore->saveInBackground(m_scanData);
         }
     }

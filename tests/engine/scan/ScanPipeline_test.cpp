@@ -231,7 +231,8 @@ TEST_F(ScanFixture, CheckpointRefreshesPeopleOnlyAfterFifteenSeconds)
     clock->advance(0.1);
     analyzer->release(second);
     ASSERT_TRUE(waitFor([&] { return scan.scannedCount() == 2; }));
-    EXPECT_EQ(scan.people().size(), 2) << "the checkpoint publishes the people";
+    // The checkpoint publishes the people, counted on a worker.
+    EXPECT_TRUE(waitFor([&] { return scan.people().size() == 2; }));
     EXPECT_EQ(scan.lastCheckpointDate(), clock->now());
     // The checkpoint's save runs in the background.
     ASSERT_TRUE(waitFor([&] { return scanDataFileExists() && storedScanData().scannedAssetIDs.size() == 2; }));
