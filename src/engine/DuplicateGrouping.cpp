@@ -255,6 +255,35 @@ struct GroupingInput {
     std::vector<std::vector<int>> groups() const { return groupSimilarPhotos(hashes, people, similarPhotoDistance); }
 };
 
+struct SimilarPhotos {
+    QList<DuplicateGroup> groups;
+    FullLibraryScanViewModel::DuplicateSummary summary;
+};
+
+// The similar-photo groups of the data and what removing all but the first of each would
+// free. Reads only its arguments, so a worker runs it on copies.
+SimilarPhotos groupSimilarPhotos(const LibraryScanData& data, const QSet<QString>& enabledLabels)
+{
+    const DuplicateGrouper grouper(data, enabledLabels);
+    const std::vector<Candidate> candidates = grouper.similarPhotoCandidates();
+    SimilarPhotos result;
+    if (candidates.size() >= 2)
+        result.groups = grouper.makeDuplicateGroups(GroupingInput(candidates).groups(), candidates);
+    result.summary.groupCount = result.groups.size();
+    for (const DuplicateGroup& group : std::as_const(result.groups)) {
+        for (qsizetype i = 1; i < group.identifiers.size(); ++i) {
+            const auto info = data.assetInfo.constFind(group.identifiers[i]);
+            // Sizes come from a file the user can edit: a sum past the range stops at its
+            // end instead of wrapping.
+            const qint64 size = info != data.assetInfo.cend() ? info->fileSizeBytes.value_or(0) : 0;
+            qint64& total = result.summary.recoverableBytes;
+            if (__builtin_add_overflow(total, size, &total))
+                total = size > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 QList<FullLibraryScanViewModel::DuplicateGroup> FullLibraryScanViewModel::duplicateGroups(DuplicateMatchingCriteria criteria)
@@ -264,15 +293,9 @@ QList<FullLibraryScanViewModel::DuplicateGroup> FullLibraryScanViewModel::duplic
     if (cached != m_duplicateGroupsCache.cend() && cached->revision == m_scanRevision)
         return cached->groups;
 
-    const DuplicateGrouper grouper(m_scanData, m_enabledSourceLabels);
-    QList<DuplicateGroup> groups;
-    if (criteria == DuplicateMatchingCriteria::similarPhotos) {
-        const std::vector<Candidate> candidates = grouper.similarPhotoCandidates();
-        if (candidates.size() >= 2)
-            groups = grouper.makeDuplicateGroups(GroupingInput(candidates).groups(), candidates);
-    } else {
-        groups = grouper.matchingGroups(criteria);
-    }
+    QList<DuplicateGroup> groups = criteria == DuplicateMatchingCriteria::similarPhotos
+        ? groupSimilarPhotos(m_scanData, m_enabledSourceLabels).groups
+        : DuplicateGrouper(m_scanData, m_enabledSourceLabels).matchingGroups(criteria);
     m_duplicateGroupsCache.insert(key, DuplicateCacheEntry{m_scanRevision, groups});
     return groups;
 }
@@ -299,17 +322,14 @@ QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
     m_similarWarmUpScheduled = false;
     const qint64 revision = m_scanRevision;
     const qint64 resetRevision = m_resetRevision;
-    std::vector<Candidate> candidates = DuplicateGrouper(m_scanData, m_enabledSourceLabels).similarPhotoCandidates();
-    std::vector<std::vector<int>> clusters;
-    if (candidates.size() >= 2) {
-        QPointer<FullLibraryScanViewModel> self(this);
-        // The future is held in a variable: GCC 12 destroys awaited temporaries too early.
-        QFuture<std::vector<std::vector<int>>> grouping =
-            QtConcurrent::run(&warmUpPool(), [input = GroupingInput(candidates)] { return input.groups(); });
-        clusters = co_await grouping;
-        if (!self)
-            co_return;
-    }
+    QPointer<FullLibraryScanViewModel> self(this);
+    // All of it on a worker, over copies of the data and the labels as they are now. The
+    // future is held in a variable: GCC 12 destroys awaited temporaries too early.
+    QFuture<SimilarPhotos> grouping = QtConcurrent::run(
+        &warmUpPool(), [data = m_scanData, labels = m_enabledSourceLabels] { return groupSimilarPhotos(data, labels); });
+    SimilarPhotos result = co_await grouping;
+    if (!self)
+        co_return;
     // Data that changed meanwhile makes the result stale: another warm-up groups the new
     // data, unless a scan runs, which warms the cache when it ends. After a reset of all
     // data there is nothing to summarise until something warms the cache anew.
@@ -321,22 +341,8 @@ QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
         co_return;
     }
 
-    const DuplicateGrouper grouper(m_scanData, m_enabledSourceLabels);
-    QList<DuplicateGroup> groups = grouper.makeDuplicateGroups(clusters, candidates);
-    DuplicateSummary summary;
-    summary.groupCount = groups.size();
-    for (const DuplicateGroup& group : std::as_const(groups)) {
-        for (qsizetype i = 1; i < group.identifiers.size(); ++i) {
-            const auto info = m_scanData.assetInfo.constFind(group.identifiers[i]);
-            // Sizes come from a file the user can edit: a sum past the range stops at its
-            // end instead of wrapping.
-            const qint64 size = info != m_scanData.assetInfo.cend() ? info->fileSizeBytes.value_or(0) : 0;
-            if (__builtin_add_overflow(summary.recoverableBytes, size, &summary.recoverableBytes))
-                summary.recoverableBytes = size > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-        }
-    }
     m_duplicateGroupsCache.insert(rawValue(DuplicateMatchingCriteria::similarPhotos),
-                                  DuplicateCacheEntry{revision, std::move(groups)});
-    m_duplicateSummary = summary;
+                                  DuplicateCacheEntry{revision, std::move(result.groups)});
+    m_duplicateSummary = result.summary;
     emit duplicateSummaryChanged();
 }

@@ -1,6 +1,7 @@
 #include "engine/FullLibraryScanViewModel.h"
 
 #include "engine/Clock.h"
+#include "engine/EngineWorkers.h"
 #include "engine/FileExistence.h"
 #include "engine/FolderAccess.h"
 #include "engine/FolderPaths.h"
@@ -15,7 +16,10 @@
 #include "services/storage/PersistenceStore.h"
 #include "services/storage/ScanSourceStore.h"
 
+#include <QCoroFuture>
 #include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -37,18 +41,6 @@ QString defaultVolumesRoot()
             return candidate;
     }
     return {};
-}
-
-// Equality for photo identifiers that are mostly paths: two different ones tend to share a
-// long folder prefix and differ near the end, so comparing from the end settles most
-// unequal pairs within a few characters.
-bool sameIdentifier(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    if (a.constData() == b.constData())
-        return true;
-    return std::equal(a.crbegin(), a.crend(), b.crbegin());
 }
 
 } // namespace
@@ -119,14 +111,18 @@ FullLibraryScanViewModel::~FullLibraryScanViewModel()
 
 // ---- shared helpers ---------------------------------------------------------------------
 
-void FullLibraryScanViewModel::scanDataDidChange(qint64 changes)
+void FullLibraryScanViewModel::scanDataDidChange(qint64 changes, const PeopleChange& people)
 {
     if (changes <= 0)
         return;
     m_scanRevision += changes;
     emit scanDataChanged();
-    if (!m_suppressPeopleRefresh)
+    if (m_suppressPeopleRefresh)
+        m_peopleStale = true;
+    else if (people.everyone || m_peopleStale)
         refreshPeople();
+    else
+        refreshPeopleOf(people.recount);
 }
 
 void FullLibraryScanViewModel::saveScanData()
@@ -194,76 +190,50 @@ Date FullLibraryScanViewModel::now() const
 
 void FullLibraryScanViewModel::refreshPeople()
 {
-    const LabelSet& enabled = m_enabledSourceLabels;
-    const auto& info = m_scanData.assetInfo;
+    m_peopleApplied = ++m_peopleRequested;
+    m_peopleStale = false;
+    applyPeople(PeopleCounting::countAll(m_scanData, m_enabledSourceLabels));
+}
 
-    // Each visible face gives a (person slot, photo) pair; a photo is named by the address of
-    // its facts entry, which is stable for the length of this pass. Faces of one photo follow
-    // each other and photos of one source mostly do too, so the last answers are reused.
-    QHash<QUuid, qsizetype> slotOfPerson;
-    std::vector<QUuid> personOfSlot;
-    std::vector<std::pair<qsizetype, const ScannedAssetInfo*>> pairs;
-    pairs.reserve(size_t(m_scanData.faces.size()));
+void FullLibraryScanViewModel::refreshPeopleOf(const QSet<QUuid>& personIds)
+{
+    m_peopleApplied = ++m_peopleRequested;
+    PeopleCounting::Counts counts{{}, std::move(m_photoCounts)};
+    PeopleCounting::recount(counts.photoCounts, m_scanData, m_enabledSourceLabels, personIds);
+    counts.people = PeopleCounting::shownPeople(m_scanData.persons, counts.photoCounts);
+    applyPeople(std::move(counts));
+}
 
-    const QString* lastIdentifier = nullptr;
-    const ScannedAssetInfo* lastVisible = nullptr;
-    const QString* lastLabel = nullptr;
-    bool lastLabelEnabled = false;
-    for (const FaceRecord& face : m_scanData.faces) {
-        if (!lastIdentifier || !sameIdentifier(face.assetLocalIdentifier, *lastIdentifier)) {
-            lastIdentifier = &face.assetLocalIdentifier;
-            lastVisible = nullptr;
-            const auto it = info.constFind(face.assetLocalIdentifier);
-            if (it != info.cend()) {
-                if (!lastLabel || it->sourceLabel != *lastLabel) {
-                    lastLabel = &it->sourceLabel;
-                    lastLabelEnabled = enabled.contains(it->sourceLabel);
-                }
-                if (lastLabelEnabled)
-                    lastVisible = &*it;
-            }
-        }
-        if (!lastVisible)
-            continue;
-        auto slot = slotOfPerson.find(face.personID);
-        if (slot == slotOfPerson.end()) {
-            slot = slotOfPerson.insert(face.personID, qsizetype(personOfSlot.size()));
-            personOfSlot.push_back(face.personID);
-        }
-        pairs.emplace_back(*slot, lastVisible);
-    }
-
-    // Distinct photos per person: bucket the pairs by person, then sort each small bucket.
-    const size_t slotCount = personOfSlot.size();
-    std::vector<size_t> bucketStart(slotCount + 1, 0);
-    for (const auto& pair : pairs)
-        ++bucketStart[size_t(pair.first) + 1];
-    for (size_t slot = 0; slot < slotCount; ++slot)
-        bucketStart[slot + 1] += bucketStart[slot];
-    std::vector<const ScannedAssetInfo*> photosBySlot(pairs.size());
-    std::vector<size_t> fill(bucketStart.begin(), bucketStart.end() - 1);
-    for (const auto& pair : pairs)
-        photosBySlot[fill[size_t(pair.first)]++] = pair.second;
-
-    PhotoCounts counts;
-    counts.reserve(qsizetype(slotCount));
-    for (size_t slot = 0; slot < slotCount; ++slot) {
-        const auto begin = photosBySlot.begin() + qsizetype(bucketStart[slot]);
-        const auto end = photosBySlot.begin() + qsizetype(bucketStart[slot + 1]);
-        std::sort(begin, end);
-        counts.insert(personOfSlot[slot], int(std::unique(begin, end) - begin));
-    }
-
-    PersonList people;
-    for (const PersonRecord& person : m_scanData.persons) {
-        if (slotOfPerson.contains(person.id))
-            people.append(person);
-    }
-
-    m_people = std::move(people);
-    m_photoCounts = std::move(counts);
+void FullLibraryScanViewModel::applyPeople(PeopleCounting::Counts counts)
+{
+    m_people = std::move(counts.people);
+    m_photoCounts = std::move(counts.photoCounts);
     emit peopleChanged();
     emit photoCountsChanged();
+}
+
+QCoro::Task<> FullLibraryScanViewModel::refreshPeopleOffMain(bool current)
+{
+    QPointer<FullLibraryScanViewModel> self(this);
+    // A few tries while the data keeps changing under the count, then one here.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const qint64 request = ++m_peopleRequested;
+        const qint64 revision = m_scanRevision;
+        QFuture<PeopleCounting::Counts> counting =
+            QtConcurrent::run(&EngineWorkers::pool(), [data = m_scanData, labels = m_enabledSourceLabels] {
+                return PeopleCounting::countAll(data, labels);
+            });
+        PeopleCounting::Counts counts = co_await counting;
+        if (!self || m_peopleApplied > request)
+            co_return;
+        if (current && m_scanRevision != revision)
+            continue;
+        m_peopleApplied = request;
+        m_peopleStale = m_scanRevision != revision;
+        applyPeople(std::move(counts));
+        co_return;
+    }
+    refreshPeople();
 }
 
 bool FullLibraryScanViewModel::isVisible(const QString& identifier) const
@@ -291,10 +261,17 @@ FullLibraryScanViewModel::LabelSet FullLibraryScanViewModel::defaultEnabledSourc
 
 void FullLibraryScanViewModel::saveEnabledSourceLabels()
 {
+    applyEnabledSourceLabels();
+    refreshPeople();
+}
+
+void FullLibraryScanViewModel::applyEnabledSourceLabels()
+{
     storeEnabledSourceLabels(defaultEnabledSourceLabels());
     emit enabledSourceLabelsChanged();
     ++m_scanRevision;
-    refreshPeople();
+    // Until the people are counted under the new labels, no count of a few of them fits.
+    m_peopleStale = true;
 }
 
 void FullLibraryScanViewModel::storeEnabledSourceLabels(LabelSet labels)
@@ -405,36 +382,64 @@ bool FullLibraryScanViewModel::isProvenGone(const QString& path, const QString& 
     return labelHasSources && allListable;
 }
 
-void FullLibraryScanViewModel::pruneMissingLocalFiles()
+QList<FullLibraryScanViewModel::MissingFile>
+FullLibraryScanViewModel::missingLocalFiles(const QHash<QString, ScannedAssetInfo>& assetInfo, const QString& volumesRoot)
 {
-    const QString root = volumesRoot();
-    QStringList identifiers;
+    QList<MissingFile> candidates;
     QStringList paths;
-    for (auto it = m_scanData.assetInfo.cbegin(); it != m_scanData.assetInfo.cend(); ++it) {
+    for (auto it = assetInfo.cbegin(); it != assetInfo.cend(); ++it) {
         const QString& identifier = it.key();
         if (PhotoIdentifier::kind(identifier) != PhotoIdentifier::Kind::File)
             continue;
         const QString path = PhotoIdentifier::rest(identifier);
-        if (FolderPaths::isInside(path, root)) {
-            const QString volume = path.mid(root.size()).section(u'/', 0, 0, QString::SectionSkipEmpty);
-            if (!volume.isEmpty() && !QFileInfo::exists(root + u'/' + volume))
+        if (FolderPaths::isInside(path, volumesRoot)) {
+            const QString volume = path.mid(volumesRoot.size()).section(u'/', 0, 0, QString::SectionSkipEmpty);
+            if (!volume.isEmpty() && !QFileInfo::exists(volumesRoot + u'/' + volume))
                 continue; // the volume is not mounted
         }
-        identifiers.append(identifier);
+        candidates.append({identifier, path, it->sourceLabel});
         paths.append(path);
     }
 
     const std::vector<bool> exists = FileExistence::check(paths);
+    QList<MissingFile> missing;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        if (!exists[size_t(i)])
+            missing.append(std::move(candidates[i]));
+    }
+    return missing;
+}
+
+void FullLibraryScanViewModel::pruneMissingLocalFiles()
+{
+    removeMissingLocalFiles(missingLocalFiles(m_scanData.assetInfo, volumesRoot()));
+}
+
+QCoro::Task<> FullLibraryScanViewModel::pruneMissingLocalFilesOffMain()
+{
+    QPointer<FullLibraryScanViewModel> self(this);
+    // The worker reads its own copy of the facts; the GUI thread may change them meanwhile.
+    QFuture<QList<MissingFile>> checking = QtConcurrent::run(
+        &EngineWorkers::pool(),
+        [assetInfo = m_scanData.assetInfo, root = volumesRoot()] { return missingLocalFiles(assetInfo, root); });
+    const QList<MissingFile> missing = co_await checking;
+    if (self)
+        removeMissingLocalFiles(missing);
+}
+
+void FullLibraryScanViewModel::removeMissingLocalFiles(const QList<MissingFile>& candidates)
+{
     QHash<QUuid, bool> listableCache;
     QSet<QString> missing;
-    for (qsizetype i = 0; i < identifiers.size(); ++i) {
-        if (exists[size_t(i)])
+    for (const MissingFile& file : candidates) {
+        // Facts that changed since the files were checked belong to another photo now.
+        const auto info = m_scanData.assetInfo.constFind(file.identifier);
+        if (info == m_scanData.assetInfo.cend() || info->sourceLabel != file.sourceLabel)
             continue;
         // A folder on an unplugged drive or an unmounted share looks like a deleted one; only
         // folders that can be read now prove the file is really gone.
-        const QString label = m_scanData.assetInfo.value(identifiers.at(i)).sourceLabel;
-        if (isProvenGone(paths.at(i), label, listableCache))
-            missing.insert(identifiers.at(i));
+        if (isProvenGone(file.path, file.sourceLabel, listableCache))
+            missing.insert(file.identifier);
     }
     removeAssets(missing);
 }
@@ -473,7 +478,14 @@ void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)
         m_scanData.assetInfo.remove(identifier);
     changes += identifiers.size();
 
-    m_scanData.faces.removeIf([&](const FaceRecord& face) { return identifiers.contains(face.assetLocalIdentifier); });
+    // Only the people whose faces go can lose photos.
+    QSet<QUuid> touched;
+    m_scanData.faces.removeIf([&](const FaceRecord& face) {
+        if (!identifiers.contains(face.assetLocalIdentifier))
+            return false;
+        touched.insert(face.personID);
+        return true;
+    });
     ++changes;
 
     // The earliest remaining face of each person, found in one pass when it is needed.
@@ -503,7 +515,7 @@ void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)
         ++changes;
     }
 
-    scanDataDidChange(changes);
+    scanDataDidChange(changes, PeopleChange::only(std::move(touched)));
     saveScanData();
     // The similar-photo groups and the duplicate figures drawn from them follow the removal
     // (a warm-up in flight drops its now stale result); a running scan groups when it ends.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/async/AsyncSemaphore.h"
+#include "engine/PeopleCounting.h"
 #include "platform/async/CancellationToken.h"
 #include "engine/SourceTallies.h"
 #include "platform/core/Date.h"
@@ -372,10 +373,29 @@ signals:
 private:
     // ---- shared helpers for every concern ------------------------------------------------
 
+    // Whose photo counts a change of the scan data can have changed: everyone's, or only
+    // those of a few people (the others keep theirs; the list of people is still rebuilt).
+    struct PeopleChange {
+        bool everyone = true;
+        QSet<QUuid> recount;
+        static PeopleChange all() { return {}; }
+        static PeopleChange only(QSet<QUuid> personIds) { return {false, std::move(personIds)}; }
+    };
     // The change hook for `changes` changes just made to m_scanData: the revision rises by
     // that many and the people are rebuilt once, unless suppressed. Operations that change
-    // many photos report their changes together so the people are rebuilt once at the end.
-    void scanDataDidChange(qint64 changes = 1);
+    // many photos report their changes together so the people are rebuilt once at the end;
+    // those that name the people they touched have only those counted again.
+    void scanDataDidChange(qint64 changes = 1, const PeopleChange& people = PeopleChange::all());
+    // Counts the given people again and rebuilds the list of people from the counts.
+    void refreshPeopleOf(const QSet<QUuid>& personIds);
+    void applyPeople(PeopleCounting::Counts counts);
+    // refreshPeople on a worker, over a copy of the data. With `current`, the result is
+    // applied only while the data is unchanged (counted again otherwise); without, it stands
+    // for the people as of the call, as a refresh at that moment would have left them.
+    // Either way a refresh applied after this one started wins.
+    QCoro::Task<> refreshPeopleOffMain(bool current);
+    // The first three steps of saveEnabledSourceLabels, without the refresh of the people.
+    void applyEnabledSourceLabels();
     // Writes the scan data synchronously, after any background save still in flight.
     void saveScanData();
     // After a save: when the store refuses saves, says so in the status text and, the first
@@ -404,6 +424,20 @@ private:
     // Whether a file missing at `path` is gone for good: a folder of its label that can be
     // listed now holds it, or every folder of its label can be listed now and none holds it.
     bool isProvenGone(const QString& path, const QString& sourceLabel, QHash<QUuid, bool>& listableCache) const;
+    struct MissingFile {
+        QString identifier;
+        QString path;
+        QString sourceLabel;
+    };
+    // File photos whose file is gone, outside volumes that are not mounted. Reads only its
+    // arguments, so it runs on any thread.
+    static QList<MissingFile> missingLocalFiles(const QHash<QString, ScannedAssetInfo>& assetInfo,
+                                                const QString& volumesRoot);
+    // Removes those of the photos that still have the facts they were found with and are
+    // proven gone.
+    void removeMissingLocalFiles(const QList<MissingFile>& candidates);
+    // pruneMissingLocalFiles with the files checked on a worker.
+    QCoro::Task<> pruneMissingLocalFilesOffMain();
 
     // ---- sources (SourceManagement.cpp) --------------------------------------------------
 
@@ -425,8 +459,8 @@ private:
 
     QCoro::Task<> runScan();
     // Makes the analysis ready; why not, for the user, when it cannot be.
-    std::optional<QString> ensureEmbeddingService();
-    void pruneDeletedLibraryPhotos();
+    QCoro::Task<std::optional<QString>> ensureEmbeddingService();
+    QCoro::Task<> pruneDeletedLibraryPhotos();
     // Gives analysed library photos stored without a size the size the listing found.
     void recordMissingLibrarySizes(const QList<PhotoAsset>& assets);
     QCoro::Task<ImageFileListing> findImageFilesOffMain(QString folder);
@@ -511,6 +545,13 @@ private:
     qint64 m_peopleMatchRevision = 0;
     // Kept current by every operation that changes photos or faces, before the change hook.
     SourceTallies m_sourceTallies;
+    // The people counts miss changes made while refreshes were suppressed, or the enabled
+    // labels changed since: only a count of everyone puts them right.
+    bool m_peopleStale = false;
+    // Every refresh of the people takes a number when it starts; a result is applied only
+    // when no refresh that started later has been applied.
+    qint64 m_peopleRequested = 0;
+    qint64 m_peopleApplied = 0;
     AsyncMutex m_deleteSlot; // waiters are served first in, first out
     // Cancelled when the engine goes, and only then: the scan's workers give up at their next
     // step, so quitting mid-scan waits for no analysis, and a result they give up is never

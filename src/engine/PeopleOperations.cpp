@@ -43,7 +43,8 @@ void FullLibraryScanViewModel::renamePerson(QUuid personId, QString name)
         if (person.id != personId)
             continue;
         person.name = name;
-        scanDataDidChange();
+        // Nobody's photos changed: the list of people is rebuilt with the new name.
+        scanDataDidChange(1, PeopleChange::only({}));
         saveScanData();
         return;
     }
@@ -98,7 +99,7 @@ void FullLibraryScanViewModel::mergePerson(const PersonRecord& sourceArgument, c
     persons.removeAt(sourceIndex);
     ++changes;
 
-    scanDataDidChange(changes);
+    scanDataDidChange(changes, PeopleChange::only({sourceId, targetId}));
     saveScanData();
 }
 
@@ -113,7 +114,7 @@ void FullLibraryScanViewModel::deletePerson(QUuid personId)
         return true;
     });
     m_scanData.persons.removeIf([&](const PersonRecord& person) { return person.id == personId; });
-    scanDataDidChange(2);
+    scanDataDidChange(2, PeopleChange::only({personId}));
     saveScanData();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/FullLibraryScanViewModel.h"
 
 #include "engine/Clock.h"
+#include "engine/EngineWorkers.h"
 #include "engine/FaceReanalysis.h"
 #include "engine/PersonNumbering.h"
 #include "engine/ScanAnalyzer.h"
@@ -214,7 +215,10 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     if (!self)
         co_return;
 
-    pruneMissingLocalFiles();
+    // The files are checked on a worker, so a large library leaves the window answering.
+    co_await pruneMissingLocalFilesOffMain();
+    if (!self)
+        co_return;
     pruneAssetsFromRemovedSources();
     m_faceReanalysis.reset();
     const bool analyseAll = faceDescriptorsOutdated();
@@ -235,9 +239,16 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         emit photosPermissionGrantedChanged();
         photosAccessMissing = false;
         setStatusText(QStringLiteral("Checking for photos removed from your library..."));
-        pruneDeletedLibraryPhotos();
+        co_await pruneDeletedLibraryPhotos();
+        if (!self)
+            co_return;
         setStatusText(QStringLiteral("Fetching photo list..."));
-        const QList<PhotoAsset> assets = m_photoLibraryService->fetchAllImageAssets();
+        // Listing reads every new file's capture date: a worker does it.
+        QFuture<QList<PhotoAsset>> listing = QtConcurrent::run(
+            &EngineWorkers::pool(), [library = m_photoLibraryService] { return library->fetchAllImageAssets(); });
+        const QList<PhotoAsset> assets = co_await listing;
+        if (!self)
+            co_return;
         for (const PhotoAsset& asset : assets) {
             const QString identifier = PhotoIdentifier::forLibraryItem(asset.localIdentifier);
             if (analyseAll || !m_scanData.scannedAssetIDs.contains(identifier))
@@ -284,13 +295,19 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         emit isScanningChanged();
         m_scanStartDate.reset();
         emit scanStartDateChanged();
-        saveEnabledSourceLabels();
+        // The labels now, the people under them counted on a worker.
+        applyEnabledSourceLabels();
         scheduleSimilarPhotosWarmUp();
         logScanFinished(0, unreadableNames);
+        co_await refreshPeopleOffMain(true);
         co_return;
     }
 
-    if (const std::optional<QString> failure = ensureEmbeddingService()) {
+    auto loading = ensureEmbeddingService();
+    const std::optional<QString> failure = co_await loading;
+    if (!self)
+        co_return;
+    if (failure) {
         m_isScanning = false;
         emit isScanningChanged();
         m_scanStartDate.reset();
@@ -323,8 +340,8 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
             co_return;
     }
 
-    // End of scan.
-    m_suppressPeopleRefresh = false;
+    // End of scan. The people are counted once, on a worker, when the data and the labels
+    // are final; until then the changes below leave them alone.
     m_lastScanDuration = m_scanStartDate ? std::optional<double>(now().secondsSinceReferenceDate
                                                                  - m_scanStartDate->secondsSinceReferenceDate)
                                          : std::nullopt;
@@ -336,7 +353,11 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_lastScanDate = now();
     m_settings->setDate(SettingsKeys::lastScanDate, *m_lastScanDate);
     emit lastScanDateChanged();
-    saveEnabledSourceLabels();
+    applyEnabledSourceLabels();
+    co_await refreshPeopleOffMain(true);
+    if (!self)
+        co_return;
+    m_suppressPeopleRefresh = false;
     setStatusText(QStringLiteral("Scan complete. %1 people found across %2 photos.")
                       .arg(m_people.size())
                       .arg(visiblePhotoCount()));
@@ -356,29 +377,54 @@ void FullLibraryScanViewModel::logScanFinished(qsizetype scanned, int unreadable
                .arg(unreadableNames);
 }
 
-std::optional<QString> FullLibraryScanViewModel::ensureEmbeddingService()
+QCoro::Task<std::optional<QString>> FullLibraryScanViewModel::ensureEmbeddingService()
 {
     if (m_scanAnalyzer)
-        return std::nullopt;
-    try {
-        if (m_scanEnvironment.loadAnalyzer) {
-            m_scanAnalyzer = m_scanEnvironment.loadAnalyzer();
-        } else {
-            if (!m_embeddingService)
-                m_embeddingService = std::make_shared<FaceEmbeddingService>();
-            if (!m_faceService)
-                m_faceService = std::make_shared<FaceDetectionService>();
-            m_scanAnalyzer = std::make_shared<ModelScanAnalyzer>(m_faceService, m_embeddingService);
-        }
-        if (!m_scanAnalyzer)
-            throw std::runtime_error("no analysis available");
-    } catch (const std::exception& e) {
-        m_scanAnalyzer.reset();
-        return QStringLiteral("Could not load the face embedding model. Make sure "
-                              "FaceEmbedding.onnx is added to the project. (")
-            + QString::fromUtf8(e.what()) + QStringLiteral(")");
-    }
-    return std::nullopt;
+        co_return std::nullopt;
+    // Reading the networks takes a good part of a second: a worker loads them.
+    struct Loaded {
+        std::shared_ptr<ScanAnalyzer> analyzer;
+        std::shared_ptr<FaceEmbeddingService> embedding;
+        std::shared_ptr<FaceDetectionService> detection;
+        QString error;
+        std::exception_ptr unexpected; // thrown on here, as it would have been without the worker
+    };
+    QFuture<Loaded> loading = QtConcurrent::run(
+        &EngineWorkers::pool(),
+        [load = m_scanEnvironment.loadAnalyzer, embedding = m_embeddingService, detection = m_faceService] {
+            Loaded loaded{nullptr, embedding, detection, {}, nullptr};
+            try {
+                if (load) {
+                    loaded.analyzer = load();
+                } else {
+                    if (!loaded.embedding)
+                        loaded.embedding = std::make_shared<FaceEmbeddingService>();
+                    if (!loaded.detection)
+                        loaded.detection = std::make_shared<FaceDetectionService>();
+                    loaded.analyzer = std::make_shared<ModelScanAnalyzer>(loaded.detection, loaded.embedding);
+                }
+                if (!loaded.analyzer)
+                    throw std::runtime_error("no analysis available");
+            } catch (const std::exception& e) {
+                loaded.analyzer.reset();
+                loaded.error = QString::fromUtf8(e.what());
+            } catch (...) {
+                loaded.analyzer.reset();
+                loaded.unexpected = std::current_exception();
+            }
+            return loaded;
+        });
+    Loaded loaded = co_await loading;
+    if (loaded.unexpected)
+        std::rethrow_exception(loaded.unexpected);
+    m_embeddingService = loaded.embedding;
+    m_faceService = loaded.detection;
+    m_scanAnalyzer = loaded.analyzer;
+    if (!m_scanAnalyzer)
+        co_return QStringLiteral("Could not load the face embedding model. Make sure "
+                                 "FaceEmbedding.onnx is added to the project. (")
+            + loaded.error + QStringLiteral(")");
+    co_return std::nullopt;
 }
 
 QCoro::Task<ImageFileListing> FullLibraryScanViewModel::findImageFilesOffMain(QString folder)
@@ -426,7 +472,8 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
         const Date current = now();
         if (current.secondsSinceReferenceDate - m_lastCheckpointDate.secondsSinceReferenceDate >= checkpointSeconds) {
             m_lastCheckpointDate = current;
-            refreshPeople();
+            // The people as of this checkpoint, counted on a worker while the scan goes on.
+            refreshPeopleOffMain(false);
             m_persistenceStore->saveInBackground(m_scanData);
             reportSaveRefusal();
         }
@@ -527,24 +574,32 @@ void FullLibraryScanViewModel::postScanCompleteNotification()
     m_desktop->postNotification(QStringLiteral("Scan Complete"), body);
 }
 
-void FullLibraryScanViewModel::pruneDeletedLibraryPhotos()
+QCoro::Task<> FullLibraryScanViewModel::pruneDeletedLibraryPhotos()
 {
     if (!m_photoLibraryService)
-        return;
+        co_return;
     QHash<QString, QString> identifierOf; // local identifier -> photo identifier
     for (const QString& identifier : std::as_const(m_scanData.scannedAssetIDs))
         if (PhotoIdentifier::kind(identifier) == PhotoIdentifier::Kind::Photos)
             identifierOf.insert(PhotoIdentifier::rest(identifier), identifier);
     if (identifierOf.isEmpty())
-        return;
-    const QSet<QString> existing = m_photoLibraryService->existingIdentifiers(identifierOf.keys());
+        co_return;
+    QPointer<FullLibraryScanViewModel> self(this);
+    // Every stored library photo is looked up in the library, file by file, on a worker.
+    QFuture<QSet<QString>> looking = QtConcurrent::run(
+        &EngineWorkers::pool(),
+        [library = m_photoLibraryService, among = identifierOf.keys()] { return library->existingIdentifiers(among); });
+    const QSet<QString> existing = co_await looking;
+    if (!self)
+        co_return;
     // A library that answers for fewer than half of its photos is more likely unreachable
     // than emptied: remove nothing then.
     if (existing.isEmpty() || 2 * existing.size() < identifierOf.size())
-        return;
+        co_return;
     QSet<QString> gone;
     for (auto it = identifierOf.cbegin(); it != identifierOf.cend(); ++it)
-        if (!existing.contains(it.key()))
+        // What went from the scan data while the library was asked is gone already.
+        if (!existing.contains(it.key()) && m_scanData.scannedAssetIDs.contains(it.value()))
             gone.insert(it.value());
     removeAssets(gone);
 }

@@ -178,9 +178,13 @@ std::optional<QString> DirectoryPhotoLibrary::filePath(const QString& localIdent
 Date DirectoryPhotoLibrary::creationDate(const QString& relativePath, const QString& absolutePath,
                                          CaptureDateIndex::Stamp stamp)
 {
-    if (auto known = m_index.lookup(relativePath, stamp))
-        return *known;
+    {
+        std::lock_guard lock(m_indexLock);
+        if (auto known = m_index.lookup(relativePath, stamp))
+            return *known;
+    }
     const Date date = fileDate(absolutePath, stamp);
+    std::lock_guard lock(m_indexLock);
     m_index.record(relativePath, stamp, date);
     return date;
 }
@@ -219,21 +223,27 @@ QList<PhotoAsset> DirectoryPhotoLibrary::fetchAllImageAssets()
     QHash<QString, CaptureDateIndex::Stamp> present;
     present.reserve(qsizetype(found.size()));
     std::vector<Found*> unknown;
-    for (Found& file : found) {
-        present.insert(file.relativePath, file.stamp);
-        file.date = m_index.lookup(file.relativePath, file.stamp);
-        if (!file.date)
-            unknown.push_back(&file);
+    {
+        std::lock_guard lock(m_indexLock);
+        for (Found& file : found) {
+            present.insert(file.relativePath, file.stamp);
+            file.date = m_index.lookup(file.relativePath, file.stamp);
+            if (!file.date)
+                unknown.push_back(&file);
+        }
     }
     // Reading EXIF is the slow part of a first listing; the files are independent.
     const QString root = m_root;
     QtConcurrent::blockingMap(&libraryPool(), unknown, [&root](Found* file) {
         file->date = fileDate(root + u'/' + file->relativePath, file->stamp);
     });
-    for (const Found* file : unknown)
-        m_index.record(file->relativePath, file->stamp, *file->date);
-    m_index.retainOnly(present);
-    m_index.saveIfChanged();
+    {
+        std::lock_guard lock(m_indexLock);
+        for (const Found* file : unknown)
+            m_index.record(file->relativePath, file->stamp, *file->date);
+        m_index.retainOnly(present);
+        m_index.saveIfChanged();
+    }
 
     QList<PhotoAsset> assets;
     assets.reserve(qsizetype(found.size()));

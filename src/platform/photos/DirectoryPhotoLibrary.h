@@ -4,6 +4,7 @@
 #include "platform/photos/PhotoLibrary.h"
 
 #include <memory>
+#include <mutex>
 
 class DesktopIntegration;
 class Presenter;
@@ -45,6 +46,7 @@ private:
     QString m_root;
     std::shared_ptr<Presenter> m_presenter;
     std::shared_ptr<DesktopIntegration> m_desktop;
+    std::mutex m_indexLock; // the fetches may run on several threads at once
     CaptureDateIndex m_index;
     int m_unreadableNames = 0;
 };

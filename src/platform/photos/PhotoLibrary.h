@@ -41,10 +41,11 @@ struct PhotoDeletionResult {
 };
 
 // The user's photo library as the rest of the program sees it. One process-wide library is
-// installed at start-up (the application's, or a test's); every gateway uses it. Everything
-// is called on the GUI thread, except readImage and filePath, which any thread may call; the
-// asynchronous calls do their blocking work elsewhere and resolve on the GUI thread. Nothing
-// throws: a failure is an empty answer.
+// installed at start-up (the application's, or a test's); every gateway uses it. The two
+// fetches, readImage and filePath read only the files they name, so they may be called on
+// any thread, also while the GUI thread uses the library; everything else is called on the
+// GUI thread, and the asynchronous calls do their blocking work elsewhere and resolve on the
+// GUI thread. Nothing throws: a failure is an empty answer.
 class PhotoLibrary {
 public:
     virtual ~PhotoLibrary() = default;

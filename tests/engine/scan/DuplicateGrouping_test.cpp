@@ -253,12 +253,14 @@ TEST_F(DuplicateGrouping, AWarmUpStartedAfterARemovalTakesTheScheduledOnesPlace)
     auto& engine = startWithData();
     QSignalSpy published(&engine, &FullLibraryScanViewModel::duplicateSummaryChanged);
     engine.removeAssets({"file:/a/copy"});
-    // As the duplicates screen does after its removal. One photo is left, so this grouping
-    // publishes at once; the one the removal scheduled would publish again in the next turn.
+    // As the duplicates screen does after its removal; the one the removal scheduled would
+    // publish again in a later turn.
     engine.warmSimilarPhotosCache();
+    ASSERT_TRUE(waitFor([&] { return published.count() > 0; }));
     ASSERT_EQ(published.count(), 1);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(published.wait(200));
     EXPECT_EQ(published.count(), 1) << "the same data grouped twice";
     EXPECT_EQ(engine.duplicateSummary()->groupCount, 0);
 }

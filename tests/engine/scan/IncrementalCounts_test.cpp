@@ -1,16 +1,20 @@
 #include "ScanFixture.h"
 
+#include "engine/PeopleCounting.h"
 #include "engine/SourceTallies.h"
 
 #include <QFile>
 
 namespace {
 
-// The engine's counts against a count made afresh from its scan data: they must agree after
-// every operation, whatever the engine kept up to date along the way.
+// The engine's counts and people against a count made afresh from its scan data: they must
+// agree after every operation, whatever the engine kept up to date along the way.
 void expectCountsMatchARecount(const FullLibraryScanViewModel& e, const char* after)
 {
     SCOPED_TRACE(after);
+    const PeopleCounting::Counts people = PeopleCounting::countAll(e.scanData(), e.enabledSourceLabels());
+    EXPECT_EQ(e.photoCounts(), people.photoCounts);
+    EXPECT_EQ(e.people(), people.people);
     const SourceTallies recount(e.scanData());
     EXPECT_EQ(e.visiblePhotoCount(), recount.scannedPhotos(e.enabledSourceLabels()));
     EXPECT_EQ(e.visibleFaceCount(), recount.faces(e.enabledSourceLabels()));
@@ -26,7 +30,7 @@ void expectCountsMatchARecount(const FullLibraryScanViewModel& e, const char* af
 
 } // namespace
 
-TEST_F(ScanFixture, CountsFollowEveryOperationWithoutARecount)
+TEST_F(ScanFixture, CountsAndPeopleFollowEveryOperationWithoutARecount)
 {
     const QString folder = makeImageFolder(QStringLiteral("Trips"), {10, 20, 30, 40});
     makeImageFolder(QStringLiteral("Old"), {50});
@@ -41,6 +45,8 @@ TEST_F(ScanFixture, CountsFollowEveryOperationWithoutARecount)
     addFace(data, ann, kept);
     addFace(data, ann, QStringLiteral("file:/nowhere/without facts.jpg"));
     const QString redone = fileId(folder + QStringLiteral("/photo-40.png"));
+    // A stale face on the name a photo is renamed to: Ann is then on one photo fewer.
+    addFace(data, ann, fileId(folder + QStringLiteral("/renamed.png")));
     data.assetInfo.insert(redone, ScannedAssetInfo{QStringLiteral("Old")});
     addFace(data, ann, redone);
     storeScanData(data);
@@ -54,8 +60,11 @@ TEST_F(ScanFixture, CountsFollowEveryOperationWithoutARecount)
     face.embedding.assign(FakeAnalyzer::embeddingLength, 0.5f);
     e.assignFaces({face, face, face}, kept);
     expectCountsMatchARecount(e, "three faces assigned at once");
+    e.renamePerson(ann.id, QStringLiteral("Annie"));
+    expectCountsMatchARecount(e, "a person renamed");
 
     const QString renamed = fileId(folder + QStringLiteral("/photo-10.png"));
+    e.assignFaces({face}, renamed);
     const auto result = e.renamePhoto(renamed, QStringLiteral("renamed"));
     ASSERT_TRUE(std::holds_alternative<QString>(result));
     expectCountsMatchARecount(e, "a photo rename");
