@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLineF>
@@ -21,6 +22,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 const QStringList WholeApplicationFixture::libraryPeople{QStringLiteral("Colin_Powell"), QStringLiteral("Ariel_Sharon"),
                                                          QStringLiteral("George_W_Bush")};
@@ -126,6 +128,13 @@ void WholeApplicationFixture::launch()
 {
     m_app = std::make_unique<TrelvaneApplication>();
     ASSERT_EQ(m_app->start(), TrelvaneApplication::StartResult::started);
+    // Showing the window may have asked for a scan; it starts once the event loop runs.
+    m_scansStarted = 0;
+    FullLibraryScanViewModel* engine = &content().engine();
+    QObject::connect(engine, &FullLibraryScanViewModel::isScanningChanged, engine, [this, engine] {
+        if (engine->isScanning())
+            ++m_scansStarted;
+    });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_app->window()));
 }
 
@@ -139,6 +148,37 @@ void WholeApplicationFixture::quit()
     ASSERT_TRUE(UserActions::chooseMenuEntry(QStringLiteral("Quit Trelvane")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_app->window()->isVisible(); }, UserActions::uiLimitMilliseconds));
     m_app.reset();
+}
+
+qint64 WholeApplicationFixture::quitWithShortcut()
+{
+    MainWindow* window = m_app->window();
+    // A window shortcut reaches only the active window.
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) {
+        ADD_FAILURE() << "the window never became active";
+        return -1;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    if (!QTest::qWaitFor([&] { return !window->isVisible(); }, UserActions::uiLimitMilliseconds)) {
+        ADD_FAILURE() << "Ctrl+Q left the window open";
+        return -1;
+    }
+    m_app.reset();
+    // As the application's main ends: its application object waits for the work still on
+    // the shared pool, without an event loop to serve it.
+    if (!QThreadPool::globalInstance()->waitForDone(UserActions::uiLimitMilliseconds)) {
+        ADD_FAILURE() << "work on the shared pool still runs " << clock.elapsed() << " ms after Ctrl+Q";
+        return -1;
+    }
+    return clock.elapsed();
+}
+
+QString WholeApplicationFixture::trashFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/");
 }
 
 SidebarRow* WholeApplicationFixture::sidebarRow(AppTab tab) const
