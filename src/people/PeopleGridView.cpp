@@ -100,7 +100,7 @@ PeopleGridView::PeopleGridView(const ScreenEnvironment& environment, QWidget* pa
     : QWidget(parent)
     , m_environment(environment)
     , m_engine(environment.engine)
-    , m_refresh(this, [this] { refresh(); })
+    , m_refresh(this, &environment.engine, [this] { refresh(); })
 {
     setObjectName(QStringLiteral("screen-people"));
     QWidget* column = makeMainColumn();

@@ -5,6 +5,7 @@
 #include "people/PeopleTexts.h"
 #include "people/PersonCard.h"
 #include "platform/settings/Settings.h"
+#include "services/images/ImageLoadLimiter.h"
 #include "services/storage/PersistenceStore.h"
 #include "app/sidebar/SidebarRow.h"
 #include "app/sidebar/SidebarView.h"
@@ -102,6 +103,14 @@ void WholeApplicationFixture::SetUp()
 void WholeApplicationFixture::TearDown()
 {
     m_app.reset();
+    // Picture loads the window started are let finish: one still waiting for a slot of the
+    // shared limiter when the program ends is never freed.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            const ImageLoadLimiter& limiter = ImageLoadLimiter::shared();
+            return limiter.available() == ImageLoadLimiter::defaultSlots && limiter.waiting() == 0;
+        },
+        10000));
 }
 
 QString WholeApplicationFixture::labelledPath(const QString& folder, const QString& person, int number)

@@ -281,6 +281,9 @@ TEST_F(DuplicatesViewTest, ClosingTheScreenMidRemovalStillRemoves)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->scanData().assetInfo.contains(photos[1]); }, 5000));
     EXPECT_FALSE(QFile::exists(photos[1].mid(5)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->isDeleteInFlight(); }, 5000));
+    // After the moves the removal waits one event-loop turn and regroups the single photo left
+    // at once; it must end before the test does, or its suspended work outlives the program.
+    QTest::qWait(50);
 }
 
 } // namespace
