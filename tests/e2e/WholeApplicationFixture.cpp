@@ -178,8 +178,12 @@ qint64 WholeApplicationFixture::quitWithShortcut()
     m_app.reset();
     // As the application's main ends: its application object waits for the work still on
     // the shared pool, without an event loop to serve it.
-    if (!QThreadPool::globalInstance()->waitForDone(UserActions::uiLimitMilliseconds)) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool->waitForDone(UserActions::uiLimitMilliseconds)) {
         ADD_FAILURE() << "work on the shared pool still runs " << clock.elapsed() << " ms after Ctrl+Q";
+        // Work that waits for the event loop is served now, so that this test program can
+        // end and report instead of hanging as the application would.
+        (void)QTest::qWaitFor([&] { return pool->activeThreadCount() == 0; }, scanLimitMilliseconds);
         return -1;
     }
     return clock.elapsed();
