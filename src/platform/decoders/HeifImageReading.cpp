@@ -52,7 +52,7 @@ std::optional<PrimaryImage> openPrimary(const QString& path)
 
 namespace HeifImageReading {
 
-std::optional<QImage> decodeScaled(const QString& path, QSize bounds)
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const DecoderBackends::BeforeDecode& beforeDecode)
 {
     auto primary = openPrimary(path);
     if (!primary)
@@ -60,6 +60,11 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds)
     heif_image_handle* handle = primary->handle.get();
     const qint64 pixels = qint64(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
     if (pixels <= 0 || pixels > ImageDecoder::maximumPixelCount)
+        return std::nullopt;
+    // The coded size, before rotation, as storedPixelSize() gives it.
+    const int storedWidth = heif_image_handle_get_ispe_width(handle);
+    const int storedHeight = heif_image_handle_get_ispe_height(handle);
+    if (!beforeDecode(storedWidth > 0 && storedHeight > 0 ? std::optional(QSize(storedWidth, storedHeight)) : std::nullopt))
         return std::nullopt;
 
     // HEIF has no reduced-size decoding of the main image: decode it whole, with its rotation

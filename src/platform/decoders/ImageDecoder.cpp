@@ -69,20 +69,22 @@ QSize fitWithin(QSize source, QSize bounds)
     return {width, height};
 }
 
-std::optional<QImage> decodeScaled(const QString& path, QSize bounds)
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const BeforeDecode& beforeDecode)
 {
     if (bounds.width() < 1 || bounds.height() < 1 || !isReadableRegularFile(path))
         return std::nullopt;
+    static const BeforeDecode proceed = [](std::optional<QSize>) { return true; };
+    const BeforeDecode& gate = beforeDecode ? beforeDecode : proceed;
     std::optional<QImage> image;
     switch (readerFor(path)) {
     case Reader::Qt:
-        image = QtImageReading::decodeScaled(path, bounds);
+        image = QtImageReading::decodeScaled(path, bounds, gate);
         break;
     case Reader::Heif:
-        image = HeifImageReading::decodeScaled(path, bounds);
+        image = HeifImageReading::decodeScaled(path, bounds, gate);
         break;
     case Reader::Raw:
-        image = RawImageReading::decodeScaled(path, bounds);
+        image = RawImageReading::decodeScaled(path, bounds, gate);
         break;
     }
     if (!image || image->isNull())

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Reads image files of every kind the folder walk lists, straight to the size they are
@@ -29,7 +30,13 @@ inline constexpr qint64 maximumPixelCount = qint64(allocationLimitMegabytes) * 1
 // fits within `bounds` with its aspect ratio kept; never scaled up. Where the format allows
 // it the reader decodes at a reduced size instead of decoding everything and scaling after.
 // The result is ARGB32 premultiplied. Nothing when either side of `bounds` is below 1.
-std::optional<QImage> decodeScaled(const QString& path, QSize bounds);
+//
+// `beforeDecode`, when given, runs once the file's stored size is read (nothing when the
+// format cannot tell it up front) and before any pixels are decoded; the decode goes on only
+// when it answers true. A caller can reserve memory for the decode there without opening the
+// file a second time, which for a large HEIC file costs as much as reading all of it.
+using BeforeDecode = std::function<bool(std::optional<QSize> storedSize)>;
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const BeforeDecode& beforeDecode = {});
 
 // The dimensions as stored in the file, before any orientation is applied.
 std::optional<QSize> storedPixelSize(const QString& path);

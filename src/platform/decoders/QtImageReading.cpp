@@ -20,7 +20,7 @@ QImageReader* prepared(QImageReader& reader)
 
 namespace QtImageReading {
 
-std::optional<QImage> decodeScaled(const QString& path, QSize bounds)
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const DecoderBackends::BeforeDecode& beforeDecode)
 {
     QImageReader reader(path);
     prepared(reader)->setAutoTransform(true);
@@ -37,6 +37,8 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds)
         if (target != upright)
             reader.setScaledSize(turned ? target.transposed() : target);
     }
+    if (!beforeDecode(stored.isValid() ? std::optional(stored) : std::nullopt))
+        return std::nullopt;
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;

@@ -30,12 +30,14 @@ std::unique_ptr<LibRaw> openRaw(const QString& path)
 
 namespace RawImageReading {
 
-std::optional<QImage> decodeScaled(const QString& path, QSize bounds)
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const DecoderBackends::BeforeDecode& beforeDecode)
 {
     auto raw = openRaw(path);
     if (!raw)
         return std::nullopt;
     auto& sizes = raw->imgdata.sizes;
+    if (!beforeDecode(QSize(sizes.width, sizes.height)))
+        return std::nullopt;
     // The orientation swaps the sides; the target is worked out on the upright image.
     const bool turned = (sizes.flip & 4) != 0;
     const QSize upright = turned ? QSize(sizes.height, sizes.width) : QSize(sizes.width, sizes.height);

@@ -46,11 +46,20 @@ bool isUsableSize(QSizeF size)
 
 constexpr double thumbnailPadding = 0.45;
 
+std::optional<QImage> decodeScaledTo(const QString& path, double maxDimension,
+                                     const ImageDecoder::BeforeDecode& beforeDecode = {})
+{
+    keepPictureBuffersOutOfArenas();
+    if (!std::isfinite(maxDimension) || maxDimension <= 0)
+        return std::nullopt;
+    const int side = int(std::clamp(std::floor(maxDimension), 1.0, double(1 << 30)));
+    return ImageDecoder::decodeScaled(path, QSize(side, side), beforeDecode);
+}
+
 // The pixel memory a decode holds at its peak. JPEG decodes straight to within twice the side
 // asked for; the other formats decode whole and scale afterwards.
-qint64 decodeBytes(const QString& path, double maxDimension)
+qint64 decodeBytes(const QString& path, std::optional<QSize> stored, double maxDimension)
 {
-    const std::optional<QSize> stored = ImageDecoder::storedPixelSize(path);
     if (!stored)
         return 0;
     qint64 pixels = qint64(stored->width()) * stored->height();
@@ -64,17 +73,20 @@ qint64 decodeBytes(const QString& path, double maxDimension)
 
 // Waits for the decode's memory, then decodes, unless the requester gave up first: a photo
 // the user stepped past is never decoded once its turn comes. The estimate is the full-size
-// picture, as some formats decode whole before scaling.
+// picture, as some formats decode whole before scaling; it is made from the header the
+// decode itself reads, so the file is opened once.
 std::optional<QImage> decodeWithinBudget(const QString& path, double maxDimension, const CancellationToken& cancellation)
 {
     const auto abandoned = [&cancellation] { return cancellation.isCancelled(); };
     if (abandoned())
         return std::nullopt;
-    const qint64 bytes = decodeBytes(path, maxDimension);
-    const auto lease = DecodeByteBudget::shared().take(bytes, abandoned);
-    if (!lease)
-        return std::nullopt;
-    return ImageSourceService::decodeThumbnail(path, maxDimension);
+    std::optional<DecodeByteBudget::Lease> lease;
+    return decodeScaledTo(path, maxDimension, [&](std::optional<QSize> stored) {
+        auto taken = DecodeByteBudget::shared().take(decodeBytes(path, stored, maxDimension), abandoned);
+        if (taken)
+            lease.emplace(std::move(*taken));
+        return lease.has_value();
+    });
 }
 
 } // namespace
@@ -159,11 +171,7 @@ QCoro::Task<std::optional<QImage>> ImageSourceService::decodeOffMain(QString pat
 
 std::optional<QImage> ImageSourceService::decodeThumbnail(const QString& path, double maxDimension)
 {
-    keepPictureBuffersOutOfArenas();
-    if (!std::isfinite(maxDimension) || maxDimension <= 0)
-        return std::nullopt;
-    const int side = int(std::clamp(std::floor(maxDimension), 1.0, double(1 << 30)));
-    return ImageDecoder::decodeScaled(path, QSize(side, side));
+    return decodeScaledTo(path, maxDimension);
 }
 
 std::optional<QSize> ImageSourceService::pixelSize(const QString& path)

@@ -57,6 +57,26 @@ TEST_F(ImageDecoderTest, EveryListedExtensionDecodesScaledWithItsStoredSize)
     }
 }
 
+TEST_F(ImageDecoderTest, EachReaderAsksBeforeDecodingWithTheStoredSize)
+{
+    // One file per reader: Qt's, libheif and LibRaw.
+    for (const QString name : {"photo.jpg", "photo.heic", "photo.dng"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = pathFor(name);
+        QString error;
+        ASSERT_TRUE(write(path, pattern(QSize(96, 64)), &error)) << error.toStdString();
+        for (const bool proceed : {false, true}) {
+            QList<std::optional<QSize>> asked;
+            const auto image = ImageDecoder::decodeScaled(path, QSize(48, 48), [&](std::optional<QSize> stored) {
+                asked << stored;
+                return proceed;
+            });
+            EXPECT_EQ(asked, QList<std::optional<QSize>>{QSize(96, 64)});
+            EXPECT_EQ(image.has_value(), proceed);
+        }
+    }
+}
+
 TEST_F(ImageDecoderTest, OrientationIsAppliedToTheImageButNotToTheStoredSize)
 {
     const QImage source = pattern(QSize(96, 64));
