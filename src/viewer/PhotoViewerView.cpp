@@ -44,6 +44,9 @@ PhotoViewerView::PhotoViewerView(const ScreenEnvironment& environment, QStringLi
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildViewingColumn(), 1);
+    // The picture's decode starts before the panel is built, so the two overlap; the load
+    // that currentChanged() asks for below is then the same one and is not started again.
+    loadCurrentImage();
 
     std::function<void()> deleteCurrent;
     if (onDelete)

@@ -5,6 +5,7 @@
 #include "ui/theme/Shapes.h"
 #include "ui/widgets/SymbolLabel.h"
 #include "viewer/PictureGeometry.h"
+#include "viewer/WidgetRendering.h"
 
 #include <QCoroFuture>
 #include <QMouseEvent>
@@ -13,10 +14,31 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cmath>
+
 namespace {
 constexpr qreal dragThreshold = 10;
 constexpr qreal cornerRadius = 18;
 constexpr qsizetype keptFittedCopies = 4;
+// How far along each edge the well's continuous corners curve (Shapes::continuousRoundedRect).
+constexpr qreal cornerSpan = cornerRadius * 1.28;
+
+// True when `covered` keeps clear of the well's rounded corners, where clipping to the well
+// would cut something: the picture at zoom 1 almost always does, and then needs no clip path.
+bool clearOfCorners(const QRectF& covered, const QRectF& area)
+{
+    const qreal span = cornerSpan + 1;
+    const QRectF corners[] = {
+        QRectF(area.topLeft(), QSizeF(span, span)),
+        QRectF(area.right() - span, area.top(), span, span),
+        QRectF(area.left(), area.bottom() - span, span, span),
+        QRectF(area.right() - span, area.bottom() - span, span, span),
+    };
+    for (const QRectF& corner : corners)
+        if (covered.intersects(corner))
+            return false;
+    return true;
+}
 
 // Smooth scaling of a whole picture takes milliseconds: never on the GUI thread.
 QThreadPool& scalingPool()
@@ -106,18 +128,37 @@ void ViewerPictureArea::placeIndicators()
 
 void ViewerPictureArea::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // The well and the picture are drawn every step; antialiased path fills and clips over
+    // the whole area cost milliseconds (and a round trip through Qt's fill threads), so the
+    // well is drawn once per size and the clip is left out where it would cut nothing.
     const QPainterPath well = Shapes::continuousRoundedRect(rect(), cornerRadius);
-    painter.fillPath(well, QColor(0, 0, 0, qRound(255 * 0.04)));
+    renderOnce(m_well, *this, false, [&well](QPainter& onto) {
+        onto.setRenderHint(QPainter::Antialiasing);
+        onto.fillPath(well, QColor(0, 0, 0, qRound(255 * 0.04)));
+    });
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_well);
     if (!m_image || m_image->isNull())
         return;
-    painter.setClipPath(well);
+    painter.setRenderHint(QPainter::Antialiasing);
     const QSizeF area = size();
     const QSizeF picture = m_image->size();
     const QSizeF fitted = PictureGeometry::fittedSize(picture, area, m_shown.rotation);
+    if (!clearOfCorners(PictureGeometry::coveredRect(picture, area, m_shown.rotation, m_shown.zoom, m_shown.offset),
+                        rect()))
+        painter.setClipPath(well);
+    const QPixmap* copy = m_shown.zoom == 1 ? fittedCopy() : nullptr;
+    if (copy && std::fmod(m_shown.rotation, 360.0) == 0) {
+        // Upright at zoom 1 the copy is drawn pixel for pixel, on whole pixels: a copy
+        // instead of a resampling, at most half a pixel from the exact centre.
+        const QSizeF shown = QSizeF(copy->size()) / copy->devicePixelRatio();
+        const QPointF topLeft(std::round((area.width() - shown.width()) / 2 + m_shown.offset.x()),
+                              std::round((area.height() - shown.height()) / 2 + m_shown.offset.y()));
+        painter.drawPixmap(topLeft, *copy);
+        return;
+    }
     painter.setTransform(PictureGeometry::transform(picture, area, m_shown.rotation, m_shown.zoom, m_shown.offset));
-    if (const QPixmap* copy = m_shown.zoom == 1 ? fittedCopy() : nullptr) {
+    if (copy) {
         painter.drawPixmap(QRectF(QPointF(), fitted), *copy, QRectF(copy->rect()));
         return;
     }

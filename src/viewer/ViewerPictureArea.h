@@ -79,6 +79,8 @@ private:
     // The copies being scaled, so a paint or a step back does not ask twice.
     QList<std::pair<qint64, QSize>> m_scaling;
     bool m_fittedScheduled = false;
+    // The faint rounded well behind the picture, drawn once per size.
+    QPixmap m_well;
     bool m_loading = false;
     View m_shown;
     View m_from;

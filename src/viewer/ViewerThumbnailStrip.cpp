@@ -176,7 +176,9 @@ QSize ViewerThumbnailStrip::sizeHint() const
 
 void ViewerThumbnailStrip::paintEvent(QPaintEvent*)
 {
-    renderOnce(m_background, *this, false, [this](QPainter& onto) {
+    // The strip is one cell narrower or wider at either end of a list: stepping there swaps
+    // between a few sizes, each drawn (with its blurred shadow) only once.
+    const QPixmap& background = renderOncePerSize(m_backgrounds, 4, *this, [this](QPainter& onto) {
         onto.setRenderHint(QPainter::Antialiasing);
         const QRectF capsule = QRectF(rect()).marginsRemoved(shadowMargins());
         const ShadowStyle shadows[] = {stripShadow};
@@ -184,5 +186,5 @@ void ViewerThumbnailStrip::paintEvent(QPaintEvent*)
         onto.fillPath(Shapes::capsule(capsule), QColor(255, 255, 255, qRound(255 * 0.92)));
     });
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_background);
+    painter.drawPixmap(0, 0, background);
 }

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QStringList>
 #include <QWidget>
@@ -82,8 +83,8 @@ protected:
 
 private:
     const ImageSourceService& m_images;
-    // The capsule and its shadow, drawn once per size.
-    QPixmap m_background;
+    // The capsule and its shadow, drawn once for each of the last few sizes.
+    QList<QPixmap> m_backgrounds;
     QHBoxLayout* m_row;
     SymbolLabel* m_previous;
     SymbolLabel* m_next;

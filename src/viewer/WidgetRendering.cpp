@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 void renderOnce(QPixmap& rendered, const QWidget& widget, bool stale, const std::function<void(QPainter&)>& paint)
 {
     const qreal ratio = widget.devicePixelRatioF();
@@ -14,4 +16,23 @@ void renderOnce(QPixmap& rendered, const QWidget& widget, bool stale, const std:
     rendered.fill(Qt::transparent);
     QPainter painter(&rendered);
     paint(painter);
+}
+
+const QPixmap& renderOncePerSize(QList<QPixmap>& kept, qsizetype keep, const QWidget& widget,
+                                 const std::function<void(QPainter&)>& paint)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    const QSize deviceSize = (QSizeF(widget.size()) * ratio).toSize();
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (kept[i].size() == deviceSize && kept[i].devicePixelRatio() == ratio) {
+            kept.move(i, 0);
+            return kept.front();
+        }
+    }
+    QPixmap rendered;
+    renderOnce(rendered, widget, true, paint);
+    kept.prepend(std::move(rendered));
+    while (kept.size() > std::max<qsizetype>(keep, 1))
+        kept.removeLast();
+    return kept.front();
 }
