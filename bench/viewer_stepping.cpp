@@ -3,7 +3,11 @@
 //   cold_open_ms   viewer made to first picture drawn, for a photo never loaded before
 //   decode_ms      the bare scaled decode of such a photo, for comparison
 //   overhead_ms    cold_open_ms - decode_ms (goal: under 10)
-//   warm_step_ms   a step to a photo still in the cache, to its picture drawn (goal: under 2)
+//                  (each the median of a few rounds, one bare decode and one new viewer on a
+//                  never-loaded photo each: a single multi-second decode on a shared machine
+//                  varies by more than the goal; the first round's figures are given too)
+//   warm_step_ms   a step to a photo still in the cache, to its picture drawn (goal: under 2),
+//                  the median of a run of such steps
 //   last_photo_ms  after holding the arrow key through 1,000 photos at 30 steps a second,
 //                  from the last step to its picture (goal: within 2 x cold_open_ms)
 //   stale_results_applied  pictures shown for a photo that was no longer current (goal: 0)
@@ -13,6 +17,7 @@
 #include "engine/FullLibraryScanViewModel.h"
 #include "platform/settings/Settings.h"
 #include "services/images/ImageCache.h"
+#include "services/images/ImageLoadLimiter.h"
 #include "services/images/ImageSourceService.h"
 #include "ui/ScreenEnvironment.h"
 #include "viewer/PhotoViewerView.h"
@@ -30,16 +35,21 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int distinctFiles = 8;
 constexpr int listLength = 1000;
 constexpr int stepsPerSecond = 30;
+constexpr int coldRounds = 3;
+constexpr int warmSteps = 21;
 
 double peakResidentMegabytes()
 {
@@ -97,6 +107,31 @@ bool writeHeic(const QString& path, const QImage& source)
     return ok;
 }
 
+// Runs the event loop until `done` holds, sleeping between events as the application's own
+// loop does; false when the time ran out first. HeadlessRun's waitFor() polls instead, which
+// keeps a core busy: on a loaded machine that core is taken from the multi-threaded decoders
+// the viewer's figures include and the bare decode's do not.
+bool waitIdle(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // Wakes the loop now and then, so the time limit is checked even when nothing happens.
+    QTimer tick;
+    tick.start(10);
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,8 +168,10 @@ int main(int argc, char** argv)
         originals << jpeg;
     }
     QStringList identifiers;
-    for (int i = 0; i < listLength + 2; ++i) {
-        const QString original = originals[i % originals.size()];
+    for (int i = 0; i < listLength + 2 * coldRounds; ++i) {
+        // The photos past the list, for the cold opens, are all of the second original: a HEIC
+        // file where this machine can write one.
+        const QString original = originals[i < listLength ? i % originals.size() : 1];
         const QString link = QStringLiteral("%1/photo-%2.%3").arg(folder).arg(i, 4, 10, QLatin1Char('0')).arg(QFileInfo(original).suffix());
         if (!QFile::link(original, link)) {
             std::fprintf(stderr, "cannot link %s\n", qPrintable(link));
@@ -155,15 +192,6 @@ int main(int argc, char** argv)
     BenchDesktop desktop(&window);
     const ScreenEnvironment environment = desktop.environment(engine, *settings);
 
-    // The bare decode, of a file nothing has read yet through this process's cache.
-    const QString bareFile = identifiers.last().mid(5);
-    QElapsedTimer timer;
-    timer.start();
-    const auto bare = ImageSourceService::decodeThumbnail(bareFile, 2000);
-    const double decodeMs = timer.nsecsElapsed() / 1e6;
-    if (!bare)
-        return 1;
-
     int staleApplied = 0;
     PhotoViewerView* viewer = nullptr;
     auto watch = [&](PhotoViewerView* view) {
@@ -173,30 +201,58 @@ int main(int argc, char** argv)
         });
     };
 
-    // Cold open on a photo of the same kind as the bare decode, never loaded before.
-    const QString coldPhoto = identifiers[identifiers.size() - 1 - originals.size()];
-    window.show();
-    timer.restart();
-    viewer = new PhotoViewerView(environment, identifiers.mid(0, listLength), coldPhoto, {}, {}, &window);
-    watch(viewer);
-    viewer->resize(window.size());
-    viewer->show();
-    bool shown = waitFor([&] { return viewer->pictureArea()->image().has_value(); });
-    viewer->pictureArea()->repaint();
-    const double coldOpenMs = timer.nsecsElapsed() / 1e6;
-    if (!shown)
-        return 1;
+    // Each round: the bare decode of a file nothing has read yet through this process's cache,
+    // then a new viewer on another such file of the same kind, both links to one original.
+    // The photos past the list are those; each round waits for the last viewer's thumbnail
+    // loads to end, so neither figure shares the machine with them.
+    QElapsedTimer timer;
+    std::vector<double> coldOpens, decodes, overheads;
+    bool shown = false;
+    for (int round = 0; round < coldRounds; ++round) {
+        const QString bareFile = identifiers[listLength + 2 * round].mid(5);
+        const QString coldPhoto = identifiers[listLength + 2 * round + 1];
+        if (viewer) {
+            delete viewer;
+            viewer = nullptr;
+            waitIdle([] { return ImageLoadLimiter::shared().available() == ImageLoadLimiter::defaultSlots; });
+        }
+        timer.start();
+        const auto bare = ImageSourceService::decodeThumbnail(bareFile, 2000);
+        decodes.push_back(timer.nsecsElapsed() / 1e6);
+        if (!bare)
+            return 1;
+
+        window.show();
+        timer.restart();
+        viewer = new PhotoViewerView(environment, identifiers.mid(0, listLength), coldPhoto, {}, {}, &window);
+        watch(viewer);
+        viewer->resize(window.size());
+        viewer->show();
+        shown = waitIdle([&] { return viewer->pictureArea()->image().has_value(); });
+        viewer->pictureArea()->repaint();
+        coldOpens.push_back(timer.nsecsElapsed() / 1e6);
+        if (!shown)
+            return 1;
+        overheads.push_back(coldOpens.back() - decodes.back());
+    }
 
     // Warm step: photos 0 and 1 are loaded once, then stepping between them is served by the cache.
     viewer->showPhoto(identifiers[0]);
-    waitFor([&] { return viewer->pictureArea()->image().has_value(); });
+    waitIdle([&] { return viewer->pictureArea()->image().has_value(); });
     viewer->showNext();
-    waitFor([&] { return viewer->pictureArea()->image().has_value(); });
-    timer.restart();
-    viewer->showPrevious();
-    waitFor([&] { return viewer->pictureArea()->image().has_value(); });
-    viewer->pictureArea()->repaint();
-    const double warmStepMs = timer.nsecsElapsed() / 1e6;
+    waitIdle([&] { return viewer->pictureArea()->image().has_value(); });
+    std::vector<double> warmStepTimes;
+    for (int step = 0; step < warmSteps; ++step) {
+        // Back and forth, with the event loop run in between as it would between key presses.
+        waitIdle([&] { return !viewer->pictureArea()->isLoading(); });
+        QCoreApplication::processEvents();
+        timer.restart();
+        step % 2 == 0 ? viewer->showPrevious() : viewer->showNext();
+        waitIdle([&] { return viewer->pictureArea()->image().has_value(); });
+        viewer->pictureArea()->repaint();
+        warmStepTimes.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double warmStepMs = median(warmStepTimes);
 
     // Hold the arrow key: one step every 1/30 s to the end of the list.
     QTimer stepper;
@@ -209,14 +265,16 @@ int main(int argc, char** argv)
             stepper.stop();
     });
     stepper.start();
-    waitFor([&] { return !stepper.isActive(); }, 120000);
-    shown = waitFor([&] { return viewer->pictureArea()->image().has_value(); });
+    waitIdle([&] { return !stepper.isActive(); }, 120000);
+    shown = waitIdle([&] { return viewer->pictureArea()->image().has_value(); });
     viewer->pictureArea()->repaint();
     const double lastPhotoMs = sinceLastStep.nsecsElapsed() / 1e6;
 
-    std::printf("{\"cold_open_ms\":%.2f,\"decode_ms\":%.2f,\"overhead_ms\":%.2f,\"warm_step_ms\":%.3f,"
+    std::printf("{\"cold_open_ms\":%.2f,\"decode_ms\":%.2f,\"overhead_ms\":%.2f,\"first_cold_open_ms\":%.2f,"
+                "\"first_decode_ms\":%.2f,\"warm_step_ms\":%.3f,\"first_warm_step_ms\":%.3f,"
                 "\"last_photo_ms\":%.2f,\"stale_results_applied\":%d,\"peak_rss_mb\":%.1f,\"heic\":%s}\n",
-                coldOpenMs, decodeMs, coldOpenMs - decodeMs, warmStepMs, shown ? lastPhotoMs : -1.0, staleApplied,
+                median(coldOpens), median(decodes), median(overheads), coldOpens.front(), decodes.front(), warmStepMs,
+                warmStepTimes.front(), shown ? lastPhotoMs : -1.0, staleApplied,
                 peakResidentMegabytes(), originals.join(' ').contains(".heic") ? "true" : "false");
     delete viewer;
     return 0;
