@@ -68,13 +68,14 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const Deco
         return std::nullopt;
 
     // HEIF has no reduced-size decoding of the main image: decode it whole, with its rotation
-    // and mirroring applied (the default), then scale.
+    // and mirroring applied (the default), then scale. Four bytes a pixel even without alpha:
+    // Qt scales RGBX directly, where three-byte RGB is first copied whole into a 32-bit image
+    // (another 96 MB and a pass over them for a 24-megapixel photo), with the same result.
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
     std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
     heif_image* decodedRaw = nullptr;
-    const heif_error error = heif_decode_image(handle, &decodedRaw, heif_colorspace_RGB,
-                                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                                               options.get());
+    const heif_error error
+        = heif_decode_image(handle, &decodedRaw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
     std::unique_ptr<heif_image, ImageRelease> decoded(decodedRaw);
     if (error.code != heif_error_Ok || !decoded)
         return std::nullopt;
@@ -86,7 +87,7 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const Deco
         return std::nullopt;
 
     // A view of libheif's buffer: every path below copies out of it before it is released.
-    const QImage view(data, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const QImage view(data, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
     return DecoderBackends::fittedCopy(view, bounds);
 }
 
