@@ -234,6 +234,8 @@ int main(int argc, char** argv)
         if (!shown)
             return 1;
         overheads.push_back(coldOpens.back() - decodes.back());
+        std::fprintf(stderr, "round %d: cold open %.2f ms, bare decode %.2f ms\n", round + 1, coldOpens.back(),
+                     decodes.back());
     }
 
     // Warm step: photos 0 and 1 are loaded once, then stepping between them is served by the cache.
