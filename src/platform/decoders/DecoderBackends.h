@@ -21,17 +21,20 @@ bool looksComplete(const QString& path, const QByteArray& format);
 } // namespace DecoderBackends
 
 namespace QtImageReading {
-std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const DecoderBackends::BeforeDecode& beforeDecode);
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds,
+                                   const DecoderBackends::BeforeDecode& beforeDecode);
 std::optional<QSize> storedPixelSize(const QString& path);
 } // namespace QtImageReading
 
 namespace HeifImageReading {
-std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const DecoderBackends::BeforeDecode& beforeDecode);
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds,
+                                   const DecoderBackends::BeforeDecode& beforeDecode);
 std::optional<QSize> storedPixelSize(const QString& path);
 std::optional<QByteArray> exifBlock(const QString& path);
 } // namespace HeifImageReading
 
 namespace RawImageReading {
-std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const DecoderBackends::BeforeDecode& beforeDecode);
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds,
+                                   const DecoderBackends::BeforeDecode& beforeDecode);
 std::optional<QSize> storedPixelSize(const QString& path);
 } // namespace RawImageReading

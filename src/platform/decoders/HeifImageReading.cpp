@@ -64,7 +64,8 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const Deco
     // The coded size, before rotation, as storedPixelSize() gives it.
     const int storedWidth = heif_image_handle_get_ispe_width(handle);
     const int storedHeight = heif_image_handle_get_ispe_height(handle);
-    if (!beforeDecode(storedWidth > 0 && storedHeight > 0 ? std::optional(QSize(storedWidth, storedHeight)) : std::nullopt))
+    const bool sized = storedWidth > 0 && storedHeight > 0;
+    if (!beforeDecode(sized ? std::optional(QSize(storedWidth, storedHeight)) : std::nullopt))
         return std::nullopt;
 
     // HEIF has no reduced-size decoding of the main image: decode it whole, with its rotation
