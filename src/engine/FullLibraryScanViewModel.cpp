@@ -120,7 +120,12 @@ void FullLibraryScanViewModel::scanDataDidChange(qint64 changes, const PeopleCha
 
 void FullLibraryScanViewModel::saveScanData()
 {
-    m_persistenceStore->save(m_scanData);
+    m_persistenceStore->saveQueued(m_scanData);
+}
+
+void FullLibraryScanViewModel::finishSaving()
+{
+    m_persistenceStore->waitForWrites();
 }
 
 void FullLibraryScanViewModel::saveFolderSources()

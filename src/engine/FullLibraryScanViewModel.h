@@ -47,7 +47,8 @@ struct DetectedFace;
 // Every change of the scan data runs the change hook (scanDataDidChange): scanRevision rises
 // by the number of changes, scanDataChanged is emitted, then people and photoCounts are
 // rebuilt unless suppressPeopleRefresh is set. Caches derived from the scan data are valid while
-// scanRevision is unchanged. Operations that change the scan data save it before returning.
+// scanRevision is unchanged. Operations that change the scan data save it before returning:
+// the save is queued then, in order, and written on a worker.
 //
 // The engine's operations are defined in one source file per concern: state and start-up
 // (FullLibraryScanViewModel.cpp), people (PeopleOperations.cpp), sources
@@ -206,6 +207,9 @@ public:
     // ---- plain state ---------------------------------------------------------------------
 
     const LibraryScanData& scanData() const { return m_scanData; }
+    // Returns once every save made so far is on disk. The window never waits for saves; tools
+    // and tests that read the file do.
+    void finishSaving();
     qint64 scanRevision() const { return m_scanRevision; }
     bool suppressPeopleRefresh() const { return m_suppressPeopleRefresh; }
     qint64 nextPersonNumber() const { return m_nextPersonNumber; }
@@ -388,7 +392,8 @@ private:
     QCoro::Task<> refreshPeopleOffMain(bool current);
     // The first three steps of saveEnabledSourceLabels, without the refresh of the people.
     void applyEnabledSourceLabels();
-    // Writes the scan data synchronously, after any background save still in flight.
+    // Saves the scan data: encoded and written on the store's queue, after any save still in
+    // flight and before any later one, while the GUI thread goes on.
     void saveScanData();
     void saveFolderSources();
     void setStatusText(const QString& text);

@@ -217,7 +217,7 @@ void FullLibraryScanViewModel::removeFolderSource(const FolderSource& removed)
 
 void FullLibraryScanViewModel::resetAllScanData()
 {
-    m_persistenceStore->removeFileOnQueue();
+    m_persistenceStore->removeFileQueued();
     m_scanData = LibraryScanData{};
     m_sourceTallies = SourceTallies();
     scanDataDidChange();

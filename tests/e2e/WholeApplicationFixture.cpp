@@ -153,6 +153,9 @@ void WholeApplicationFixture::clickSidebar(AppTab tab)
 
 ScanFacts WholeApplicationFixture::readScanData() const
 {
+    // The window saves on a worker; what it has saved so far is on disk first.
+    if (m_app && m_app->window())
+        content().engine().finishSaving();
     ScanFacts facts;
     QTemporaryDir scratch;
     Settings settings(scratch.filePath(QStringLiteral("reader.conf")));

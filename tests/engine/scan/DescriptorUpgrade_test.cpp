@@ -45,7 +45,12 @@ protected:
 
     QString id(int name) const { return QStringLiteral("file:%1/photo-%2.png").arg(folder).arg(name); }
 
-    std::optional<int> recordedVersion() const { return FaceDescriptorRecord::read(scanDataFilePath()); }
+    std::optional<int> recordedVersion() const
+    {
+        if (engine)
+            engine->finishSaving();
+        return FaceDescriptorRecord::read(scanDataFilePath());
+    }
 
     QStringList photosOf(const LibraryScanData& data, const QUuid& personId) const
     {
