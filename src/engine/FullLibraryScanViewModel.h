@@ -265,6 +265,10 @@ public:
     int photoCount(const QString& sourceLabel) const;
     // Newest capture date first; undated photos last.
     QStringList photoIdentifiers(const QString& sourceLabel) const;
+    // The same order over the given facts, whatever labels are enabled. Reads only its
+    // arguments, so it runs on any thread.
+    static QStringList sortedPhotoIdentifiers(const QHash<QString, ScannedAssetInfo>& assetInfo,
+                                              const QString& sourceLabel);
     QStringList librarySourceLabels() const;
     double scanProgress() const;
     // Where removable drives are mounted; empty when none of the usual places exists.
@@ -448,7 +452,8 @@ private:
     // Makes the analysis ready; why not, for the user, when it cannot be.
     QCoro::Task<std::optional<QString>> ensureEmbeddingService();
     QCoro::Task<> pruneDeletedLibraryPhotos();
-    QCoro::Task<QStringList> findImageFilesOffMain(QString folder);
+    // The image files below the folder that are not in `scanned`, found on a worker.
+    QCoro::Task<QList<ScanItem>> newFolderItemsOffMain(QString label, QString folder, QSet<QString> scanned);
     QCoro::Task<> processItems(QList<ScanItem> items);
     void applyPreparedItem(const PreparedItem& prepared);
     void postScanCompleteNotification();
