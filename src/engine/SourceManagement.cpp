@@ -36,8 +36,14 @@ QStringList FullLibraryScanViewModel::photoIdentifiers(const QString& sourceLabe
 {
     if (!m_enabledSourceLabels.contains(sourceLabel))
         return {};
+    return sortedPhotoIdentifiers(m_scanData.assetInfo, sourceLabel);
+}
+
+QStringList FullLibraryScanViewModel::sortedPhotoIdentifiers(const QHash<QString, ScannedAssetInfo>& assetInfo,
+                                                             const QString& sourceLabel)
+{
     QList<std::pair<QString, std::optional<Date>>> photos;
-    for (auto it = m_scanData.assetInfo.cbegin(); it != m_scanData.assetInfo.cend(); ++it) {
+    for (auto it = assetInfo.cbegin(); it != assetInfo.cend(); ++it) {
         if (it->sourceLabel == sourceLabel)
             photos.append({it.key(), it->captureDate});
     }
