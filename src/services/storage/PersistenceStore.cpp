@@ -1,5 +1,6 @@
 #include "services/storage/PersistenceStore.h"
 
+#include "platform/core/LargeAllocations.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
@@ -81,6 +82,9 @@ PersistenceStore::~PersistenceStore() = default;
 
 LibraryScanData PersistenceStore::load()
 {
+    // The lists of a large library's photos and faces then grow by remapping, not copying,
+    // when a scan adds to them.
+    LargeAllocations::keepInOwnMappings();
     const QFileInfo info(m_filePath);
     const QString folder = info.absolutePath();
     removeStaleTemporaryFiles(folder);
