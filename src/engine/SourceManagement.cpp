@@ -2,6 +2,7 @@
 
 #include "engine/FolderAccess.h"
 #include "engine/FolderPaths.h"
+#include "platform/async/Discard.h"
 #include "platform/desktop/FolderChooser.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
@@ -224,8 +225,9 @@ void FullLibraryScanViewModel::removeFolderSource(const FolderSource& removed)
 void FullLibraryScanViewModel::resetAllScanData()
 {
     m_persistenceStore->removeFileQueued();
-    m_scanData = LibraryScanData{};
-    m_sourceTallies = SourceTallies();
+    // A large library's records take a while to free: a worker does it.
+    Discard::offGuiThread(std::exchange(m_scanData, LibraryScanData{}));
+    Discard::offGuiThread(std::exchange(m_sourceTallies, SourceTallies()));
     scanDataDidChange();
     m_duplicateGroupsCache.clear();
     if (m_duplicateSummary) {
