@@ -176,8 +176,8 @@ void FullLibraryScanViewModel::refreshPeople()
 void FullLibraryScanViewModel::refreshPeopleOf(const QSet<QUuid>& personIds)
 {
     m_peopleApplied = ++m_peopleRequested;
-    PeopleCounting::Counts counts{{}, std::move(m_photoCounts)};
-    PeopleCounting::recount(counts.photoCounts, m_scanData, m_enabledSourceLabels, personIds);
+    PeopleCounting::Counts counts{{}, std::move(m_photoCounts), std::move(m_firstPhotos)};
+    PeopleCounting::recount(counts, m_scanData, m_enabledSourceLabels, personIds);
     counts.people = PeopleCounting::shownPeople(m_scanData.persons, counts.photoCounts);
     applyPeople(std::move(counts));
 }
@@ -186,6 +186,7 @@ void FullLibraryScanViewModel::applyPeople(PeopleCounting::Counts counts)
 {
     m_people = std::move(counts.people);
     m_photoCounts = std::move(counts.photoCounts);
+    m_firstPhotos = std::move(counts.firstPhotos);
     emit peopleChanged();
     emit photoCountsChanged();
 }

@@ -250,6 +250,9 @@ public:
     static bool isAutomaticName(const QString& name);
     // The person's visible photos, each once, in the order of their first face.
     QStringList photoIdentifiers(const QUuid& personId) const;
+    // The first few (PeopleCounting::firstPhotoCount) of them as of the last refresh of the
+    // people, as photoCounts is: for previews, which need not walk every face.
+    QStringList firstPhotoIdentifiers(const QUuid& personId) const { return m_firstPhotos.value(personId); }
     void renamePerson(const QUuid& personId, const QString& name);
     // Moves the source's faces to the target. The engine's current records of both are
     // used, found by id; the arguments name the two people.
@@ -496,6 +499,7 @@ private:
     int m_totalToScan = 0;
     PersonList m_people;
     PhotoCounts m_photoCounts;
+    QHash<QUuid, QStringList> m_firstPhotos; // refreshed with the people
     OptionalDate m_scanStartDate;
     OptionalDouble m_lastScanDuration;
     bool m_suppressPeopleRefresh = false;
