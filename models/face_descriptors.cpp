@@ -33,7 +33,7 @@ int main(int argc, char** argv)
             }
             int index = 0;
             for (const FaceObservation& face : detection.detectFacesNow(photo)) {
-                if (photo.width() * face.boundingBox.width() < 40)
+                if (photo.width() * face.detectorBox.width() < 40)
                     continue;
                 const auto crop = cropFace(photo, face.boundingBox, 0.2);
                 if (!crop)

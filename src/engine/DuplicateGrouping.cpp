@@ -26,6 +26,7 @@ using DuplicateGroup = FullLibraryScanViewModel::DuplicateGroup;
 struct Candidate {
     QString identifier;
     quint64 fingerprint = 0;
+    PeopleOnPhoto people; // who the photo's faces belong to
 };
 
 // The warm-up runs at low priority so it never competes with the GUI or a scan.
@@ -93,14 +94,17 @@ public:
         return it == m_data.assetInfo.cend() ? 0 : it->pixelCount.value_or(0);
     }
 
-    // Visible photos with a fingerprint that has enough bits set, in identifier order.
+    // Visible photos with a fingerprint that has enough bits set, in identifier order, with
+    // the people on them: portraits of different people are never similar photos.
     std::vector<Candidate> similarPhotoCandidates() const
     {
+        const QHash<QString, PeopleOnPhoto> peopleOf = peopleByPhoto();
         std::vector<std::pair<std::u32string, Candidate>> keyed;
         for (auto it = m_data.assetInfo.cbegin(); it != m_data.assetInfo.cend(); ++it) {
             if (!isVisible(*it) || !it->perceptualHash || std::popcount(*it->perceptualHash) < minimumFingerprintBits)
                 continue;
-            keyed.push_back({identifierOrderKey(it.key()), Candidate{it.key(), *it->perceptualHash}});
+            Candidate candidate{it.key(), *it->perceptualHash, peopleOf.value(it.key())};
+            keyed.push_back({identifierOrderKey(it.key()), std::move(candidate)});
         }
         std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
             return a.first != b.first ? a.first < b.first : a.second.identifier < b.second.identifier;
@@ -184,6 +188,27 @@ public:
     }
 
 private:
+    // Each photo's people as small ascending ids. A face that belongs to no one says nothing
+    // about who is on the photo, so it is left out.
+    QHash<QString, PeopleOnPhoto> peopleByPhoto() const
+    {
+        QHash<QUuid, int> idOf;
+        QHash<QString, PeopleOnPhoto> people;
+        for (const FaceRecord& face : m_data.faces) {
+            if (face.personID.isNull())
+                continue;
+            auto id = idOf.constFind(face.personID);
+            if (id == idOf.cend())
+                id = idOf.insert(face.personID, int(idOf.size()));
+            people[face.assetLocalIdentifier].push_back(*id);
+        }
+        for (PeopleOnPhoto& onPhoto : people) {
+            std::sort(onPhoto.begin(), onPhoto.end());
+            onPhoto.erase(std::unique(onPhoto.begin(), onPhoto.end()), onPhoto.end());
+        }
+        return people;
+    }
+
     QStringList preferredOrder(const QStringList& identifiers) const
     {
         struct Keyed {
@@ -212,14 +237,23 @@ private:
     const QSet<QString>& m_enabledLabels;
 };
 
-std::vector<quint64> fingerprintsOf(const std::vector<Candidate>& candidates)
-{
+// What the grouping works on, copied out of the candidates so that it can run on another thread.
+struct GroupingInput {
     std::vector<quint64> hashes;
-    hashes.reserve(candidates.size());
-    for (const Candidate& c : candidates)
-        hashes.push_back(c.fingerprint);
-    return hashes;
-}
+    std::vector<PeopleOnPhoto> people;
+
+    explicit GroupingInput(const std::vector<Candidate>& candidates)
+    {
+        hashes.reserve(candidates.size());
+        people.reserve(candidates.size());
+        for (const Candidate& c : candidates) {
+            hashes.push_back(c.fingerprint);
+            people.push_back(c.people);
+        }
+    }
+
+    std::vector<std::vector<int>> groups() const { return groupSimilarPhotos(hashes, people, similarPhotoDistance); }
+};
 
 struct SimilarPhotos {
     QList<DuplicateGroup> groups;
@@ -234,8 +268,7 @@ SimilarPhotos groupSimilarPhotos(const LibraryScanData& data, const QSet<QString
     const std::vector<Candidate> candidates = grouper.similarPhotoCandidates();
     SimilarPhotos result;
     if (candidates.size() >= 2)
-        result.groups = grouper.makeDuplicateGroups(groupSimilarHashes(fingerprintsOf(candidates), similarPhotoDistance),
-                                                    candidates);
+        result.groups = grouper.makeDuplicateGroups(GroupingInput(candidates).groups(), candidates);
     result.summary.groupCount = result.groups.size();
     for (const DuplicateGroup& group : std::as_const(result.groups)) {
         for (qsizetype i = 1; i < group.identifiers.size(); ++i) {
@@ -288,6 +321,7 @@ QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
     // from here on schedules another.
     m_similarWarmUpScheduled = false;
     const qint64 revision = m_scanRevision;
+    const qint64 resetRevision = m_resetRevision;
     QPointer<FullLibraryScanViewModel> self(this);
     // All of it on a worker, over copies of the data and the labels as they are now. The
     // future is held in a variable: GCC 12 destroys awaited temporaries too early.
@@ -297,7 +331,10 @@ QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
     if (!self)
         co_return;
     // Data that changed meanwhile makes the result stale: another warm-up groups the new
-    // data, unless a scan runs, which warms the cache when it ends.
+    // data, unless a scan runs, which warms the cache when it ends. After a reset of all
+    // data there is nothing to summarise until something warms the cache anew.
+    if (m_resetRevision != resetRevision)
+        co_return;
     if (m_scanRevision != revision) {
         if (!m_isScanning)
             scheduleSimilarPhotosWarmUp();

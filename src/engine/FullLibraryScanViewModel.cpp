@@ -5,6 +5,8 @@
 #include "engine/FileExistence.h"
 #include "engine/FolderAccess.h"
 #include "engine/FolderPaths.h"
+#include "engine/SaveRefusalNotice.h"
+#include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
 #include "platform/settings/StoredSettings.h"
@@ -87,6 +89,10 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
         m_enabledSourceLabels = LabelSet(stored->cbegin(), stored->cend());
     else
         m_enabledSourceLabels = defaultEnabledSourceLabels();
+    // A scan cut short saved what it had analysed at its checkpoints: show that as the scan
+    // would have at its end, and let the next scan carry on with the rest.
+    if (const auto unfinished = m_settings->stringListValue(SettingsKeys::unfinishedScanSourceLabels))
+        storeEnabledSourceLabels(LabelSet(unfinished->cbegin(), unfinished->cend()));
     // 7. to 10.
     refreshPeople();
     restoreFolderAccess();
@@ -96,6 +102,7 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
 
 FullLibraryScanViewModel::~FullLibraryScanViewModel()
 {
+    m_workStop.cancel();
     // The stores hold the settings by reference and finish pending writes when they go, so
     // they go first: the settings are declared after them and would be destroyed before.
     m_persistenceStore.reset();
@@ -120,12 +127,33 @@ void FullLibraryScanViewModel::scanDataDidChange(qint64 changes, const PeopleCha
 
 void FullLibraryScanViewModel::saveScanData()
 {
+    // The store refuses a save at once, on this thread, when it keeps a file it could not read.
     m_persistenceStore->saveQueued(m_scanData);
+    reportSaveRefusal();
 }
 
 void FullLibraryScanViewModel::finishSaving()
 {
     m_persistenceStore->waitForWrites();
+}
+
+void FullLibraryScanViewModel::reportSaveRefusal()
+{
+    if (m_saveRefusalReported)
+        return;
+    const std::optional<PersistenceStore::SaveRefusal> refusal = m_persistenceStore->saveRefusal();
+    if (!refusal)
+        return;
+    m_saveRefusalReported = true;
+    setStatusText(SaveRefusalNotice::statusText(*refusal));
+    if (!m_presenter) {
+        qCWarning(Log::persistence()) << "No presenter: the refused save is reported in the status text only";
+        return;
+    }
+    // On the next turn: the first save may come from start-up, before the window is shown.
+    QMetaObject::invokeMethod(
+        this, [presenter = m_presenter, alert = SaveRefusalNotice::alert(*refusal)] { presenter->present(alert); },
+        Qt::QueuedConnection);
 }
 
 void FullLibraryScanViewModel::saveFolderSources()
@@ -246,14 +274,28 @@ void FullLibraryScanViewModel::saveEnabledSourceLabels()
 
 void FullLibraryScanViewModel::applyEnabledSourceLabels()
 {
-    m_enabledSourceLabels = defaultEnabledSourceLabels();
-    QStringList stored(m_enabledSourceLabels.cbegin(), m_enabledSourceLabels.cend());
-    stored.sort(); // order carries no meaning; sorted keeps the settings file stable
-    m_settings->setStringList(SettingsKeys::enabledSourceLabels, stored);
+    storeEnabledSourceLabels(defaultEnabledSourceLabels());
     emit enabledSourceLabelsChanged();
     ++m_scanRevision;
     // Until the people are counted under the new labels, no count of a few of them fits.
     m_peopleStale = true;
+}
+
+void FullLibraryScanViewModel::storeEnabledSourceLabels(LabelSet labels)
+{
+    m_enabledSourceLabels = std::move(labels);
+    QStringList stored(m_enabledSourceLabels.cbegin(), m_enabledSourceLabels.cend());
+    stored.sort(); // order carries no meaning; sorted keeps the settings file stable
+    m_settings->setStringList(SettingsKeys::enabledSourceLabels, stored);
+    m_settings->remove(SettingsKeys::unfinishedScanSourceLabels);
+}
+
+void FullLibraryScanViewModel::rememberUnfinishedScan()
+{
+    const LabelSet labels = defaultEnabledSourceLabels();
+    QStringList stored(labels.cbegin(), labels.cend());
+    stored.sort();
+    m_settings->setStringList(SettingsKeys::unfinishedScanSourceLabels, stored);
 }
 
 // ---- folder access ----------------------------------------------------------------------
@@ -325,22 +367,26 @@ QString FullLibraryScanViewModel::folderOf(const FolderSource& source) const
     return resolved ? resolved->path : QString();
 }
 
-bool FullLibraryScanViewModel::isUnderListableSource(const QString& path, const QString& sourceLabel,
-                                                     QHash<QUuid, bool>& listableCache) const
+bool FullLibraryScanViewModel::isProvenGone(const QString& path, const QString& sourceLabel,
+                                            QHash<QUuid, bool>& listableCache) const
 {
+    bool labelHasSources = false;
+    bool allListable = true;
     for (const FolderSource& source : m_folderSources) {
         if (source.name != sourceLabel)
             continue;
+        labelHasSources = true;
         const QString folder = folderOf(source);
-        if (!FolderPaths::isInside(path, folder))
-            continue;
-        auto cached = listableCache.find(source.id);
-        if (cached == listableCache.end())
-            cached = listableCache.insert(source.id, m_folderAccess->canList(folder));
-        if (*cached)
+        auto listable = listableCache.find(source.id);
+        if (listable == listableCache.end())
+            listable = listableCache.insert(source.id, !folder.isEmpty() && m_folderAccess->canList(folder));
+        if (*listable && FolderPaths::isInside(path, folder))
             return true;
+        allListable = allListable && *listable;
     }
-    return false;
+    // Outside every folder of its label (one was reconnected elsewhere, say): only when all of
+    // them can be read is there no folder left that might still hold it.
+    return labelHasSources && allListable;
 }
 
 QList<FullLibraryScanViewModel::MissingFile>
@@ -398,8 +444,8 @@ void FullLibraryScanViewModel::removeMissingLocalFiles(const QList<MissingFile>&
         if (info == m_scanData.assetInfo.cend() || info->sourceLabel != file.sourceLabel)
             continue;
         // A folder on an unplugged drive or an unmounted share looks like a deleted one; only
-        // a folder that can be read now proves the file is really gone.
-        if (isUnderListableSource(file.path, file.sourceLabel, listableCache))
+        // folders that can be read now prove the file is really gone.
+        if (isProvenGone(file.path, file.sourceLabel, listableCache))
             missing.insert(file.identifier);
     }
     removeAssets(missing);

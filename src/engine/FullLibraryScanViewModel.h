@@ -2,6 +2,7 @@
 
 #include "platform/async/AsyncSemaphore.h"
 #include "engine/PeopleCounting.h"
+#include "platform/async/CancellationToken.h"
 #include "engine/SourceTallies.h"
 #include "platform/core/Date.h"
 #include "services/records/FolderSource.h"
@@ -34,6 +35,8 @@ class PeopleMatchIndex;
 class PersistenceStore;
 class PhotoLibraryService;
 class Presenter;
+struct PhotoAsset;
+struct ImageFileListing;
 class ScanAnalyzer;
 class ScanSourceStore;
 class Settings;
@@ -233,7 +236,7 @@ public:
     void saveEnabledSourceLabels();
     // Reopens every folder source and records which need reconnecting.
     void restoreFolderAccess();
-    // Removes file photos whose file is gone from a folder that can be read now.
+    // Removes file photos whose file is proven gone by folders that can be read now.
     void pruneMissingLocalFiles();
     // Removes photos whose source label no source carries any more.
     void pruneAssetsFromRemovedSources();
@@ -253,11 +256,11 @@ public:
     // The first few (PeopleCounting::firstPhotoCount) of them as of the last refresh of the
     // people, as photoCounts is: for previews, which need not walk every face.
     QStringList firstPhotoIdentifiers(const QUuid& personId) const { return m_firstPhotos.value(personId); }
-    void renamePerson(const QUuid& personId, const QString& name);
+    void renamePerson(QUuid personId, QString name);
     // Moves the source's faces to the target. The engine's current records of both are
     // used, found by id; the arguments name the two people.
     void mergePerson(const PersonRecord& source, const PersonRecord& target);
-    void deletePerson(const QUuid& personId);
+    void deletePerson(QUuid personId);
     // How many of the person's visible photos also hold someone else's face.
     int photosWithOtherPeopleCount(const QUuid& personId) const;
     // Faces of the given people on visible photos, grouped by photo in stored order.
@@ -276,12 +279,13 @@ public:
     double scanProgress() const;
     // Where removable drives are mounted; empty when none of the usual places exists.
     QString volumesRoot() const;
-    // Both ask the user for a folder and finish when the user has chosen or cancelled.
+    // Both ask the user for a folder and finish when the user has chosen or cancelled. A
+    // folder that already is a source is not added again: that source is enabled instead.
     QCoro::Task<> addFolderSource(std::optional<QString> categoryKey = std::nullopt,
                                   std::optional<QString> startingAt = std::nullopt);
     QCoro::Task<> reconnectFolderSource(QUuid sourceId);
-    void setFolderSource(const QUuid& sourceId, bool enabled);
-    void removeFolderSource(const FolderSource& source);
+    void setFolderSource(QUuid sourceId, bool enabled);
+    void removeFolderSource(FolderSource source);
     void resetAllScanData();
 
     // ---- the scan ------------------------------------------------------------------------
@@ -307,6 +311,8 @@ public:
 
     // ---- duplicates ----------------------------------------------------------------------
 
+    // Similar photos are fingerprints within 8 bits, directly or through others; two photos
+    // that both show people, none of them shared, are never in one group (groupSimilarPhotos).
     QList<DuplicateGroup> duplicateGroups(DuplicateMatchingCriteria criteria);
     // Recomputes the similar-photo groups off the GUI thread and publishes the summary,
     // unless the scan data changed meanwhile.
@@ -343,6 +349,8 @@ public:
     // photo. The completion runs when the export has finished.
     void exportPhotos(const PersonRecord& person, const QString& destinationFolder,
                       std::function<void()> completion);
+    // The user has read the export's result: the message goes.
+    void clearExportResultMessage();
 
 signals:
     void statusTextChanged();
@@ -402,6 +410,9 @@ private:
     // Saves the scan data: encoded and written on the store's queue, after any save still in
     // flight and before any later one, while the GUI thread goes on.
     void saveScanData();
+    // After a save: when the store refuses saves, says so in the status text and, the first
+    // time, in an alert.
+    void reportSaveRefusal();
     void saveFolderSources();
     void setStatusText(const QString& text);
     // Sets the status text and reports the scan as failed.
@@ -414,9 +425,17 @@ private:
 
     // ---- start-up, visibility and prunes (FullLibraryScanViewModel.cpp) ------------------
 
+    // Makes these labels the visible ones in the settings too; an unfinished scan is then
+    // accounted for.
+    void storeEnabledSourceLabels(LabelSet labels);
+    // Records the sources of the scan that starts analysing now, until it finishes.
+    void rememberUnfinishedScan();
     // The folder of a source: where its access runs, else where its bookmark points; empty
     // when it cannot be resolved.
     QString folderOf(const FolderSource& source) const;
+    // Whether a file missing at `path` is gone for good: a folder of its label that can be
+    // listed now holds it, or every folder of its label can be listed now and none holds it.
+    bool isProvenGone(const QString& path, const QString& sourceLabel, QHash<QUuid, bool>& listableCache) const;
     struct MissingFile {
         QString identifier;
         QString path;
@@ -426,14 +445,11 @@ private:
     // arguments, so it runs on any thread.
     static QList<MissingFile> missingLocalFiles(const QHash<QString, ScannedAssetInfo>& assetInfo,
                                                 const QString& volumesRoot);
-    // Removes those of the photos that still have the facts they were found with and lie in a
-    // folder that can be read now.
+    // Removes those of the photos that still have the facts they were found with and are
+    // proven gone.
     void removeMissingLocalFiles(const QList<MissingFile>& candidates);
     // pruneMissingLocalFiles with the files checked on a worker.
     QCoro::Task<> pruneMissingLocalFilesOffMain();
-    // Folder sources whose folder holds `path` and can be listed now.
-    bool isUnderListableSource(const QString& path, const QString& sourceLabel,
-                               QHash<QUuid, bool>& listableCache) const;
 
     // ---- sources (SourceManagement.cpp) --------------------------------------------------
 
@@ -444,6 +460,8 @@ private:
     // Asks for a folder and makes its bookmark. Nothing when the user cancelled, no chooser
     // is present or no bookmark could be made (the status text then says so).
     QCoro::Task<std::optional<BookmarkedFolder>> chooseBookmarkedFolder(std::optional<QString> startingAt);
+    // The source whose folder is this one, however either path is spelt.
+    std::optional<QUuid> sourceOfFolder(const QString& folder) const;
     void stopFolderAccess(const QUuid& sourceId);
 
     // ---- the scan (ScanPipeline.cpp, PersonAssignment.cpp) -------------------------------
@@ -455,11 +473,17 @@ private:
     // Makes the analysis ready; why not, for the user, when it cannot be.
     QCoro::Task<std::optional<QString>> ensureEmbeddingService();
     QCoro::Task<> pruneDeletedLibraryPhotos();
-    // The image files below the folder that are not in `scanned`, found on a worker.
-    QCoro::Task<QList<ScanItem>> newFolderItemsOffMain(QString label, QString folder, QSet<QString> scanned);
+    // The image files below the folder that are not in `scanned`, found on a worker, and the
+    // number of files no identifier could name.
+    QCoro::Task<std::pair<QList<ScanItem>, int>> newFolderItemsOffMain(QString label, QString folder,
+                                                                     QSet<QString> scanned);
+    // Gives analysed library photos stored without a size the size the listing found.
+    void recordMissingLibrarySizes(const QList<PhotoAsset>& assets);
     QCoro::Task<> processItems(QList<ScanItem> items);
     void applyPreparedItem(const PreparedItem& prepared);
     void postScanCompleteNotification();
+    // The one line a scan that ran to its end leaves in the log.
+    void logScanFinished(qsizetype scanned, int unreadableNames);
     // Brings the people match index up to date after changes made outside the scan.
     void syncPeopleMatchIndex();
     // Whether the stored faces were made by another version of the face descriptors, so
@@ -474,7 +498,7 @@ private:
 
     // ---- photo operations (PhotoRename.cpp, PersonExport.cpp) ---------------------------
 
-    void applyRename(const QString& oldIdentifier, const QString& newIdentifier);
+    void applyRename(QString oldIdentifier, QString newIdentifier);
     QCoro::Task<> runExport(PersonRecord person, QString destinationFolder, QStringList identifiers,
                             std::function<void()> completion);
 
@@ -526,6 +550,7 @@ private:
     OptionalDuplicateSummary m_duplicateSummary;
     QHash<QString, DuplicateCacheEntry> m_duplicateGroupsCache;
     bool m_similarWarmUpScheduled = false;
+    qint64 m_resetRevision = 0; // rises with every reset of all scan data
     QHash<QString, QString> m_photosFileNameCache;
     ScanEnvironment m_scanEnvironment;
     std::shared_ptr<ScanAnalyzer> m_scanAnalyzer;
@@ -544,6 +569,10 @@ private:
     qint64 m_peopleRequested = 0;
     qint64 m_peopleApplied = 0;
     AsyncMutex m_deleteSlot; // waiters are served first in, first out
+    // Cancelled when the engine goes, and only then: the scan's workers give up at their next
+    // step, so quitting mid-scan waits for no analysis, and a result they give up is never
+    // applied.
+    CancellationToken m_workStop;
 
     // ---- collaborators -------------------------------------------------------------------
 
@@ -555,4 +584,5 @@ private:
     std::shared_ptr<FolderAccess> m_folderAccess;
     QString m_volumesRoot;
     QString m_scanDataFile;
+    bool m_saveRefusalReported = false;
 };

@@ -37,7 +37,7 @@ QStringList FullLibraryScanViewModel::photoIdentifiers(const QUuid& personId) co
     return result;
 }
 
-void FullLibraryScanViewModel::renamePerson(const QUuid& personId, const QString& name)
+void FullLibraryScanViewModel::renamePerson(QUuid personId, QString name)
 {
     for (PersonRecord& person : m_scanData.persons) {
         if (person.id != personId)
@@ -103,7 +103,7 @@ void FullLibraryScanViewModel::mergePerson(const PersonRecord& sourceArgument, c
     saveScanData();
 }
 
-void FullLibraryScanViewModel::deletePerson(const QUuid& personId)
+void FullLibraryScanViewModel::deletePerson(QUuid personId)
 {
     m_scanData.faces.removeIf([&](const FaceRecord& face) {
         if (face.personID != personId)

@@ -133,7 +133,7 @@ FullLibraryScanViewModel::PhotoRenameResult FullLibraryScanViewModel::renamePhot
     return newIdentifier;
 }
 
-void FullLibraryScanViewModel::applyRename(const QString& oldIdentifier, const QString& newIdentifier)
+void FullLibraryScanViewModel::applyRename(QString oldIdentifier, QString newIdentifier)
 {
     qint64 changes = 0;
     // The tallies forget both photos as they were and count the one that is left; the old

@@ -20,7 +20,6 @@
 
 #include <QCoroFuture>
 #include <QCoroTimer>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -29,7 +28,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
-#include <future>
 
 Q_LOGGING_CATEGORY(lcScan, "trelvane.scan")
 
@@ -62,10 +60,11 @@ std::optional<qint64> pixelCountOf(std::optional<qint64> width, std::optional<qi
 
 // The analysis, or nothing when it threw: a child never fails, and a photo whose analysis
 // broke is recorded like one whose image could not be read.
-std::optional<ImageAnalysis> analyzeSafely(const ScanAnalyzer& analyzer, const QImage& image, const QString& identifier)
+std::optional<ImageAnalysis> analyzeSafely(const ScanAnalyzer& analyzer, const QImage& image, const QString& identifier,
+                                           const CancellationToken& stop)
 {
     try {
-        return analyzer.analyze(image);
+        return analyzer.analyze(image, stop);
     } catch (const std::exception& e) {
         qCWarning(lcScan) << "analysis failed:" << e.what();
     } catch (...) {
@@ -91,80 +90,60 @@ struct FullLibraryScanViewModel::PreparedItem {
     std::optional<qint64> pixelHeight;
     std::optional<qint64> fileSize;
     std::optional<ImageAnalysis> analysis; // absent exactly when no image was obtained
+    // The identifier names no file (it went before its turn): nothing may be recorded of it.
+    bool fileMissing = false;
 };
 
 namespace {
 
 // The body of one child: never fails, every failure is a result without analysis. Runs on
-// a worker thread and touches nothing of the engine.
+// a worker thread and touches nothing of the engine. Once `stop` is cancelled (the engine is
+// gone) it gives up at its next step; its result is then never applied.
 template <typename PreparedItem, typename ScanItem>
-PreparedItem prepareFileItem(const ScanItem& item, const ScanAnalyzer& analyzer)
+PreparedItem prepareFileItem(const ScanItem& item, const ScanAnalyzer& analyzer, const CancellationToken& stop)
 {
     PreparedItem prepared{item, {}, {}, {}, {}, {}};
+    if (stop.isCancelled())
+        return prepared;
     const QFileInfo file(item.filePath);
-    if (file.exists())
-        prepared.captureDate = Date::fromDateTime(file.lastModified());
+    if (!file.exists()) {
+        prepared.fileMissing = true;
+        return prepared;
+    }
+    prepared.captureDate = Date::fromDateTime(file.lastModified());
     const std::optional<QImage> thumbnail =
         ImageDecoder::decodeScaled(item.filePath, QSize(analysisMaxDimension, analysisMaxDimension));
     if (!thumbnail)
         return prepared;
-    if (file.exists())
-        prepared.fileSize = file.size();
+    prepared.fileSize = file.size();
     if (const std::optional<QSize> size = ImageDecoder::storedPixelSize(item.filePath)) {
         prepared.pixelWidth = size->width();
         prepared.pixelHeight = size->height();
     }
-    prepared.analysis = analyzeSafely(analyzer, *thumbnail, item.identifier);
+    prepared.analysis = analyzeSafely(analyzer, *thumbnail, item.identifier, stop);
     return prepared;
 }
 
-// What a library item gives the scan: its image and the file behind it, whose stored pixel
-// size stands for the asset's own dimensions.
-struct LibraryImage {
-    std::optional<QImage> image;
-    std::optional<QString> filePath;
-};
-
-QCoro::Task<> deliverLibraryImage(std::shared_ptr<const PhotoLibraryService> library, PhotoAsset asset,
-                                  std::shared_ptr<std::promise<LibraryImage>> result)
-{
-    LibraryImage answer;
-    try {
-        answer.image = co_await library->loadImage(asset, QSizeF(analysisMaxDimension, analysisMaxDimension));
-        if (answer.image)
-            answer.filePath = library->filePath(asset.localIdentifier);
-    } catch (...) {
-        // Loading reports failure as no image; anything else counts the same.
-    }
-    result->set_value(std::move(answer));
-}
-
-// The library is used on the GUI thread only: the child asks there and waits for the answer.
-LibraryImage loadLibraryImage(std::shared_ptr<const PhotoLibraryService> library, const PhotoAsset& asset)
-{
-    auto result = std::make_shared<std::promise<LibraryImage>>();
-    std::future<LibraryImage> answer = result->get_future();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [library, asset, result] { deliverLibraryImage(library, asset, result); },
-        Qt::QueuedConnection);
-    return answer.get();
-}
-
+// The library is read here, on the worker: the stand-in library is files, so nothing waits
+// for the GUI thread, which may never answer again once the window has closed. The stored
+// pixel size of the file behind the asset stands for the asset's own dimensions.
 template <typename PreparedItem, typename ScanItem>
-PreparedItem prepareLibraryItem(const ScanItem& item, const ScanAnalyzer& analyzer,
-                                std::shared_ptr<const PhotoLibraryService> library)
+PreparedItem prepareLibraryItem(const ScanItem& item, const ScanAnalyzer& analyzer, const PhotoLibraryService* library,
+                                const CancellationToken& stop)
 {
-    PreparedItem prepared{item, item.asset->creationDate, {}, {}, {}, {}};
+    PreparedItem prepared{item, item.asset->creationDate, {}, {}, item.asset->fileSize, {}};
     if (!library)
         return prepared;
-    const LibraryImage loaded = loadLibraryImage(std::move(library), *item.asset);
-    if (!loaded.image)
+    const std::optional<QImage> image =
+        library->readImage(*item.asset, QSizeF(analysisMaxDimension, analysisMaxDimension), stop);
+    if (!image)
         return prepared;
-    if (const std::optional<QSize> size = loaded.filePath ? ImageDecoder::storedPixelSize(*loaded.filePath) : std::nullopt) {
+    const std::optional<QString> filePath = library->filePath(item.asset->localIdentifier);
+    if (const std::optional<QSize> size = filePath ? ImageDecoder::storedPixelSize(*filePath) : std::nullopt) {
         prepared.pixelWidth = size->width();
         prepared.pixelHeight = size->height();
     }
-    prepared.analysis = analyzeSafely(analyzer, *loaded.image, item.identifier);
+    prepared.analysis = analyzeSafely(analyzer, *image, item.identifier, stop);
     return prepared;
 }
 
@@ -257,6 +236,9 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_faceReanalysis.reset();
     const bool analyseAll = faceDescriptorsOutdated();
 
+    // Files left out of the listings because no identifier could name them.
+    int unreadableNames = 0;
+
     // New library items.
     QList<ScanItem> libraryItems;
     bool photosAccessMissing = true;
@@ -275,22 +257,36 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
             co_return;
         setStatusText(QStringLiteral("Fetching photo list..."));
         // Listing reads every new file's capture date, and the library may hold many photos
-        // already scanned: a worker lists them and keeps the new ones.
-        QFuture<QList<ScanItem>> listing = QtConcurrent::run(
+        // already scanned: a worker lists them, keeps the new ones and those stored without
+        // their size, from a copy of the facts.
+        struct LibraryListing {
+            QList<ScanItem> items;
+            QList<PhotoAsset> unsized;
+            int unreadableNames = 0;
+        };
+        QFuture<LibraryListing> listing = QtConcurrent::run(
             &EngineWorkers::pool(),
-            [library = m_photoLibraryService, scanned = analyseAll ? QSet<QString>() : m_scanData.scannedAssetIDs] {
-                QList<ScanItem> items;
+            [library = m_photoLibraryService, scanned = analyseAll ? QSet<QString>() : m_scanData.scannedAssetIDs,
+             assetInfo = m_scanData.assetInfo] {
+                LibraryListing found;
                 const QString label = PhotoIdentifier::photosLibrarySourceLabel.toString();
                 for (const PhotoAsset& asset : library->fetchAllImageAssets()) {
                     QString identifier = PhotoIdentifier::forLibraryItem(asset.localIdentifier);
+                    const auto info = assetInfo.constFind(identifier);
+                    if (asset.fileSize && info != assetInfo.cend() && !info->fileSizeBytes && info->perceptualHash)
+                        found.unsized.append(asset);
                     if (!scanned.contains(identifier))
-                        items.append(ScanItem{std::move(identifier), label, {}, asset});
+                        found.items.append(ScanItem{std::move(identifier), label, {}, asset});
                 }
-                return items;
+                found.unreadableNames = library->unreadableNamesInLastListing();
+                return found;
             });
-        libraryItems = co_await listing;
+        LibraryListing listed = co_await listing;
         if (!self)
             co_return;
+        libraryItems = std::move(listed.items);
+        recordMissingLibrarySizes(listed.unsized);
+        unreadableNames += listed.unreadableNames;
     }
 
     // New folder files, one folder after the other.
@@ -304,9 +300,11 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
             continue;
         setStatusText(QStringLiteral("Finding image files in ") + source.name + QStringLiteral("..."));
         auto finding = newFolderItemsOffMain(source.name, *access, analyseAll ? QSet<QString>() : m_scanData.scannedAssetIDs);
-        QList<ScanItem> items = co_await finding;
+        std::pair<QList<ScanItem>, int> found = co_await finding;
         if (!self)
             co_return;
+        QList<ScanItem> items = std::move(found.first);
+        unreadableNames += found.second;
         folderBatches.append({source, std::move(items)});
     }
 
@@ -327,6 +325,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         // The labels now, the people under them counted on a worker.
         applyEnabledSourceLabels();
         scheduleSimilarPhotosWarmUp();
+        logScanFinished(0, unreadableNames);
         co_await refreshPeopleOffMain(true);
         co_return;
     }
@@ -349,6 +348,9 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_nextPersonNumber = firstAutomaticPersonNumber(m_scanData.persons);
     m_suppressPeopleRefresh = true;
     m_lastCheckpointDate = now();
+    // Should the program end before the scan does, the next start still shows what the
+    // checkpoints saved.
+    rememberUnfinishedScan();
 
     if (!libraryItems.isEmpty()) {
         setStatusText(scanningStatusText(libraryItems.size(), std::nullopt));
@@ -389,8 +391,17 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_isScanning = false;
     emit isScanningChanged();
     scheduleSimilarPhotosWarmUp();
+    logScanFinished(total, unreadableNames);
     if (StoredSettings::notifyOnScanComplete(*m_settings))
         postScanCompleteNotification();
+}
+
+void FullLibraryScanViewModel::logScanFinished(qsizetype scanned, int unreadableNames)
+{
+    qCInfo(lcScan).noquote()
+        << QStringLiteral("Scan finished: %1 new item(s) scanned, %2 file name(s) skipped as not valid UTF-8")
+               .arg(scanned)
+               .arg(unreadableNames);
 }
 
 QCoro::Task<std::optional<QString>> FullLibraryScanViewModel::ensureEmbeddingService()
@@ -443,24 +454,26 @@ QCoro::Task<std::optional<QString>> FullLibraryScanViewModel::ensureEmbeddingSer
     co_return std::nullopt;
 }
 
-QCoro::Task<QList<FullLibraryScanViewModel::ScanItem>>
+QCoro::Task<std::pair<QList<FullLibraryScanViewModel::ScanItem>, int>>
 FullLibraryScanViewModel::newFolderItemsOffMain(QString label, QString folder, QSet<QString> scanned)
 {
     std::shared_ptr<FolderScanService> walker = m_folderScanService;
     if (!walker)
         walker = std::make_shared<FolderScanService>();
     // The future is held in a variable: GCC 12 destroys awaited temporaries too early.
-    QFuture<QList<ScanItem>> walk = QtConcurrent::run(&scanPool(), [walker, label, folder, scanned] {
-        QList<ScanItem> items;
-        for (const QString& path : walker->findImageFiles(folder)) {
-            QString identifier = PhotoIdentifier::forFile(path);
-            if (!scanned.contains(identifier))
-                items.append(ScanItem{std::move(identifier), label, path, std::nullopt});
-        }
-        return items;
-    });
-    QList<ScanItem> items = co_await walk;
-    co_return items;
+    QFuture<std::pair<QList<ScanItem>, int>> walk =
+        QtConcurrent::run(&scanPool(), [walker, label, folder, scanned, stop = m_workStop] {
+            const ImageFileListing listing = walker->listImageFiles(folder, stop);
+            QList<ScanItem> items;
+            for (const QString& path : listing.files) {
+                QString identifier = PhotoIdentifier::forFile(path);
+                if (!scanned.contains(identifier))
+                    items.append(ScanItem{std::move(identifier), label, path, std::nullopt});
+            }
+            return std::pair{items, listing.unreadableNames};
+        });
+    std::pair<QList<ScanItem>, int> found = co_await walk;
+    co_return found;
 }
 
 QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
@@ -472,9 +485,10 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
     BoundedRunner<PreparedItem> runner(&scanPool(), scanChildLimit(processors));
     std::shared_ptr<const ScanAnalyzer> analyzer = m_scanAnalyzer;
     for (const ScanItem& item : std::as_const(items))
-        runner.add([item, analyzer, library = std::shared_ptr<const PhotoLibraryService>(m_photoLibraryService)] {
-            return item.asset ? prepareLibraryItem<PreparedItem>(item, *analyzer, library)
-                              : prepareFileItem<PreparedItem>(item, *analyzer);
+        runner.add([item, analyzer, library = std::shared_ptr<const PhotoLibraryService>(m_photoLibraryService),
+                    stop = m_workStop] {
+            return item.asset ? prepareLibraryItem<PreparedItem>(item, *analyzer, library.get(), stop)
+                              : prepareFileItem<PreparedItem>(item, *analyzer, stop);
         });
 
     QPointer<FullLibraryScanViewModel> self(this);
@@ -497,6 +511,7 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
             // The people as of this checkpoint, counted on a worker while the scan goes on.
             refreshPeopleOffMain(false);
             m_persistenceStore->saveInBackground(m_scanData);
+            reportSaveRefusal();
         }
     }
 }
@@ -504,6 +519,13 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
 void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
 {
     const QString& identifier = prepared.item.identifier;
+    if (prepared.fileMissing) {
+        // Recorded, it would stand in the data as a photo without a picture for ever, since a
+        // scanned photo is never looked at again. The next scan lists it if it is back.
+        if (m_faceReanalysis)
+            m_faceReanalysis->countApplied();
+        return;
+    }
     if (m_faceReanalysis) {
         m_faceReanalysis->countApplied();
         // A photo removed while the scan ran stays removed, and one that cannot be read now
@@ -555,6 +577,26 @@ void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
     scanDataDidChange();
     if (matchIndexCurrent)
         m_peopleMatchRevision = m_scanRevision;
+}
+
+void FullLibraryScanViewModel::recordMissingLibrarySizes(const QList<PhotoAsset>& assets)
+{
+    // Library photos analysed before their sizes were recorded would count as taking no space
+    // for ever, since they are never analysed again: the listing knows their sizes.
+    qint64 changes = 0;
+    for (const PhotoAsset& asset : assets) {
+        if (!asset.fileSize)
+            continue;
+        const auto info = m_scanData.assetInfo.find(PhotoIdentifier::forLibraryItem(asset.localIdentifier));
+        if (info == m_scanData.assetInfo.end() || info->fileSizeBytes || !info->perceptualHash)
+            continue;
+        info->fileSizeBytes = asset.fileSize;
+        ++changes;
+    }
+    if (changes == 0)
+        return;
+    scanDataDidChange(changes);
+    saveScanData();
 }
 
 void FullLibraryScanViewModel::postScanCompleteNotification()

@@ -96,7 +96,32 @@ std::vector<DetectorBox> FaceDetectorNetwork::detect(const cv::Mat& rgb)
                 break;
         }
     }
+    if (found.empty())
+        found = detectCloseUps(rgb);
     return suppressed(std::move(found));
+}
+
+std::vector<DetectorBox> FaceDetectorNetwork::detectCloseUps(const cv::Mat& rgb)
+{
+    // The detector was trained on faces well inside the frame and misses one that fills
+    // it. Shrunk to half the input, centred on plain grey, the same face has room around
+    // it. Only faces big enough to be such a close-up are taken: smaller ones were the
+    // first pass's to find, and what this pass finds at that size is mostly not a face.
+    const int longer = std::max(rgb.cols, rgb.rows);
+    const double canvas = longer * kCloseUpCanvas;
+    const double scale = kInputSize / canvas;
+    const cv::Size size(std::clamp(int(std::lround(rgb.cols * scale)), 1, kInputSize),
+                        std::clamp(int(std::lround(rgb.rows * scale)), 1, kInputSize));
+    const cv::Point at((kInputSize - size.width) / 2, (kInputSize - size.height) / 2);
+    cv::Mat square(kInputSize, kInputSize, CV_8UC3, cv::Scalar::all(kCloseUpFill));
+    resized(rgb, size).copyTo(square(cv::Rect(at, size)));
+    std::vector<DetectorBox> found;
+    for (DetectorBox box : detectSquare(square, canvas / kInputSize)) {
+        box.rect.translate(-at.x / scale, -at.y / scale);
+        if (box.rect.width() >= kCloseUpMinShare * longer)
+            found.push_back(box);
+    }
+    return found;
 }
 
 std::vector<DetectorBox> FaceDetectorNetwork::detectIn(const cv::Mat& rgb, const cv::Rect& region)
@@ -109,11 +134,15 @@ std::vector<DetectorBox> FaceDetectorNetwork::detectIn(const cv::Mat& rgb, const
                         std::clamp(int(std::lround(region.height * scale)), 1, kInputSize));
     cv::Mat square = cv::Mat::zeros(kInputSize, kInputSize, CV_8UC3);
     resized(rgb(region), size).copyTo(square(cv::Rect(0, 0, size.width, size.height)));
-    std::vector<DetectorBox> boxes = decode(m_network.forward(blob(square), {"detections"}).front(),
-                                            double(longer) / kInputSize, m_network.name());
+    std::vector<DetectorBox> boxes = detectSquare(square, double(longer) / kInputSize);
     for (DetectorBox& box : boxes)
         box.rect.translate(region.x, region.y);
     return boxes;
+}
+
+std::vector<DetectorBox> FaceDetectorNetwork::detectSquare(const cv::Mat& square, double inputScale)
+{
+    return decode(m_network.forward(blob(square), {"detections"}).front(), inputScale, m_network.name());
 }
 
 std::vector<DetectorBox> FaceDetectorNetwork::suppressed(std::vector<DetectorBox> boxes)

@@ -39,6 +39,12 @@ public:
     static constexpr double kCloseUpShare = 0.2;
     static constexpr double kTileShare = 0.55;
     static constexpr double kTileMargin = 2;
+    // A photo in which neither pass finds a face gets a last pass for a close-up: the photo
+    // centred on a plain grey square kCloseUpCanvas times its longer side; faces found there
+    // count when at least kCloseUpMinShare of that side wide.
+    static constexpr double kCloseUpCanvas = 2;
+    static constexpr int kCloseUpFill = 128;
+    static constexpr double kCloseUpMinShare = 0.4;
 
     // From directory, or from beside the executable when it is empty.
     explicit FaceDetectorNetwork(const QString& directory = {});
@@ -55,6 +61,9 @@ public:
 
 private:
     std::vector<DetectorBox> detectIn(const cv::Mat& rgb, const cv::Rect& region);
+    std::vector<DetectorBox> detectCloseUps(const cv::Mat& rgb);
+    // The network over one kInputSize square whose pixels are inputScale image pixels each.
+    std::vector<DetectorBox> detectSquare(const cv::Mat& square, double inputScale);
 
     OnnxNetwork m_network;
 };

@@ -57,13 +57,16 @@ std::vector<FaceObservation> FaceDetectionService::detectFacesNow(const QImage& 
     auto networks = m_pool->acquire();
     const double width = image.width();
     const double height = image.height();
+    const auto normalised = [&](const QRectF& box) {
+        return QRectF(box.x() / width, 1.0 - (box.y() + box.height()) / height, box.width() / width,
+                      box.height() / height);
+    };
     std::vector<FaceObservation> faces;
     for (const DetectorBox& found : networks->detector.detect(rgb)) {
         const QRectF box = alignedFaceBox(networks->landmarks.locate(rgb, found.rect));
         if (!box.isValid())
             continue;
-        faces.push_back({QRectF(box.x() / width, 1.0 - (box.y() + box.height()) / height,
-                                box.width() / width, box.height() / height)});
+        faces.push_back({normalised(box), normalised(found.rect)});
     }
     return faces;
 }

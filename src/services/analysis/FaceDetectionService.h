@@ -14,6 +14,9 @@
 struct FaceObservation {
     // Normalised to the image (fractions of width and height), origin bottom-left.
     QRectF boundingBox;
+    // The detector's own box for the face, in the same units. Size rules (the smallest face
+    // kept) read this one: boundingBox is derived from the landmarks and is much tighter.
+    QRectF detectorBox;
 };
 
 // Finds the faces in one image. The single-shot detector locates each face, the landmark network

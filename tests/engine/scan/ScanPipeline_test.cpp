@@ -284,9 +284,10 @@ TEST_F(ScanFixture, NoNotificationWhenTheSettingIsOff)
 TEST_F(ScanFixture, NumberingContinuesFromTheNamesPresentAtTheStart)
 {
     LibraryScanData data;
-    addPhoto(data, "file:/kept/a.jpg", "album");
-    addPerson(data, "Person 9223372036854775807", "file:/kept/a.jpg");
-    addPerson(data, "Person 1", "file:/kept/a.jpg");
+    const QString kept = fileId(makeFile("kept/a.jpg"));
+    addPhoto(data, kept, "album");
+    addPerson(data, "Person 9223372036854775807", kept);
+    addPerson(data, "Person 1", kept);
     storeScanData(data);
     makeImageFolder("album", {1, 2});
     auto& scan = startScanEngine();

@@ -1,4 +1,4 @@
-#include "FaceFixtures.h"
+#include "services/FaceFixtures.h"
 
 #include "platform/face/FaceModelError.h"
 #include "services/analysis/FaceDetectionService.h"
@@ -20,7 +20,7 @@ namespace {
 int analysedFaces(const std::vector<FaceObservation>& faces, const QImage& image)
 {
     return int(std::count_if(faces.begin(), faces.end(),
-                             [&](const FaceObservation& f) { return f.boundingBox.width() * image.width() >= 40; }));
+                             [&](const FaceObservation& f) { return f.detectorBox.width() * image.width() >= 40; }));
 }
 
 QCoro::Task<bool> throwsModelError(QCoro::Task<std::vector<FaceObservation>> task)
@@ -49,6 +49,23 @@ TEST(FaceDetection, FindsEveryFaceOfTheDemoPhotosThatTheAnalysisKeepsAndNothingE
             EXPECT_GT(face.boundingBox.width(), 0.0) << "sample" << n;
             EXPECT_TRUE(QRectF(0, 0, 1, 1).contains(face.boundingBox)) << "sample" << n;
         }
+    }
+}
+
+TEST(FaceDetection, FindsTheFaceThatFillsAPicture)
+{
+    const FaceDetectionService service;
+    const QList<QImage> closeUps = demoCloseUps();
+    ASSERT_FALSE(closeUps.isEmpty());
+    for (qsizetype i = 0; i < closeUps.size(); ++i) {
+        const auto faces = service.detectFacesNow(closeUps[i]);
+        ASSERT_EQ(faces.size(), 1u) << "close-up " << i;
+        // Each face was cut out around its centre and is about two thirds of the picture wide.
+        const QPointF centre = faces[0].boundingBox.center();
+        EXPECT_NEAR(centre.x(), 0.5, 0.08) << "close-up " << i;
+        EXPECT_NEAR(centre.y(), 0.5, 0.08) << "close-up " << i;
+        EXPECT_GT(faces[0].boundingBox.width(), 0.4) << "close-up " << i;
+        EXPECT_GT(faces[0].detectorBox.width(), 0.4) << "close-up " << i;
     }
 }
 

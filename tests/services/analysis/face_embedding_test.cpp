@@ -1,4 +1,4 @@
-#include "FaceFixtures.h"
+#include "services/FaceFixtures.h"
 
 #include "platform/face/FaceModelError.h"
 #include "services/analysis/FaceDetectionService.h"

@@ -1,4 +1,4 @@
-#include "FaceFixtures.h"
+#include "services/FaceFixtures.h"
 
 #include "services/analysis/FaceDetectionService.h"
 #include "services/analysis/FaceEmbeddingService.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -30,27 +31,38 @@ QImage canvas(int width, int height)
     return image;
 }
 
+// A face whose detector box is the reported box.
+FaceObservation observed(const QRectF& box)
+{
+    return {box, box};
+}
+
 } // namespace
 
-TEST(EmbedFaces, FacesNarrowerThanFortyPixelsAreSkipped)
+TEST(EmbedFaces, FacesWhoseDetectorBoxIsNarrowerThanFortyPixelsAreSkipped)
 {
     const QImage image = canvas(1024, 768);
-    const std::vector<FaceObservation> faces = {{QRectF(0.1, 0.1, 0.039, 0.05)},     // 39.9 pixels
-                                                {QRectF(0.5, 0.5, 0.0390625, 0.05)}}; // exactly 40
+    // The rule reads the detector's box; the reported box is only what is cropped.
+    const std::vector<FaceObservation> faces = {
+        {QRectF(0.1, 0.1, 0.039, 0.05), QRectF(0.1, 0.1, 0.039, 0.05)},          // 39.9 pixels
+        {QRectF(0.5, 0.5, 0.0390625, 0.05), QRectF(0.5, 0.5, 0.0390625, 0.05)},  // exactly 40
+        {QRectF(0.3, 0.3, 0.03, 0.04), QRectF(0.29, 0.29, 0.05, 0.06)},          // 51 detected, 31 reported
+        {QRectF(0.7, 0.3, 0.05, 0.06), QRectF(0.7, 0.3, 0.039, 0.05)}};          // 51 reported, 39.9 detected
     RecordingEmbedder embedder;
     const auto kept = embedFaces(image, faces, std::ref(embedder));
-    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].boundingBox, faces[1].boundingBox);
-    ASSERT_EQ(embedder.crops.size(), 1u);
+    EXPECT_EQ(kept[1].boundingBox, faces[2].boundingBox);
+    ASSERT_EQ(embedder.crops.size(), 2u);
     EXPECT_EQ(embedder.crops[0].width(), 56); // 40 pixels and 8 on each side
 }
 
 TEST(EmbedFaces, BorderFacesAreCroppedAndOutsideOnesSkipped)
 {
     const QImage image = canvas(400, 400);
-    const std::vector<FaceObservation> faces = {{QRectF(-0.05, 0.4, 0.2, 0.2)},  // half past the left edge
-                                                {QRectF(1.3, 0.4, 0.2, 0.2)},    // wholly outside
-                                                {QRectF(0.4, 0.4, 0.2, 0.2)}};
+    const std::vector<FaceObservation> faces = {observed(QRectF(-0.05, 0.4, 0.2, 0.2)),  // half past the left edge
+                                                observed(QRectF(1.3, 0.4, 0.2, 0.2)),    // wholly outside
+                                                observed(QRectF(0.4, 0.4, 0.2, 0.2))};
     RecordingEmbedder embedder;
     const auto kept = embedFaces(image, faces, std::ref(embedder));
     ASSERT_EQ(kept.size(), 2u);
@@ -63,8 +75,8 @@ TEST(EmbedFaces, BorderFacesAreCroppedAndOutsideOnesSkipped)
 TEST(EmbedFaces, FailedAndNonFiniteEmbeddingsAreLeftOut)
 {
     const QImage image = canvas(400, 400);
-    const std::vector<FaceObservation> faces = {{QRectF(0.1, 0.1, 0.2, 0.2)}, {QRectF(0.4, 0.4, 0.2, 0.2)},
-                                                {QRectF(0.6, 0.1, 0.2, 0.2)}, {QRectF(0.1, 0.6, 0.2, 0.2)}};
+    const std::vector<FaceObservation> faces = {observed(QRectF(0.1, 0.1, 0.2, 0.2)), observed(QRectF(0.4, 0.4, 0.2, 0.2)),
+                                                observed(QRectF(0.6, 0.1, 0.2, 0.2)), observed(QRectF(0.1, 0.6, 0.2, 0.2))};
     int call = 0;
     const auto kept = embedFaces(image, faces, [&](const QImage&) -> std::vector<float> {
         switch (call++) {
@@ -77,6 +89,25 @@ TEST(EmbedFaces, FailedAndNonFiniteEmbeddingsAreLeftOut)
     EXPECT_EQ(call, 4);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].boundingBox, faces[3].boundingBox);
+}
+
+TEST(EmbedFaces, NothingIsEmbeddedAfterAStop)
+{
+    const QImage image = canvas(400, 400);
+    const std::vector<FaceObservation> faces = {observed(QRectF(0.1, 0.1, 0.2, 0.2)), observed(QRectF(0.4, 0.4, 0.2, 0.2)),
+                                                observed(QRectF(0.6, 0.1, 0.2, 0.2))};
+    CancellationToken stop;
+    int calls = 0;
+    const auto kept = embedFaces(
+        image, faces,
+        [&](const QImage&) {
+            if (++calls == 2)
+                stop.cancel();
+            return std::vector<float>{1.0f};
+        },
+        stop);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(kept.size(), 2u); // the one in progress finishes; no further one starts
 }
 
 TEST(AnalyzeImage, FingerprintsComeFromTheSmallCopyAndFacesFromTheFullImage)
@@ -97,6 +128,28 @@ TEST(AnalyzeImage, FingerprintsComeFromTheSmallCopyAndFacesFromTheFullImage)
     }
 }
 
+// The distant faces of a group photo come out of the detector at 45 to 65 pixels, while
+// the square reported for them is about a third smaller.
+TEST(AnalyzeImage, EveryFaceTheDetectorFindsAtFortyPixelsOrMoreInAScaledDownGroupPhotoIsStored)
+{
+    const FaceEmbeddingService embedding;
+    const FaceDetectionService detection;
+    const struct {
+        int sample;
+        int longerSide;
+        size_t faces;
+    } cases[] = {{4, 512, 4}, {6, 672, 4}};
+    for (const auto& c : cases) {
+        const QImage photo = *downscaled(QImage(demoPhotoPath(c.sample)), c.longerSide);
+        const auto detected = detection.detectFacesNow(photo);
+        const auto wideEnough = size_t(std::count_if(detected.begin(), detected.end(), [&](const FaceObservation& f) {
+            return f.detectorBox.width() * photo.width() >= 40;
+        }));
+        EXPECT_EQ(wideEnough, c.faces) << "sample" << c.sample;
+        EXPECT_EQ(analyzeImage(photo, embedding, detection).faces.size(), wideEnough) << "sample" << c.sample;
+    }
+}
+
 TEST(AnalyzeImage, FailedDetectionKeepsTheFingerprints)
 {
     QTemporaryDir empty;
@@ -107,6 +160,17 @@ TEST(AnalyzeImage, FailedDetectionKeepsTheFingerprints)
     EXPECT_TRUE(analysis.faces.empty());
     EXPECT_TRUE(analysis.duplicateHash.has_value());
     EXPECT_TRUE(analysis.perceptualHash.has_value());
+}
+
+TEST(AnalyzeImage, AStoppedAnalysisDetectsNothingAndSaysSo)
+{
+    const FaceEmbeddingService embedding;
+    const FaceDetectionService detection;
+    CancellationToken stop;
+    stop.cancel();
+    const ImageAnalysis analysis = analyzeImage(demoPhoto(4), embedding, detection, stop);
+    EXPECT_FALSE(analysis.detectionSucceeded);
+    EXPECT_TRUE(analysis.faces.empty());
 }
 
 TEST(AnalyzeImage, NoFacesStillSucceeds)

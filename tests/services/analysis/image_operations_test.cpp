@@ -1,4 +1,4 @@
-#include "FaceFixtures.h"
+#include "services/FaceFixtures.h"
 
 #include "services/analysis/ImageAnalysis.h"
 

@@ -51,8 +51,8 @@ TEST(PhotoScoring, ScoresTheBestComparableFace)
         {"stored boxes, best of two", {face(leftFace), face(rightFace)}, {}, {{red, {0.6f, 0.8f}}, {blue, {0.8f, 0.6f}}},
          false, 0.8, 0},
         {"one face without a box: every detected face counts", {face(leftFace), face(std::nullopt)},
-         {{rightFace}}, {{red, {1.0f, 0.0f}}, {blue, {0.6f, 0.8f}}}, false, 0.6, 1},
-        {"no stored box at all", {face(std::nullopt)}, {{leftFace}}, {{red, {0.6f, 0.8f}}}, false, 0.6, 1},
+         {{rightFace, rightFace}}, {{red, {1.0f, 0.0f}}, {blue, {0.6f, 0.8f}}}, false, 0.6, 1},
+        {"no stored box at all", {face(std::nullopt)}, {{leftFace, leftFace}}, {{red, {0.6f, 0.8f}}}, false, 0.6, 1},
         {"detection error", {face(std::nullopt)}, {}, {{red, {1.0f, 0.0f}}}, true, std::nullopt, 1},
         {"nothing detected", {face(std::nullopt)}, {}, {{red, {1.0f, 0.0f}}}, false, std::nullopt, 1},
         {"box at the edge is clipped", {face(QRectF(-0.1, 0.3, 0.3, 0.3))}, {}, {{red, {0.6f, 0.8f}}}, false, 0.6, 0},
@@ -99,10 +99,10 @@ TEST(PhotoScoring, TheLargestFaceWinsAndTheFirstOfEquals)
     };
     const std::vector<Case> cases = {
         {{}, std::nullopt},
-        {{{small}}, 0},
-        {{{small}, {large}, {small}}, 1},
-        {{{large}, {large}}, 0},
-        {{{QRectF(0, 0, 0.09, 0.1)}, {QRectF(0.2, 0, 0.1, 0.09)}}, 0},
+        {{{small, small}}, 0},
+        {{{small, small}, {large, large}, {small, small}}, 1},
+        {{{large, large}, {large, large}}, 0},
+        {{{QRectF(0, 0, 0.09, 0.1), {}}, {QRectF(0.2, 0, 0.1, 0.09), {}}}, 0},
     };
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(largestFace(cases[i].faces), cases[i].chosen) << "case " << i;

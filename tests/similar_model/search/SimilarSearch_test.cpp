@@ -27,7 +27,7 @@ class SimilarSearch : public SimilarFixture {};
 
 class NoFacesAnalyzer final : public ScanAnalyzer {
 public:
-    ImageAnalysis analyze(const QImage&) const override { return {}; }
+    ImageAnalysis analyze(const QImage&, const CancellationToken&) const override { return {}; }
 };
 
 } // namespace
@@ -100,7 +100,7 @@ TEST_F(SimilarSearch, EveryFailureEndsTheSearchWithItsText)
         {"oversized", fileWith("huge.bmp", huge), {}, openFailed},
         {"no face", queryPath, [&] { analyzer->faces.clear(); }, noFace},
         {"detection error", queryPath, [&] { analyzer->detectionFails = true; }, noFace},
-        {"face outside the image", queryPath, [&] { analyzer->faces = {{QRectF(2, 2, 0.5, 0.5)}}; }, noAnalysis},
+        {"face outside the image", queryPath, [&] { analyzer->faces = {{QRectF(2, 2, 0.5, 0.5), QRectF(2, 2, 0.5, 0.5)}}; }, noAnalysis},
         {"embedding error", queryPath, [&] { analyzer->byColour.erase(queryColour); }, noAnalysis},
         {"embedding not finite", queryPath, [&] { analyzer->byColour[queryColour] = {NAN, 1.0f}; }, noAnalysis},
         {"nobody similar", queryPath, [&] { analyzer->byColour[queryColour] = {0.0f, 1.0f}; },
@@ -108,7 +108,7 @@ TEST_F(SimilarSearch, EveryFailureEndsTheSearchWithItsText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        analyzer->faces = {{storedBox}};
+        analyzer->faces = {{storedBox, storedBox}};
         analyzer->detectionFails = false;
         analyzer->byColour[queryColour] = {1.0f, 0.0f};
         if (c.arrange)

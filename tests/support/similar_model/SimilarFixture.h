@@ -71,7 +71,7 @@ public:
 
     // Set before the search starts.
     std::map<QRgb, std::vector<float>> byColour;
-    std::vector<FaceObservation> faces{{QRectF(0.25, 0.25, 0.5, 0.5)}};
+    std::vector<FaceObservation> faces{{QRectF(0.25, 0.25, 0.5, 0.5), QRectF(0.25, 0.25, 0.5, 0.5)}};
     bool detectionFails = false;
     bool gated = false;
     int passBeforeGate = 0; // embeddings that pass before the gate holds the rest
