@@ -174,7 +174,17 @@ public:
     // Start-up: loads the scan data and the sources, restores folder access and prunes
     // missing photos, synchronously, before the first screen is drawn. Never fails.
     explicit FullLibraryScanViewModel(Collaborators collaborators = {}, QObject* parent = nullptr);
+    // With StartUp::later the constructor makes the engine's services only, and startUp()
+    // does the rest: the window shows and answers while the data is read and checked.
+    enum class StartUp { now, later };
+    FullLibraryScanViewModel(Collaborators collaborators, StartUp startUp, QObject* parent = nullptr);
     ~FullLibraryScanViewModel() override;
+
+    // Reads the scan data and runs the start-up checks (people, missing files, photos of
+    // removed sources) on a worker, then applies the outcome in one step: the engine is then
+    // what StartUp::now makes. Nothing may use the engine before it has finished.
+    QCoro::Task<> startUp();
+    bool hasStarted() const { return m_started; }
 
     const QString& statusText() const { return m_statusText; }
     bool isScanning() const { return m_isScanning; }
@@ -423,7 +433,7 @@ private:
     void setSourcesNeedingReconnect(UuidSet ids);
     Date now() const;
 
-    // ---- start-up, visibility and prunes (FullLibraryScanViewModel.cpp) ------------------
+    // ---- start-up, visibility and prunes (FullLibraryScanViewModel.cpp, StartUp.cpp) -----
 
     // Makes these labels the visible ones in the settings too; an unfinished scan is then
     // accounted for.
@@ -441,6 +451,27 @@ private:
         QString path;
         QString sourceLabel;
     };
+    // What start-up works out from the stored data before the engine takes it.
+    struct StartUpInput {
+        LabelSet enabledLabels;
+        LabelSet knownLabels; // of every source there is
+        QString volumesRoot;
+    };
+    struct StartUpChecks {
+        LibraryScanData data;
+        SourceTallies tallies;
+        PeopleCounting::Counts people;
+        QList<MissingFile> missing;
+        QSet<QString> orphaned; // photos of sources that are gone
+    };
+    // Steps 3 to 6 of start-up: the sources, the last scan date and the labels.
+    StartUpInput readStartUpSettings();
+    // Step 2 and the work of steps 7, 9 and 10. Reads only the store and its arguments, so it
+    // runs on any thread.
+    static StartUpChecks loadAndCheck(PersistenceStore& store, const StartUpInput& input);
+    // Takes the data and runs steps 7 to 10 with what was worked out.
+    void applyStartUp(StartUpChecks checks);
+
     // File photos whose file is gone, outside volumes that are not mounted. Reads only its
     // arguments, so it runs on any thread.
     static QList<MissingFile> missingLocalFiles(const QHash<QString, ScannedAssetInfo>& assetInfo,
@@ -540,7 +571,8 @@ private:
     // delay the first screen for nothing.
     std::shared_ptr<FaceDetectionService> m_faceService;
     std::shared_ptr<FaceEmbeddingService> m_embeddingService;
-    std::unique_ptr<PersistenceStore> m_persistenceStore;
+    // Shared with a start-up still reading on a worker when the engine goes.
+    std::shared_ptr<PersistenceStore> m_persistenceStore;
     std::unique_ptr<ScanSourceStore> m_sourceStore;
     LibraryScanData m_scanData;
     QHash<QUuid, QString> m_activeFolderAccess;
@@ -573,6 +605,8 @@ private:
     // step, so quitting mid-scan waits for no analysis, and a result they give up is never
     // applied.
     CancellationToken m_workStop;
+    bool m_started = false;
+    bool m_startingUp = false;
 
     // ---- collaborators -------------------------------------------------------------------
 

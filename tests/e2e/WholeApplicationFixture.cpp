@@ -145,6 +145,8 @@ void WholeApplicationFixture::launch()
             ++m_scansStarted;
     });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_app->window()));
+    // The window reads the scan data on a worker before it shows the sidebar and a screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content().isReady(); }, scanLimitMilliseconds));
 }
 
 void WholeApplicationFixture::quit()
