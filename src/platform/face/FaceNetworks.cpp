@@ -239,6 +239,17 @@ cv::Mat FaceEmbeddingNetwork::input(const cv::Mat& chip)
     return blob(resized(chip, {kInputSize, kInputSize}));
 }
 
+cv::Mat FaceEmbeddingNetwork::input(const std::vector<cv::Mat>& chips)
+{
+    std::vector<cv::Mat> faces;
+    for (const cv::Mat& chip : chips) {
+        if (chip.empty())
+            return {};
+        faces.push_back(resized(chip, {kInputSize, kInputSize}));
+    }
+    return cv::dnn::blobFromImages(faces, 1.0, cv::Size(), cv::Scalar(), false, false, CV_32F);
+}
+
 std::vector<float> FaceEmbeddingNetwork::run(const cv::Mat& input)
 {
     if (input.empty())
@@ -255,13 +266,31 @@ std::vector<float> FaceEmbeddingNetwork::run(const cv::Mat& input)
 AlignedFaceEmbedder::AlignedFaceEmbedder(const QString& directory, const QString& embeddingFile)
     : m_network(directory, embeddingFile), m_landmarks(directory) {}
 
+cv::Mat AlignedFaceEmbedder::chip(const cv::Mat& faceRgb)
+{
+    if (faceRgb.empty())
+        return {};
+    const auto points = m_landmarks.locate(faceRgb, QRectF(0, 0, faceRgb.cols, faceRgb.rows));
+    return FaceFrame::fromLandmarks(points).chip(faceRgb, FaceEmbeddingNetwork::kInputSize);
+}
+
 std::vector<float> AlignedFaceEmbedder::embed(const cv::Mat& faceRgb)
 {
-    cv::Mat chip;
-    if (!faceRgb.empty()) {
-        const auto points = m_landmarks.locate(faceRgb, QRectF(0, 0, faceRgb.cols, faceRgb.rows));
-        chip = FaceFrame::fromLandmarks(points).chip(faceRgb, FaceEmbeddingNetwork::kInputSize);
-    }
     // An empty crop, or features too degenerate to cut a chip from, is refused by the network.
-    return m_network.run(FaceEmbeddingNetwork::input(chip));
+    return m_network.run(FaceEmbeddingNetwork::input(chip(faceRgb)));
+}
+
+std::vector<float> AlignedFaceEmbedder::embedWithMirror(const cv::Mat& faceRgb)
+{
+    const cv::Mat face = chip(faceRgb);
+    if (face.empty())
+        return m_network.run({}); // refused as embed() refuses it
+    cv::Mat mirrored;
+    cv::flip(face, mirrored, 1);
+    const std::vector<float> both = m_network.run(FaceEmbeddingNetwork::input(std::vector<cv::Mat>{face, mirrored}));
+    const size_t half = both.size() / 2;
+    std::vector<float> mean(half);
+    for (size_t i = 0; i < half; ++i)
+        mean[i] = (both[i] + both[half + i]) / 2;
+    return mean;
 }

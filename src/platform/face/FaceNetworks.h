@@ -100,7 +100,10 @@ public:
     // The network's input for a face chip: the whole chip stretched to the input size.
     // Needs no network, so callers may prepare it before they take a lock.
     static cv::Mat input(const cv::Mat& chip);
-    // The first output of the network, read in linear order.
+    // The same for several chips read as one batch; empty when one of them is.
+    static cv::Mat input(const std::vector<cv::Mat>& chips);
+    // The first output of the network, read in linear order (one embedding after another
+    // for a batch).
     std::vector<float> run(const cv::Mat& input);
 
 private:
@@ -116,8 +119,13 @@ public:
 
     // Throws FaceModelError when a network fails or the crop is empty.
     std::vector<float> embed(const cv::Mat& faceRgb);
+    // The mean of the embeddings of the face and of its mirror image, read as one batch of
+    // two: steadier than one reading, for about twice its cost. Throws as embed() does.
+    std::vector<float> embedWithMirror(const cv::Mat& faceRgb);
 
 private:
+    cv::Mat chip(const cv::Mat& faceRgb);
+
     // Loaded first: a missing embedding network is the error to report.
     FaceEmbeddingNetwork m_network;
     FaceLandmarksNetwork m_landmarks;

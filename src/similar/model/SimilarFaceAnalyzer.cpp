@@ -30,5 +30,8 @@ std::vector<float> ModelSimilarFaceAnalyzer::embedding(const QImage& face) const
     // Converted before the networks are borrowed, so lanes hold them only while they read.
     const cv::Mat rgb = rgbPixels(face);
     const auto embedder = m_embeddings->acquire();
-    return embedder->embed(rgb);
+    // A search reads a handful of faces, so it can afford to read each twice, as it is and
+    // mirrored: true matches then score steadier around the screen's threshold. The scan
+    // reads faces once; their averaged people stay close to these (see the class comment).
+    return embedder->embedWithMirror(rgb);
 }

@@ -22,9 +22,13 @@ public:
     virtual std::vector<float> embedding(const QImage& face) const = 0;
 };
 
-// The face networks installed beside the program, reading faces exactly as the scan does.
-// Embeddings borrow networks from a pool, so the search's scoring lanes run their predictions
-// side by side instead of queueing behind one network.
+// The face networks installed beside the program, reading faces as the scan does and, since a
+// search reads only a handful, each face together with its mirror image, their embeddings
+// averaged. Both readings have the same calibration, so a search's face still matches the
+// people the scan formed (cosine about 0.98 between the two readings of one face), while its
+// scores against candidate photos, read the same way on both sides, move less with pose and
+// light. Embeddings borrow networks from a pool, so the search's scoring lanes run their
+// predictions side by side instead of queueing behind one network.
 class ModelSimilarFaceAnalyzer final : public SimilarFaceAnalyzer {
 public:
     // Loads the detection network and `embeddingNetworks` sets of the networks a face is read

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <opencv2/core.hpp>
+
 namespace {
 
 // The constant the calibration appends to every descriptor.
@@ -118,6 +120,30 @@ TEST(FaceEmbedding, AFaceTurnedInThePhotoKeepsItsEmbedding)
             EXPECT_GE(similarity, 0.9f) << "face " << i << " turned " << degrees;
         }
     }
+}
+
+// Read with its mirror image, a face gives the same embedding whichever way it looks; read
+// once, its mirror image is a noticeably different reading.
+TEST(FaceEmbedding, ReadWithItsMirrorImageAFaceDoesNotDependOnWhichWayItLooks)
+{
+    AlignedFaceEmbedder embedder;
+    const QImage photo = demoPhoto(1);
+    const auto faces = FaceDetectionService().detectFacesNow(photo);
+    ASSERT_FALSE(faces.empty());
+    double onceTotal = 0, bothTotal = 0;
+    for (const auto& face : faces) {
+        const cv::Mat crop = rgbPixels(*cropFace(photo, face.boundingBox, 0.2));
+        cv::Mat mirrored;
+        cv::flip(crop, mirrored, 1);
+        const float once = cosineSimilarity(embedder.embed(crop), embedder.embed(mirrored));
+        const float both = cosineSimilarity(embedder.embedWithMirror(crop), embedder.embedWithMirror(mirrored));
+        // Not quite 1: the landmarks found in the mirrored crop are not exactly mirrored.
+        EXPECT_GT(both, 0.985f);
+        EXPECT_LT(once, both);
+        onceTotal += once;
+        bothTotal += both;
+    }
+    EXPECT_GT((bothTotal - onceTotal) / double(faces.size()), 0.02);
 }
 
 TEST(FaceEmbedding, ConcurrentAndAsynchronousCallsGiveTheSameResultsAsSequentialOnes)
