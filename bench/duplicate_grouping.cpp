@@ -1,10 +1,13 @@
 // Similar-photo grouping of 100,000 fingerprints: random values plus planted clusters of
 // near-duplicates. Goal: under 1 s. The all-pairs reference runs once in the same program
-// so the speed-up is measured, not assumed.
+// so the speed-up is measured, not assumed. The engine groups with the people on each photo
+// as well; that grouping is measured on the same fingerprints with faces on most photos, so
+// that most planted clusters mix people and have to be split.
 #include "engine/SimilarPhotoGrouping.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -57,6 +60,40 @@ void BM_SimilarPhotoGroups(benchmark::State& state)
     state.counters["groups"] = double(groups);
 }
 BENCHMARK(BM_SimilarPhotoGroups)->Unit(benchmark::kMillisecond);
+
+// Six photos in ten show one person, one in ten two, out of 5,000 people; the rest no one.
+const std::vector<PeopleOnPhoto>& people()
+{
+    static const std::vector<PeopleOnPhoto> onPhotos = [] {
+        std::mt19937_64 rng(7);
+        std::vector<PeopleOnPhoto> all(photoCount);
+        for (PeopleOnPhoto& onPhoto : all) {
+            const int kind = int(rng() % 10);
+            if (kind < 7)
+                onPhoto.push_back(int(rng() % 5000));
+            if (kind == 6)
+                onPhoto.push_back(int(rng() % 5000));
+            std::sort(onPhoto.begin(), onPhoto.end());
+            onPhoto.erase(std::unique(onPhoto.begin(), onPhoto.end()), onPhoto.end());
+        }
+        return all;
+    }();
+    return onPhotos;
+}
+
+void BM_SimilarPhotoGroupsWithPeople(benchmark::State& state)
+{
+    const auto& hashes = fingerprints();
+    const auto& onPhotos = people();
+    std::size_t groups = 0;
+    for (auto _ : state) {
+        auto result = groupSimilarPhotos(hashes, onPhotos, maxDistance);
+        groups = result.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["groups"] = double(groups);
+}
+BENCHMARK(BM_SimilarPhotoGroupsWithPeople)->Unit(benchmark::kMillisecond);
 
 // One run of each, timed side by side; fails loudly if the two disagree.
 void BM_SpeedUpOverAllPairs(benchmark::State& state)

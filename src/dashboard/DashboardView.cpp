@@ -22,7 +22,7 @@ DashboardView::DashboardView(const ScreenEnvironment& environment, QWidget* pare
     , m_sources(new ScanSourcesCard(this))
     , m_recent(new RecentScanCard(this))
     , m_quickActions(new QuickActionsCard(this))
-    , m_refresh(this, [this] { refresh(); })
+    , m_refresh(this, &environment.engine, [this] { refresh(); })
 {
     setObjectName(QStringLiteral("screen-dashboard"));
     setAutoFillBackground(true);

@@ -64,7 +64,7 @@ ManageSourcesView::ManageSourcesView(FullLibraryScanViewModel& engine, QWidget* 
     , m_list(new QScrollArea(this))
     , m_rows(new QVBoxLayout)
     , m_add(new GradientPill(QStringLiteral("Add Folder..."), this))
-    , m_refresh(this, [this] { refresh(); })
+    , m_refresh(this, &engine, [this] { refresh(); })
 {
     setWindowTitle(QStringLiteral("Scan Sources"));
     setMinimumSize(420, 380);

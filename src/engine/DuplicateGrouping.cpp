@@ -26,6 +26,7 @@ using DuplicateGroup = FullLibraryScanViewModel::DuplicateGroup;
 struct Candidate {
     QString identifier;
     quint64 fingerprint = 0;
+    PeopleOnPhoto people; // who the photo's faces belong to
 };
 
 // The warm-up runs at low priority so it never competes with the GUI or a scan.
@@ -93,14 +94,17 @@ public:
         return it == m_data.assetInfo.cend() ? 0 : it->pixelCount.value_or(0);
     }
 
-    // Visible photos with a fingerprint that has enough bits set, in identifier order.
+    // Visible photos with a fingerprint that has enough bits set, in identifier order, with
+    // the people on them: portraits of different people are never similar photos.
     std::vector<Candidate> similarPhotoCandidates() const
     {
+        const QHash<QString, PeopleOnPhoto> peopleOf = peopleByPhoto();
         std::vector<std::pair<std::u32string, Candidate>> keyed;
         for (auto it = m_data.assetInfo.cbegin(); it != m_data.assetInfo.cend(); ++it) {
             if (!isVisible(*it) || !it->perceptualHash || std::popcount(*it->perceptualHash) < minimumFingerprintBits)
                 continue;
-            keyed.push_back({identifierOrderKey(it.key()), Candidate{it.key(), *it->perceptualHash}});
+            Candidate candidate{it.key(), *it->perceptualHash, peopleOf.value(it.key())};
+            keyed.push_back({identifierOrderKey(it.key()), std::move(candidate)});
         }
         std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
             return a.first != b.first ? a.first < b.first : a.second.identifier < b.second.identifier;
@@ -184,6 +188,27 @@ public:
     }
 
 private:
+    // Each photo's people as small ascending ids. A face that belongs to no one says nothing
+    // about who is on the photo, so it is left out.
+    QHash<QString, PeopleOnPhoto> peopleByPhoto() const
+    {
+        QHash<QUuid, int> idOf;
+        QHash<QString, PeopleOnPhoto> people;
+        for (const FaceRecord& face : m_data.faces) {
+            if (face.personID.isNull())
+                continue;
+            auto id = idOf.constFind(face.personID);
+            if (id == idOf.cend())
+                id = idOf.insert(face.personID, int(idOf.size()));
+            people[face.assetLocalIdentifier].push_back(*id);
+        }
+        for (PeopleOnPhoto& onPhoto : people) {
+            std::sort(onPhoto.begin(), onPhoto.end());
+            onPhoto.erase(std::unique(onPhoto.begin(), onPhoto.end()), onPhoto.end());
+        }
+        return people;
+    }
+
     QStringList preferredOrder(const QStringList& identifiers) const
     {
         struct Keyed {
@@ -212,13 +237,51 @@ private:
     const QSet<QString>& m_enabledLabels;
 };
 
-std::vector<quint64> fingerprintsOf(const std::vector<Candidate>& candidates)
-{
+// What the grouping works on, copied out of the candidates so that it can run on another thread.
+struct GroupingInput {
     std::vector<quint64> hashes;
-    hashes.reserve(candidates.size());
-    for (const Candidate& c : candidates)
-        hashes.push_back(c.fingerprint);
-    return hashes;
+    std::vector<PeopleOnPhoto> people;
+
+    explicit GroupingInput(const std::vector<Candidate>& candidates)
+    {
+        hashes.reserve(candidates.size());
+        people.reserve(candidates.size());
+        for (const Candidate& c : candidates) {
+            hashes.push_back(c.fingerprint);
+            people.push_back(c.people);
+        }
+    }
+
+    std::vector<std::vector<int>> groups() const { return groupSimilarPhotos(hashes, people, similarPhotoDistance); }
+};
+
+struct SimilarPhotos {
+    QList<DuplicateGroup> groups;
+    FullLibraryScanViewModel::DuplicateSummary summary;
+};
+
+// The similar-photo groups of the data and what removing all but the first of each would
+// free. Reads only its arguments, so a worker runs it on copies.
+SimilarPhotos groupSimilarPhotos(const LibraryScanData& data, const QSet<QString>& enabledLabels)
+{
+    const DuplicateGrouper grouper(data, enabledLabels);
+    const std::vector<Candidate> candidates = grouper.similarPhotoCandidates();
+    SimilarPhotos result;
+    if (candidates.size() >= 2)
+        result.groups = grouper.makeDuplicateGroups(GroupingInput(candidates).groups(), candidates);
+    result.summary.groupCount = result.groups.size();
+    for (const DuplicateGroup& group : std::as_const(result.groups)) {
+        for (qsizetype i = 1; i < group.identifiers.size(); ++i) {
+            const auto info = data.assetInfo.constFind(group.identifiers[i]);
+            // Sizes come from a file the user can edit: a sum past the range stops at its
+            // end instead of wrapping.
+            const qint64 size = info != data.assetInfo.cend() ? info->fileSizeBytes.value_or(0) : 0;
+            qint64& total = result.summary.recoverableBytes;
+            if (__builtin_add_overflow(total, size, &total))
+                total = size > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        }
+    }
+    return result;
 }
 
 } // namespace
@@ -230,16 +293,9 @@ QList<FullLibraryScanViewModel::DuplicateGroup> FullLibraryScanViewModel::duplic
     if (cached != m_duplicateGroupsCache.cend() && cached->revision == m_scanRevision)
         return cached->groups;
 
-    const DuplicateGrouper grouper(m_scanData, m_enabledSourceLabels);
-    QList<DuplicateGroup> groups;
-    if (criteria == DuplicateMatchingCriteria::similarPhotos) {
-        const std::vector<Candidate> candidates = grouper.similarPhotoCandidates();
-        if (candidates.size() >= 2)
-            groups = grouper.makeDuplicateGroups(groupSimilarHashes(fingerprintsOf(candidates), similarPhotoDistance),
-                                                 candidates);
-    } else {
-        groups = grouper.matchingGroups(criteria);
-    }
+    QList<DuplicateGroup> groups = criteria == DuplicateMatchingCriteria::similarPhotos
+        ? groupSimilarPhotos(m_scanData, m_enabledSourceLabels).groups
+        : DuplicateGrouper(m_scanData, m_enabledSourceLabels).matchingGroups(criteria);
     m_duplicateGroupsCache.insert(key, DuplicateCacheEntry{m_scanRevision, groups});
     return groups;
 }
@@ -265,43 +321,28 @@ QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
     // from here on schedules another.
     m_similarWarmUpScheduled = false;
     const qint64 revision = m_scanRevision;
-    std::vector<Candidate> candidates = DuplicateGrouper(m_scanData, m_enabledSourceLabels).similarPhotoCandidates();
-    std::vector<std::vector<int>> clusters;
-    if (candidates.size() >= 2) {
-        QPointer<FullLibraryScanViewModel> self(this);
-        // The future is held in a variable: GCC 12 destroys awaited temporaries too early.
-        QFuture<std::vector<std::vector<int>>> grouping =
-            QtConcurrent::run(&warmUpPool(), [hashes = fingerprintsOf(candidates)] {
-                return groupSimilarHashes(hashes, similarPhotoDistance);
-            });
-        clusters = co_await grouping;
-        if (!self)
-            co_return;
-    }
+    const qint64 resetRevision = m_resetRevision;
+    QPointer<FullLibraryScanViewModel> self(this);
+    // All of it on a worker, over copies of the data and the labels as they are now. The
+    // future is held in a variable: GCC 12 destroys awaited temporaries too early.
+    QFuture<SimilarPhotos> grouping = QtConcurrent::run(
+        &warmUpPool(), [data = m_scanData, labels = m_enabledSourceLabels] { return groupSimilarPhotos(data, labels); });
+    SimilarPhotos result = co_await grouping;
+    if (!self)
+        co_return;
     // Data that changed meanwhile makes the result stale: another warm-up groups the new
-    // data, unless a scan runs, which warms the cache when it ends.
+    // data, unless a scan runs, which warms the cache when it ends. After a reset of all
+    // data there is nothing to summarise until something warms the cache anew.
+    if (m_resetRevision != resetRevision)
+        co_return;
     if (m_scanRevision != revision) {
         if (!m_isScanning)
             scheduleSimilarPhotosWarmUp();
         co_return;
     }
 
-    const DuplicateGrouper grouper(m_scanData, m_enabledSourceLabels);
-    QList<DuplicateGroup> groups = grouper.makeDuplicateGroups(clusters, candidates);
-    DuplicateSummary summary;
-    summary.groupCount = groups.size();
-    for (const DuplicateGroup& group : std::as_const(groups)) {
-        for (qsizetype i = 1; i < group.identifiers.size(); ++i) {
-            const auto info = m_scanData.assetInfo.constFind(group.identifiers[i]);
-            // Sizes come from a file the user can edit: a sum past the range stops at its
-            // end instead of wrapping.
-            const qint64 size = info != m_scanData.assetInfo.cend() ? info->fileSizeBytes.value_or(0) : 0;
-            if (__builtin_add_overflow(summary.recoverableBytes, size, &summary.recoverableBytes))
-                summary.recoverableBytes = size > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-        }
-    }
     m_duplicateGroupsCache.insert(rawValue(DuplicateMatchingCriteria::similarPhotos),
-                                  DuplicateCacheEntry{revision, std::move(groups)});
-    m_duplicateSummary = summary;
+                                  DuplicateCacheEntry{revision, std::move(result.groups)});
+    m_duplicateSummary = result.summary;
     emit duplicateSummaryChanged();
 }

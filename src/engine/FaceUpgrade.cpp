@@ -23,6 +23,7 @@ void FullLibraryScanViewModel::finishFaceReanalysis()
     if (!reanalysis || !reanalysis->isComplete())
         return;
     m_scanData = reanalysis->finish(m_scanData);
+    m_sourceTallies = SourceTallies(m_scanData);
     scanDataDidChange();
     m_persistenceStore->setDescriptorVersion(kFaceDescriptorVersion);
 }

@@ -1,9 +1,12 @@
 #include "engine/FullLibraryScanViewModel.h"
 
 #include "engine/Clock.h"
+#include "engine/EngineWorkers.h"
 #include "engine/FileExistence.h"
 #include "engine/FolderAccess.h"
 #include "engine/FolderPaths.h"
+#include "engine/SaveRefusalNotice.h"
+#include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
 #include "platform/settings/StoredSettings.h"
@@ -13,7 +16,10 @@
 #include "services/storage/PersistenceStore.h"
 #include "services/storage/ScanSourceStore.h"
 
+#include <QCoroFuture>
 #include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -35,18 +41,6 @@ QString defaultVolumesRoot()
             return candidate;
     }
     return {};
-}
-
-// Equality for photo identifiers that are mostly paths: two different ones tend to share a
-// long folder prefix and differ near the end, so comparing from the end settles most
-// unequal pairs within a few characters.
-bool sameIdentifier(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    if (a.constData() == b.constData())
-        return true;
-    return std::equal(a.crbegin(), a.crend(), b.crbegin());
 }
 
 } // namespace
@@ -85,6 +79,7 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
 
     // 2. The scan data; loading is not a change.
     m_scanData = m_persistenceStore->loadOnQueue();
+    m_sourceTallies = SourceTallies(m_scanData);
     // 3. to 5.
     m_folderSources = m_sourceStore->load();
     m_lastScanDate = m_persistenceStore->lastScanDate();
@@ -94,6 +89,10 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
         m_enabledSourceLabels = LabelSet(stored->cbegin(), stored->cend());
     else
         m_enabledSourceLabels = defaultEnabledSourceLabels();
+    // A scan cut short saved what it had analysed at its checkpoints: show that as the scan
+    // would have at its end, and let the next scan carry on with the rest.
+    if (const auto unfinished = m_settings->stringListValue(SettingsKeys::unfinishedScanSourceLabels))
+        storeEnabledSourceLabels(LabelSet(unfinished->cbegin(), unfinished->cend()));
     // 7. to 10.
     refreshPeople();
     restoreFolderAccess();
@@ -103,6 +102,7 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
 
 FullLibraryScanViewModel::~FullLibraryScanViewModel()
 {
+    m_workStop.cancel();
     // The stores hold the settings by reference and finish pending writes when they go, so
     // they go first: the settings are declared after them and would be destroyed before.
     m_persistenceStore.reset();
@@ -111,19 +111,43 @@ FullLibraryScanViewModel::~FullLibraryScanViewModel()
 
 // ---- shared helpers ---------------------------------------------------------------------
 
-void FullLibraryScanViewModel::scanDataDidChange(qint64 changes)
+void FullLibraryScanViewModel::scanDataDidChange(qint64 changes, const PeopleChange& people)
 {
     if (changes <= 0)
         return;
     m_scanRevision += changes;
     emit scanDataChanged();
-    if (!m_suppressPeopleRefresh)
+    if (m_suppressPeopleRefresh)
+        m_peopleStale = true;
+    else if (people.everyone || m_peopleStale)
         refreshPeople();
+    else
+        refreshPeopleOf(people.recount);
 }
 
 void FullLibraryScanViewModel::saveScanData()
 {
     m_persistenceStore->save(m_scanData);
+    reportSaveRefusal();
+}
+
+void FullLibraryScanViewModel::reportSaveRefusal()
+{
+    if (m_saveRefusalReported)
+        return;
+    const std::optional<PersistenceStore::SaveRefusal> refusal = m_persistenceStore->saveRefusal();
+    if (!refusal)
+        return;
+    m_saveRefusalReported = true;
+    setStatusText(SaveRefusalNotice::statusText(*refusal));
+    if (!m_presenter) {
+        qCWarning(Log::persistence()) << "No presenter: the refused save is reported in the status text only";
+        return;
+    }
+    // On the next turn: the first save may come from start-up, before the window is shown.
+    QMetaObject::invokeMethod(
+        this, [presenter = m_presenter, alert = SaveRefusalNotice::alert(*refusal)] { presenter->present(alert); },
+        Qt::QueuedConnection);
 }
 
 void FullLibraryScanViewModel::saveFolderSources()
@@ -141,15 +165,6 @@ void FullLibraryScanViewModel::failScan(const QString& message)
 {
     setStatusText(message);
     emit scanFailed(message);
-}
-
-const SourceTallies& FullLibraryScanViewModel::sourceTallies() const
-{
-    if (m_sourceTalliesRevision != m_scanRevision) {
-        m_sourceTallies = SourceTallies(m_scanData);
-        m_sourceTalliesRevision = m_scanRevision;
-    }
-    return m_sourceTallies;
 }
 
 void FullLibraryScanViewModel::setFolderSources(FolderSourceList sources)
@@ -175,76 +190,50 @@ Date FullLibraryScanViewModel::now() const
 
 void FullLibraryScanViewModel::refreshPeople()
 {
-    const LabelSet& enabled = m_enabledSourceLabels;
-    const auto& info = m_scanData.assetInfo;
+    m_peopleApplied = ++m_peopleRequested;
+    m_peopleStale = false;
+    applyPeople(PeopleCounting::countAll(m_scanData, m_enabledSourceLabels));
+}
 
-    // Each visible face gives a (person slot, photo) pair; a photo is named by the address of
-    // its facts entry, which is stable for the length of this pass. Faces of one photo follow
-    // each other and photos of one source mostly do too, so the last answers are reused.
-    QHash<QUuid, qsizetype> slotOfPerson;
-    std::vector<QUuid> personOfSlot;
-    std::vector<std::pair<qsizetype, const ScannedAssetInfo*>> pairs;
-    pairs.reserve(size_t(m_scanData.faces.size()));
+void FullLibraryScanViewModel::refreshPeopleOf(const QSet<QUuid>& personIds)
+{
+    m_peopleApplied = ++m_peopleRequested;
+    PeopleCounting::Counts counts{{}, std::move(m_photoCounts)};
+    PeopleCounting::recount(counts.photoCounts, m_scanData, m_enabledSourceLabels, personIds);
+    counts.people = PeopleCounting::shownPeople(m_scanData.persons, counts.photoCounts);
+    applyPeople(std::move(counts));
+}
 
-    const QString* lastIdentifier = nullptr;
-    const ScannedAssetInfo* lastVisible = nullptr;
-    const QString* lastLabel = nullptr;
-    bool lastLabelEnabled = false;
-    for (const FaceRecord& face : m_scanData.faces) {
-        if (!lastIdentifier || !sameIdentifier(face.assetLocalIdentifier, *lastIdentifier)) {
-            lastIdentifier = &face.assetLocalIdentifier;
-            lastVisible = nullptr;
-            const auto it = info.constFind(face.assetLocalIdentifier);
-            if (it != info.cend()) {
-                if (!lastLabel || it->sourceLabel != *lastLabel) {
-                    lastLabel = &it->sourceLabel;
-                    lastLabelEnabled = enabled.contains(it->sourceLabel);
-                }
-                if (lastLabelEnabled)
-                    lastVisible = &*it;
-            }
-        }
-        if (!lastVisible)
-            continue;
-        auto slot = slotOfPerson.find(face.personID);
-        if (slot == slotOfPerson.end()) {
-            slot = slotOfPerson.insert(face.personID, qsizetype(personOfSlot.size()));
-            personOfSlot.push_back(face.personID);
-        }
-        pairs.emplace_back(*slot, lastVisible);
-    }
-
-    // Distinct photos per person: bucket the pairs by person, then sort each small bucket.
-    const size_t slotCount = personOfSlot.size();
-    std::vector<size_t> bucketStart(slotCount + 1, 0);
-    for (const auto& pair : pairs)
-        ++bucketStart[size_t(pair.first) + 1];
-    for (size_t slot = 0; slot < slotCount; ++slot)
-        bucketStart[slot + 1] += bucketStart[slot];
-    std::vector<const ScannedAssetInfo*> photosBySlot(pairs.size());
-    std::vector<size_t> fill(bucketStart.begin(), bucketStart.end() - 1);
-    for (const auto& pair : pairs)
-        photosBySlot[fill[size_t(pair.first)]++] = pair.second;
-
-    PhotoCounts counts;
-    counts.reserve(qsizetype(slotCount));
-    for (size_t slot = 0; slot < slotCount; ++slot) {
-        const auto begin = photosBySlot.begin() + qsizetype(bucketStart[slot]);
-        const auto end = photosBySlot.begin() + qsizetype(bucketStart[slot + 1]);
-        std::sort(begin, end);
-        counts.insert(personOfSlot[slot], int(std::unique(begin, end) - begin));
-    }
-
-    PersonList people;
-    for (const PersonRecord& person : m_scanData.persons) {
-        if (slotOfPerson.contains(person.id))
-            people.append(person);
-    }
-
-    m_people = std::move(people);
-    m_photoCounts = std::move(counts);
+void FullLibraryScanViewModel::applyPeople(PeopleCounting::Counts counts)
+{
+    m_people = std::move(counts.people);
+    m_photoCounts = std::move(counts.photoCounts);
     emit peopleChanged();
     emit photoCountsChanged();
+}
+
+QCoro::Task<> FullLibraryScanViewModel::refreshPeopleOffMain(bool current)
+{
+    QPointer<FullLibraryScanViewModel> self(this);
+    // A few tries while the data keeps changing under the count, then one here.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const qint64 request = ++m_peopleRequested;
+        const qint64 revision = m_scanRevision;
+        QFuture<PeopleCounting::Counts> counting =
+            QtConcurrent::run(&EngineWorkers::pool(), [data = m_scanData, labels = m_enabledSourceLabels] {
+                return PeopleCounting::countAll(data, labels);
+            });
+        PeopleCounting::Counts counts = co_await counting;
+        if (!self || m_peopleApplied > request)
+            co_return;
+        if (current && m_scanRevision != revision)
+            continue;
+        m_peopleApplied = request;
+        m_peopleStale = m_scanRevision != revision;
+        applyPeople(std::move(counts));
+        co_return;
+    }
+    refreshPeople();
 }
 
 bool FullLibraryScanViewModel::isVisible(const QString& identifier) const
@@ -272,13 +261,34 @@ FullLibraryScanViewModel::LabelSet FullLibraryScanViewModel::defaultEnabledSourc
 
 void FullLibraryScanViewModel::saveEnabledSourceLabels()
 {
-    m_enabledSourceLabels = defaultEnabledSourceLabels();
+    applyEnabledSourceLabels();
+    refreshPeople();
+}
+
+void FullLibraryScanViewModel::applyEnabledSourceLabels()
+{
+    storeEnabledSourceLabels(defaultEnabledSourceLabels());
+    emit enabledSourceLabelsChanged();
+    ++m_scanRevision;
+    // Until the people are counted under the new labels, no count of a few of them fits.
+    m_peopleStale = true;
+}
+
+void FullLibraryScanViewModel::storeEnabledSourceLabels(LabelSet labels)
+{
+    m_enabledSourceLabels = std::move(labels);
     QStringList stored(m_enabledSourceLabels.cbegin(), m_enabledSourceLabels.cend());
     stored.sort(); // order carries no meaning; sorted keeps the settings file stable
     m_settings->setStringList(SettingsKeys::enabledSourceLabels, stored);
-    emit enabledSourceLabelsChanged();
-    ++m_scanRevision;
-    refreshPeople();
+    m_settings->remove(SettingsKeys::unfinishedScanSourceLabels);
+}
+
+void FullLibraryScanViewModel::rememberUnfinishedScan()
+{
+    const LabelSet labels = defaultEnabledSourceLabels();
+    QStringList stored(labels.cbegin(), labels.cend());
+    stored.sort();
+    m_settings->setStringList(SettingsKeys::unfinishedScanSourceLabels, stored);
 }
 
 // ---- folder access ----------------------------------------------------------------------
@@ -350,54 +360,86 @@ QString FullLibraryScanViewModel::folderOf(const FolderSource& source) const
     return resolved ? resolved->path : QString();
 }
 
-bool FullLibraryScanViewModel::isUnderListableSource(const QString& path, const QString& sourceLabel,
-                                                     QHash<QUuid, bool>& listableCache) const
+bool FullLibraryScanViewModel::isProvenGone(const QString& path, const QString& sourceLabel,
+                                            QHash<QUuid, bool>& listableCache) const
 {
+    bool labelHasSources = false;
+    bool allListable = true;
     for (const FolderSource& source : m_folderSources) {
         if (source.name != sourceLabel)
             continue;
+        labelHasSources = true;
         const QString folder = folderOf(source);
-        if (!FolderPaths::isInside(path, folder))
-            continue;
-        auto cached = listableCache.find(source.id);
-        if (cached == listableCache.end())
-            cached = listableCache.insert(source.id, m_folderAccess->canList(folder));
-        if (*cached)
+        auto listable = listableCache.find(source.id);
+        if (listable == listableCache.end())
+            listable = listableCache.insert(source.id, !folder.isEmpty() && m_folderAccess->canList(folder));
+        if (*listable && FolderPaths::isInside(path, folder))
             return true;
+        allListable = allListable && *listable;
     }
-    return false;
+    // Outside every folder of its label (one was reconnected elsewhere, say): only when all of
+    // them can be read is there no folder left that might still hold it.
+    return labelHasSources && allListable;
 }
 
-void FullLibraryScanViewModel::pruneMissingLocalFiles()
+QList<FullLibraryScanViewModel::MissingFile>
+FullLibraryScanViewModel::missingLocalFiles(const QHash<QString, ScannedAssetInfo>& assetInfo, const QString& volumesRoot)
 {
-    const QString root = volumesRoot();
-    QStringList identifiers;
+    QList<MissingFile> candidates;
     QStringList paths;
-    for (auto it = m_scanData.assetInfo.cbegin(); it != m_scanData.assetInfo.cend(); ++it) {
+    for (auto it = assetInfo.cbegin(); it != assetInfo.cend(); ++it) {
         const QString& identifier = it.key();
         if (PhotoIdentifier::kind(identifier) != PhotoIdentifier::Kind::File)
             continue;
         const QString path = PhotoIdentifier::rest(identifier);
-        if (FolderPaths::isInside(path, root)) {
-            const QString volume = path.mid(root.size()).section(u'/', 0, 0, QString::SectionSkipEmpty);
-            if (!volume.isEmpty() && !QFileInfo::exists(root + u'/' + volume))
+        if (FolderPaths::isInside(path, volumesRoot)) {
+            const QString volume = path.mid(volumesRoot.size()).section(u'/', 0, 0, QString::SectionSkipEmpty);
+            if (!volume.isEmpty() && !QFileInfo::exists(volumesRoot + u'/' + volume))
                 continue; // the volume is not mounted
         }
-        identifiers.append(identifier);
+        candidates.append({identifier, path, it->sourceLabel});
         paths.append(path);
     }
 
     const std::vector<bool> exists = FileExistence::check(paths);
+    QList<MissingFile> missing;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        if (!exists[size_t(i)])
+            missing.append(std::move(candidates[i]));
+    }
+    return missing;
+}
+
+void FullLibraryScanViewModel::pruneMissingLocalFiles()
+{
+    removeMissingLocalFiles(missingLocalFiles(m_scanData.assetInfo, volumesRoot()));
+}
+
+QCoro::Task<> FullLibraryScanViewModel::pruneMissingLocalFilesOffMain()
+{
+    QPointer<FullLibraryScanViewModel> self(this);
+    // The worker reads its own copy of the facts; the GUI thread may change them meanwhile.
+    QFuture<QList<MissingFile>> checking = QtConcurrent::run(
+        &EngineWorkers::pool(),
+        [assetInfo = m_scanData.assetInfo, root = volumesRoot()] { return missingLocalFiles(assetInfo, root); });
+    const QList<MissingFile> missing = co_await checking;
+    if (self)
+        removeMissingLocalFiles(missing);
+}
+
+void FullLibraryScanViewModel::removeMissingLocalFiles(const QList<MissingFile>& candidates)
+{
     QHash<QUuid, bool> listableCache;
     QSet<QString> missing;
-    for (qsizetype i = 0; i < identifiers.size(); ++i) {
-        if (exists[size_t(i)])
+    for (const MissingFile& file : candidates) {
+        // Facts that changed since the files were checked belong to another photo now.
+        const auto info = m_scanData.assetInfo.constFind(file.identifier);
+        if (info == m_scanData.assetInfo.cend() || info->sourceLabel != file.sourceLabel)
             continue;
         // A folder on an unplugged drive or an unmounted share looks like a deleted one; only
-        // a folder that can be read now proves the file is really gone.
-        const QString label = m_scanData.assetInfo.value(identifiers.at(i)).sourceLabel;
-        if (isUnderListableSource(paths.at(i), label, listableCache))
-            missing.insert(identifiers.at(i));
+        // folders that can be read now prove the file is really gone.
+        if (isProvenGone(file.path, file.sourceLabel, listableCache))
+            missing.insert(file.identifier);
     }
     removeAssets(missing);
 }
@@ -423,6 +465,11 @@ void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)
         return;
     qint64 changes = 0;
 
+    for (const QString& identifier : identifiers) {
+        const auto info = m_scanData.assetInfo.constFind(identifier);
+        m_sourceTallies.photoRemoved(identifier, info != m_scanData.assetInfo.cend() ? &info->sourceLabel : nullptr,
+                                     m_scanData.scannedAssetIDs.contains(identifier));
+    }
     for (const QString& identifier : identifiers)
         m_scanData.scannedAssetIDs.remove(identifier);
     ++changes;
@@ -431,7 +478,14 @@ void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)
         m_scanData.assetInfo.remove(identifier);
     changes += identifiers.size();
 
-    m_scanData.faces.removeIf([&](const FaceRecord& face) { return identifiers.contains(face.assetLocalIdentifier); });
+    // Only the people whose faces go can lose photos.
+    QSet<QUuid> touched;
+    m_scanData.faces.removeIf([&](const FaceRecord& face) {
+        if (!identifiers.contains(face.assetLocalIdentifier))
+            return false;
+        touched.insert(face.personID);
+        return true;
+    });
     ++changes;
 
     // The earliest remaining face of each person, found in one pass when it is needed.
@@ -461,7 +515,7 @@ void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)
         ++changes;
     }
 
-    scanDataDidChange(changes);
+    scanDataDidChange(changes, PeopleChange::only(std::move(touched)));
     saveScanData();
     // The similar-photo groups and the duplicate figures drawn from them follow the removal
     // (a warm-up in flight drops its now stale result); a running scan groups when it ends.

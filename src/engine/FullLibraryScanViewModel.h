@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/async/AsyncSemaphore.h"
+#include "engine/PeopleCounting.h"
+#include "platform/async/CancellationToken.h"
 #include "engine/SourceTallies.h"
 #include "platform/core/Date.h"
 #include "services/records/FolderSource.h"
@@ -33,6 +35,8 @@ class PeopleMatchIndex;
 class PersistenceStore;
 class PhotoLibraryService;
 class Presenter;
+struct PhotoAsset;
+struct ImageFileListing;
 class ScanAnalyzer;
 class ScanSourceStore;
 class Settings;
@@ -220,7 +224,7 @@ public:
     // A photo is visible while it has facts whose source label is enabled.
     bool isVisible(const QString& identifier) const;
     // Scanned photos that are visible. This count, visibleFaceCount and photoCount are
-    // tallied once per scan revision, so screens may ask at every refresh.
+    // kept as tallies that follow every change, so screens may ask at every refresh.
     int visiblePhotoCount() const;
     // The labels of the sources enabled now.
     LabelSet defaultEnabledSourceLabels() const;
@@ -228,7 +232,7 @@ public:
     void saveEnabledSourceLabels();
     // Reopens every folder source and records which need reconnecting.
     void restoreFolderAccess();
-    // Removes file photos whose file is gone from a folder that can be read now.
+    // Removes file photos whose file is proven gone by folders that can be read now.
     void pruneMissingLocalFiles();
     // Removes photos whose source label no source carries any more.
     void pruneAssetsFromRemovedSources();
@@ -245,11 +249,11 @@ public:
     static bool isAutomaticName(const QString& name);
     // The person's visible photos, each once, in the order of their first face.
     QStringList photoIdentifiers(const QUuid& personId) const;
-    void renamePerson(const QUuid& personId, const QString& name);
+    void renamePerson(QUuid personId, QString name);
     // Moves the source's faces to the target. The engine's current records of both are
     // used, found by id; the arguments name the two people.
     void mergePerson(const PersonRecord& source, const PersonRecord& target);
-    void deletePerson(const QUuid& personId);
+    void deletePerson(QUuid personId);
     // How many of the person's visible photos also hold someone else's face.
     int photosWithOtherPeopleCount(const QUuid& personId) const;
     // Faces of the given people on visible photos, grouped by photo in stored order.
@@ -264,12 +268,13 @@ public:
     double scanProgress() const;
     // Where removable drives are mounted; empty when none of the usual places exists.
     QString volumesRoot() const;
-    // Both ask the user for a folder and finish when the user has chosen or cancelled.
+    // Both ask the user for a folder and finish when the user has chosen or cancelled. A
+    // folder that already is a source is not added again: that source is enabled instead.
     QCoro::Task<> addFolderSource(std::optional<QString> categoryKey = std::nullopt,
                                   std::optional<QString> startingAt = std::nullopt);
     QCoro::Task<> reconnectFolderSource(QUuid sourceId);
-    void setFolderSource(const QUuid& sourceId, bool enabled);
-    void removeFolderSource(const FolderSource& source);
+    void setFolderSource(QUuid sourceId, bool enabled);
+    void removeFolderSource(FolderSource source);
     void resetAllScanData();
 
     // ---- the scan ------------------------------------------------------------------------
@@ -295,6 +300,8 @@ public:
 
     // ---- duplicates ----------------------------------------------------------------------
 
+    // Similar photos are fingerprints within 8 bits, directly or through others; two photos
+    // that both show people, none of them shared, are never in one group (groupSimilarPhotos).
     QList<DuplicateGroup> duplicateGroups(DuplicateMatchingCriteria criteria);
     // Recomputes the similar-photo groups off the GUI thread and publishes the summary,
     // unless the scan data changed meanwhile.
@@ -331,6 +338,8 @@ public:
     // photo. The completion runs when the export has finished.
     void exportPhotos(const PersonRecord& person, const QString& destinationFolder,
                       std::function<void()> completion);
+    // The user has read the export's result: the message goes.
+    void clearExportResultMessage();
 
 signals:
     void statusTextChanged();
@@ -364,30 +373,71 @@ signals:
 private:
     // ---- shared helpers for every concern ------------------------------------------------
 
+    // Whose photo counts a change of the scan data can have changed: everyone's, or only
+    // those of a few people (the others keep theirs; the list of people is still rebuilt).
+    struct PeopleChange {
+        bool everyone = true;
+        QSet<QUuid> recount;
+        static PeopleChange all() { return {}; }
+        static PeopleChange only(QSet<QUuid> personIds) { return {false, std::move(personIds)}; }
+    };
     // The change hook for `changes` changes just made to m_scanData: the revision rises by
     // that many and the people are rebuilt once, unless suppressed. Operations that change
-    // many photos report their changes together so the people are rebuilt once at the end.
-    void scanDataDidChange(qint64 changes = 1);
+    // many photos report their changes together so the people are rebuilt once at the end;
+    // those that name the people they touched have only those counted again.
+    void scanDataDidChange(qint64 changes = 1, const PeopleChange& people = PeopleChange::all());
+    // Counts the given people again and rebuilds the list of people from the counts.
+    void refreshPeopleOf(const QSet<QUuid>& personIds);
+    void applyPeople(PeopleCounting::Counts counts);
+    // refreshPeople on a worker, over a copy of the data. With `current`, the result is
+    // applied only while the data is unchanged (counted again otherwise); without, it stands
+    // for the people as of the call, as a refresh at that moment would have left them.
+    // Either way a refresh applied after this one started wins.
+    QCoro::Task<> refreshPeopleOffMain(bool current);
+    // The first three steps of saveEnabledSourceLabels, without the refresh of the people.
+    void applyEnabledSourceLabels();
     // Writes the scan data synchronously, after any background save still in flight.
     void saveScanData();
+    // After a save: when the store refuses saves, says so in the status text and, the first
+    // time, in an alert.
+    void reportSaveRefusal();
     void saveFolderSources();
     void setStatusText(const QString& text);
     // Sets the status text and reports the scan as failed.
     void failScan(const QString& message);
-    // The tallies of the current scan revision.
-    const SourceTallies& sourceTallies() const;
+    // The tallies of the scan data as it is now.
+    const SourceTallies& sourceTallies() const { return m_sourceTallies; }
     void setFolderSources(FolderSourceList sources);
     void setSourcesNeedingReconnect(UuidSet ids);
     Date now() const;
 
     // ---- start-up, visibility and prunes (FullLibraryScanViewModel.cpp) ------------------
 
+    // Makes these labels the visible ones in the settings too; an unfinished scan is then
+    // accounted for.
+    void storeEnabledSourceLabels(LabelSet labels);
+    // Records the sources of the scan that starts analysing now, until it finishes.
+    void rememberUnfinishedScan();
     // The folder of a source: where its access runs, else where its bookmark points; empty
     // when it cannot be resolved.
     QString folderOf(const FolderSource& source) const;
-    // Folder sources whose folder holds `path` and can be listed now.
-    bool isUnderListableSource(const QString& path, const QString& sourceLabel,
-                               QHash<QUuid, bool>& listableCache) const;
+    // Whether a file missing at `path` is gone for good: a folder of its label that can be
+    // listed now holds it, or every folder of its label can be listed now and none holds it.
+    bool isProvenGone(const QString& path, const QString& sourceLabel, QHash<QUuid, bool>& listableCache) const;
+    struct MissingFile {
+        QString identifier;
+        QString path;
+        QString sourceLabel;
+    };
+    // File photos whose file is gone, outside volumes that are not mounted. Reads only its
+    // arguments, so it runs on any thread.
+    static QList<MissingFile> missingLocalFiles(const QHash<QString, ScannedAssetInfo>& assetInfo,
+                                                const QString& volumesRoot);
+    // Removes those of the photos that still have the facts they were found with and are
+    // proven gone.
+    void removeMissingLocalFiles(const QList<MissingFile>& candidates);
+    // pruneMissingLocalFiles with the files checked on a worker.
+    QCoro::Task<> pruneMissingLocalFilesOffMain();
 
     // ---- sources (SourceManagement.cpp) --------------------------------------------------
 
@@ -398,6 +448,8 @@ private:
     // Asks for a folder and makes its bookmark. Nothing when the user cancelled, no chooser
     // is present or no bookmark could be made (the status text then says so).
     QCoro::Task<std::optional<BookmarkedFolder>> chooseBookmarkedFolder(std::optional<QString> startingAt);
+    // The source whose folder is this one, however either path is spelt.
+    std::optional<QUuid> sourceOfFolder(const QString& folder) const;
     void stopFolderAccess(const QUuid& sourceId);
 
     // ---- the scan (ScanPipeline.cpp, PersonAssignment.cpp) -------------------------------
@@ -407,12 +459,16 @@ private:
 
     QCoro::Task<> runScan();
     // Makes the analysis ready; why not, for the user, when it cannot be.
-    std::optional<QString> ensureEmbeddingService();
-    void pruneDeletedLibraryPhotos();
-    QCoro::Task<QStringList> findImageFilesOffMain(QString folder);
+    QCoro::Task<std::optional<QString>> ensureEmbeddingService();
+    QCoro::Task<> pruneDeletedLibraryPhotos();
+    // Gives analysed library photos stored without a size the size the listing found.
+    void recordMissingLibrarySizes(const QList<PhotoAsset>& assets);
+    QCoro::Task<ImageFileListing> findImageFilesOffMain(QString folder);
     QCoro::Task<> processItems(QList<ScanItem> items);
     void applyPreparedItem(const PreparedItem& prepared);
     void postScanCompleteNotification();
+    // The one line a scan that ran to its end leaves in the log.
+    void logScanFinished(qsizetype scanned, int unreadableNames);
     // Brings the people match index up to date after changes made outside the scan.
     void syncPeopleMatchIndex();
     // Whether the stored faces were made by another version of the face descriptors, so
@@ -427,7 +483,7 @@ private:
 
     // ---- photo operations (PhotoRename.cpp, PersonExport.cpp) ---------------------------
 
-    void applyRename(const QString& oldIdentifier, const QString& newIdentifier);
+    void applyRename(QString oldIdentifier, QString newIdentifier);
     QCoro::Task<> runExport(PersonRecord person, QString destinationFolder, QStringList identifiers,
                             std::function<void()> completion);
 
@@ -478,6 +534,7 @@ private:
     OptionalDuplicateSummary m_duplicateSummary;
     QHash<QString, DuplicateCacheEntry> m_duplicateGroupsCache;
     bool m_similarWarmUpScheduled = false;
+    qint64 m_resetRevision = 0; // rises with every reset of all scan data
     QHash<QString, QString> m_photosFileNameCache;
     ScanEnvironment m_scanEnvironment;
     std::shared_ptr<ScanAnalyzer> m_scanAnalyzer;
@@ -486,9 +543,20 @@ private:
     // The people's embeddings as the scan matches them, current at m_peopleMatchRevision.
     std::shared_ptr<PeopleMatchIndex> m_peopleMatchIndex;
     qint64 m_peopleMatchRevision = 0;
-    mutable SourceTallies m_sourceTallies;
-    mutable qint64 m_sourceTalliesRevision = -1;
+    // Kept current by every operation that changes photos or faces, before the change hook.
+    SourceTallies m_sourceTallies;
+    // The people counts miss changes made while refreshes were suppressed, or the enabled
+    // labels changed since: only a count of everyone puts them right.
+    bool m_peopleStale = false;
+    // Every refresh of the people takes a number when it starts; a result is applied only
+    // when no refresh that started later has been applied.
+    qint64 m_peopleRequested = 0;
+    qint64 m_peopleApplied = 0;
     AsyncMutex m_deleteSlot; // waiters are served first in, first out
+    // Cancelled when the engine goes, and only then: the scan's workers give up at their next
+    // step, so quitting mid-scan waits for no analysis, and a result they give up is never
+    // applied.
+    CancellationToken m_workStop;
 
     // ---- collaborators -------------------------------------------------------------------
 
@@ -500,4 +568,5 @@ private:
     std::shared_ptr<FolderAccess> m_folderAccess;
     QString m_volumesRoot;
     QString m_scanDataFile;
+    bool m_saveRefusalReported = false;
 };

@@ -37,13 +37,14 @@ QStringList FullLibraryScanViewModel::photoIdentifiers(const QUuid& personId) co
     return result;
 }
 
-void FullLibraryScanViewModel::renamePerson(const QUuid& personId, const QString& name)
+void FullLibraryScanViewModel::renamePerson(QUuid personId, QString name)
 {
     for (PersonRecord& person : m_scanData.persons) {
         if (person.id != personId)
             continue;
         person.name = name;
-        scanDataDidChange();
+        // Nobody's photos changed: the list of people is rebuilt with the new name.
+        scanDataDidChange(1, PeopleChange::only({}));
         saveScanData();
         return;
     }
@@ -98,15 +99,22 @@ void FullLibraryScanViewModel::mergePerson(const PersonRecord& sourceArgument, c
     persons.removeAt(sourceIndex);
     ++changes;
 
-    scanDataDidChange(changes);
+    scanDataDidChange(changes, PeopleChange::only({sourceId, targetId}));
     saveScanData();
 }
 
-void FullLibraryScanViewModel::deletePerson(const QUuid& personId)
+void FullLibraryScanViewModel::deletePerson(QUuid personId)
 {
-    m_scanData.faces.removeIf([&](const FaceRecord& face) { return face.personID == personId; });
+    m_scanData.faces.removeIf([&](const FaceRecord& face) {
+        if (face.personID != personId)
+            return false;
+        const auto info = m_scanData.assetInfo.constFind(face.assetLocalIdentifier);
+        m_sourceTallies.facesChanged(face.assetLocalIdentifier,
+                                     info != m_scanData.assetInfo.cend() ? &info->sourceLabel : nullptr, -1);
+        return true;
+    });
     m_scanData.persons.removeIf([&](const PersonRecord& person) { return person.id == personId; });
-    scanDataDidChange(2);
+    scanDataDidChange(2, PeopleChange::only({personId}));
     saveScanData();
 }
 

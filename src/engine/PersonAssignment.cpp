@@ -68,8 +68,18 @@ void FullLibraryScanViewModel::assignFaces(const QList<DetectedFace>& faces, con
     if (faces.isEmpty())
         return;
     syncPeopleMatchIndex();
+    // Each face is counted for its photo before the change hook reports it.
+    qsizetype countedFaces = m_scanData.faces.size();
+    const auto info = m_scanData.assetInfo.constFind(photoIdentifier);
+    const QString label = info != m_scanData.assetInfo.cend() ? info->sourceLabel : QString();
+    const bool hasFacts = info != m_scanData.assetInfo.cend();
     assignFacesToPeople({m_scanData.persons, m_scanData.faces, *m_peopleMatchIndex, m_nextPersonNumber}, faces,
-                        photoIdentifier, [this] {
+                        photoIdentifier, [&] {
+                            if (m_scanData.faces.size() != countedFaces) {
+                                m_sourceTallies.facesChanged(photoIdentifier, hasFacts ? &label : nullptr,
+                                                             int(m_scanData.faces.size() - countedFaces));
+                                countedFaces = m_scanData.faces.size();
+                            }
                             scanDataDidChange();
                             m_peopleMatchRevision = m_scanRevision;
                         });

@@ -81,3 +81,11 @@ QCoro::Task<> FullLibraryScanViewModel::runExport(PersonRecord person, QString d
     if (completion)
         completion();
 }
+
+void FullLibraryScanViewModel::clearExportResultMessage()
+{
+    if (!m_exportResultMessage)
+        return;
+    m_exportResultMessage.reset();
+    emit exportResultMessageChanged();
+}

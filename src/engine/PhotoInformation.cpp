@@ -99,10 +99,11 @@ FullLibraryScanViewModel::FileDates FullLibraryScanViewModel::fileDates(const QS
     FileDates dates;
     switch (PhotoIdentifier::kind(identifier)) {
     case PhotoIdentifier::Kind::Photos: {
-        // The library keeps no modification date of its own, so only the creation date is known.
         const auto service = photoLibraryOrDefault(m_photoLibraryService);
-        if (const auto asset = service->asset(PhotoIdentifier::rest(identifier)))
+        if (const auto asset = service->asset(PhotoIdentifier::rest(identifier))) {
             dates.created = asset->creationDate;
+            dates.modified = asset->modificationDate;
+        }
         break;
     }
     case PhotoIdentifier::Kind::File: {
@@ -121,10 +122,23 @@ FullLibraryScanViewModel::FileDates FullLibraryScanViewModel::fileDates(const QS
 
 std::optional<qint64> FullLibraryScanViewModel::fileSize(const QString& identifier) const
 {
-    if (PhotoIdentifier::kind(identifier) == PhotoIdentifier::Kind::File) {
+    // Live where the file can be reached, so a photo edited since the scan shows its size now;
+    // the size recorded by the scan otherwise.
+    switch (PhotoIdentifier::kind(identifier)) {
+    case PhotoIdentifier::Kind::File: {
         const QFileInfo info = liveInfo(PhotoIdentifier::rest(identifier));
         if (info.isFile())
             return info.size();
+        break;
+    }
+    case PhotoIdentifier::Kind::Photos: {
+        const auto asset = photoLibraryOrDefault(m_photoLibraryService)->asset(PhotoIdentifier::rest(identifier));
+        if (asset && asset->fileSize)
+            return asset->fileSize;
+        break;
+    }
+    case PhotoIdentifier::Kind::None:
+        break;
     }
     const auto info = m_scanData.assetInfo.constFind(identifier);
     if (info == m_scanData.assetInfo.cend())

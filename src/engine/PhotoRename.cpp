@@ -133,14 +133,22 @@ FullLibraryScanViewModel::PhotoRenameResult FullLibraryScanViewModel::renamePhot
     return newIdentifier;
 }
 
-void FullLibraryScanViewModel::applyRename(const QString& oldIdentifier, const QString& newIdentifier)
+void FullLibraryScanViewModel::applyRename(QString oldIdentifier, QString newIdentifier)
 {
-    // A rename can land in the middle of a scan, which keeps the flag set for its whole run;
-    // clearing it here would make the rest of the scan rebuild the people after every face.
-    const bool wasSuppressed = m_suppressPeopleRefresh;
-    m_suppressPeopleRefresh = true;
-
     qint64 changes = 0;
+    // The tallies forget both photos as they were and count the one that is left; the old
+    // identifier keeps nothing.
+    const auto labelOf = [this](const QString& identifier) {
+        const auto info = m_scanData.assetInfo.constFind(identifier);
+        return info != m_scanData.assetInfo.cend() ? std::optional(info->sourceLabel) : std::nullopt;
+    };
+    std::optional<QString> label = labelOf(oldIdentifier);
+    int faces = m_sourceTallies.photoRemoved(oldIdentifier, label ? &*label : nullptr,
+                                             m_scanData.scannedAssetIDs.contains(oldIdentifier));
+    label = labelOf(newIdentifier);
+    faces += m_sourceTallies.photoRemoved(newIdentifier, label ? &*label : nullptr,
+                                          m_scanData.scannedAssetIDs.contains(newIdentifier));
+
     m_scanData.scannedAssetIDs.remove(oldIdentifier);
     m_scanData.scannedAssetIDs.insert(newIdentifier);
     changes += 2;
@@ -154,10 +162,15 @@ void FullLibraryScanViewModel::applyRename(const QString& oldIdentifier, const Q
         ++changes;
     }
 
+    // The people on either photo: one on both now has one photo fewer.
+    QSet<QUuid> touched;
     for (FaceRecord& face : m_scanData.faces) {
         if (face.assetLocalIdentifier == oldIdentifier) {
             face.assetLocalIdentifier = newIdentifier;
+            touched.insert(face.personID);
             ++changes;
+        } else if (face.assetLocalIdentifier == newIdentifier) {
+            touched.insert(face.personID);
         }
     }
     for (PersonRecord& person : m_scanData.persons) {
@@ -166,10 +179,17 @@ void FullLibraryScanViewModel::applyRename(const QString& oldIdentifier, const Q
             ++changes;
         }
     }
-    scanDataDidChange(changes);
-
-    m_suppressPeopleRefresh = wasSuppressed;
-    refreshPeople();
+    label = labelOf(newIdentifier);
+    m_sourceTallies.factsChanged(newIdentifier, nullptr, label ? &*label : nullptr, true);
+    m_sourceTallies.facesChanged(newIdentifier, label ? &*label : nullptr, faces);
+    // A rename can land in the middle of a scan, which keeps refreshes suppressed for its
+    // whole run; the people are rebuilt all the same, so none of them names the old photo.
+    if (m_suppressPeopleRefresh) {
+        scanDataDidChange(changes);
+        refreshPeople();
+    } else {
+        scanDataDidChange(changes, PeopleChange::only(std::move(touched)));
+    }
     // Saved before the event goes out, so an observer finds the new identifier on disk.
     saveScanData();
 

@@ -9,7 +9,7 @@ ModelScanAnalyzer::ModelScanAnalyzer(std::shared_ptr<const FaceDetectionService>
 {
 }
 
-ImageAnalysis ModelScanAnalyzer::analyze(const QImage& image) const
+ImageAnalysis ModelScanAnalyzer::analyze(const QImage& image, const CancellationToken& stop) const
 {
-    return analyzeImage(image, *m_embedding, *m_detection);
+    return analyzeImage(image, *m_embedding, *m_detection, stop);
 }

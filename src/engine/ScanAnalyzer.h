@@ -11,11 +11,12 @@ class FaceEmbeddingService;
 
 // What the scan analyses one image with: fingerprints and the embedded faces. analyze() is
 // called from several worker threads at once and never throws (a failed detection is a
-// result, not an error).
+// result, not an error). Once `stop` is cancelled it returns soon, with whatever it has: the
+// engine that asked is gone.
 class ScanAnalyzer {
 public:
     virtual ~ScanAnalyzer() = default;
-    virtual ImageAnalysis analyze(const QImage& image) const = 0;
+    virtual ImageAnalysis analyze(const QImage& image, const CancellationToken& stop) const = 0;
 };
 
 // The analysis with the face networks the engine loaded.
@@ -23,7 +24,7 @@ class ModelScanAnalyzer final : public ScanAnalyzer {
 public:
     ModelScanAnalyzer(std::shared_ptr<const FaceDetectionService> detection,
                       std::shared_ptr<const FaceEmbeddingService> embedding);
-    ImageAnalysis analyze(const QImage& image) const override;
+    ImageAnalysis analyze(const QImage& image, const CancellationToken& stop) const override;
 
 private:
     std::shared_ptr<const FaceDetectionService> m_detection;

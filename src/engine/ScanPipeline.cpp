@@ -1,6 +1,7 @@
 #include "engine/FullLibraryScanViewModel.h"
 
 #include "engine/Clock.h"
+#include "engine/EngineWorkers.h"
 #include "engine/FaceReanalysis.h"
 #include "engine/PersonNumbering.h"
 #include "engine/ScanAnalyzer.h"
@@ -19,7 +20,6 @@
 
 #include <QCoroFuture>
 #include <QCoroTimer>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -28,7 +28,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
-#include <future>
 
 Q_LOGGING_CATEGORY(lcScan, "trelvane.scan")
 
@@ -48,10 +47,11 @@ std::optional<qint64> pixelCountOf(std::optional<qint64> width, std::optional<qi
 
 // The analysis, or nothing when it threw: a child never fails, and a photo whose analysis
 // broke is recorded like one whose image could not be read.
-std::optional<ImageAnalysis> analyzeSafely(const ScanAnalyzer& analyzer, const QImage& image, const QString& identifier)
+std::optional<ImageAnalysis> analyzeSafely(const ScanAnalyzer& analyzer, const QImage& image, const QString& identifier,
+                                           const CancellationToken& stop)
 {
     try {
-        return analyzer.analyze(image);
+        return analyzer.analyze(image, stop);
     } catch (const std::exception& e) {
         qCWarning(lcScan) << "analysis failed:" << e.what();
     } catch (...) {
@@ -77,80 +77,60 @@ struct FullLibraryScanViewModel::PreparedItem {
     std::optional<qint64> pixelHeight;
     std::optional<qint64> fileSize;
     std::optional<ImageAnalysis> analysis; // absent exactly when no image was obtained
+    // The identifier names no file (it went before its turn): nothing may be recorded of it.
+    bool fileMissing = false;
 };
 
 namespace {
 
 // The body of one child: never fails, every failure is a result without analysis. Runs on
-// a worker thread and touches nothing of the engine.
+// a worker thread and touches nothing of the engine. Once `stop` is cancelled (the engine is
+// gone) it gives up at its next step; its result is then never applied.
 template <typename PreparedItem, typename ScanItem>
-PreparedItem prepareFileItem(const ScanItem& item, const ScanAnalyzer& analyzer)
+PreparedItem prepareFileItem(const ScanItem& item, const ScanAnalyzer& analyzer, const CancellationToken& stop)
 {
     PreparedItem prepared{item, {}, {}, {}, {}, {}};
+    if (stop.isCancelled())
+        return prepared;
     const QFileInfo file(item.filePath);
-    if (file.exists())
-        prepared.captureDate = Date::fromDateTime(file.lastModified());
+    if (!file.exists()) {
+        prepared.fileMissing = true;
+        return prepared;
+    }
+    prepared.captureDate = Date::fromDateTime(file.lastModified());
     const std::optional<QImage> thumbnail =
         ImageDecoder::decodeScaled(item.filePath, QSize(analysisMaxDimension, analysisMaxDimension));
     if (!thumbnail)
         return prepared;
-    if (file.exists())
-        prepared.fileSize = file.size();
+    prepared.fileSize = file.size();
     if (const std::optional<QSize> size = ImageDecoder::storedPixelSize(item.filePath)) {
         prepared.pixelWidth = size->width();
         prepared.pixelHeight = size->height();
     }
-    prepared.analysis = analyzeSafely(analyzer, *thumbnail, item.identifier);
+    prepared.analysis = analyzeSafely(analyzer, *thumbnail, item.identifier, stop);
     return prepared;
 }
 
-// What a library item gives the scan: its image and the file behind it, whose stored pixel
-// size stands for the asset's own dimensions.
-struct LibraryImage {
-    std::optional<QImage> image;
-    std::optional<QString> filePath;
-};
-
-QCoro::Task<> deliverLibraryImage(std::shared_ptr<const PhotoLibraryService> library, PhotoAsset asset,
-                                  std::shared_ptr<std::promise<LibraryImage>> result)
-{
-    LibraryImage answer;
-    try {
-        answer.image = co_await library->loadImage(asset, QSizeF(analysisMaxDimension, analysisMaxDimension));
-        if (answer.image)
-            answer.filePath = library->filePath(asset.localIdentifier);
-    } catch (...) {
-        // Loading reports failure as no image; anything else counts the same.
-    }
-    result->set_value(std::move(answer));
-}
-
-// The library is used on the GUI thread only: the child asks there and waits for the answer.
-LibraryImage loadLibraryImage(std::shared_ptr<const PhotoLibraryService> library, const PhotoAsset& asset)
-{
-    auto result = std::make_shared<std::promise<LibraryImage>>();
-    std::future<LibraryImage> answer = result->get_future();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [library, asset, result] { deliverLibraryImage(library, asset, result); },
-        Qt::QueuedConnection);
-    return answer.get();
-}
-
+// The library is read here, on the worker: the stand-in library is files, so nothing waits
+// for the GUI thread, which may never answer again once the window has closed. The stored
+// pixel size of the file behind the asset stands for the asset's own dimensions.
 template <typename PreparedItem, typename ScanItem>
-PreparedItem prepareLibraryItem(const ScanItem& item, const ScanAnalyzer& analyzer,
-                                std::shared_ptr<const PhotoLibraryService> library)
+PreparedItem prepareLibraryItem(const ScanItem& item, const ScanAnalyzer& analyzer, const PhotoLibraryService* library,
+                                const CancellationToken& stop)
 {
-    PreparedItem prepared{item, item.asset->creationDate, {}, {}, {}, {}};
+    PreparedItem prepared{item, item.asset->creationDate, {}, {}, item.asset->fileSize, {}};
     if (!library)
         return prepared;
-    const LibraryImage loaded = loadLibraryImage(std::move(library), *item.asset);
-    if (!loaded.image)
+    const std::optional<QImage> image =
+        library->readImage(*item.asset, QSizeF(analysisMaxDimension, analysisMaxDimension), stop);
+    if (!image)
         return prepared;
-    if (const std::optional<QSize> size = loaded.filePath ? ImageDecoder::storedPixelSize(*loaded.filePath) : std::nullopt) {
+    const std::optional<QString> filePath = library->filePath(item.asset->localIdentifier);
+    if (const std::optional<QSize> size = filePath ? ImageDecoder::storedPixelSize(*filePath) : std::nullopt) {
         prepared.pixelWidth = size->width();
         prepared.pixelHeight = size->height();
     }
-    prepared.analysis = analyzeSafely(analyzer, *loaded.image, item.identifier);
+    prepared.analysis = analyzeSafely(analyzer, *image, item.identifier, stop);
     return prepared;
 }
 
@@ -235,10 +215,16 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     if (!self)
         co_return;
 
-    pruneMissingLocalFiles();
+    // The files are checked on a worker, so a large library leaves the window answering.
+    co_await pruneMissingLocalFilesOffMain();
+    if (!self)
+        co_return;
     pruneAssetsFromRemovedSources();
     m_faceReanalysis.reset();
     const bool analyseAll = faceDescriptorsOutdated();
+
+    // Files left out of the listings because no identifier could name them.
+    int unreadableNames = 0;
 
     // New library items.
     QList<ScanItem> libraryItems;
@@ -253,13 +239,23 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         emit photosPermissionGrantedChanged();
         photosAccessMissing = false;
         setStatusText(QStringLiteral("Checking for photos removed from your library..."));
-        pruneDeletedLibraryPhotos();
+        co_await pruneDeletedLibraryPhotos();
+        if (!self)
+            co_return;
         setStatusText(QStringLiteral("Fetching photo list..."));
-        for (const PhotoAsset& asset : m_photoLibraryService->fetchAllImageAssets()) {
+        // Listing reads every new file's capture date: a worker does it.
+        QFuture<QList<PhotoAsset>> listing = QtConcurrent::run(
+            &EngineWorkers::pool(), [library = m_photoLibraryService] { return library->fetchAllImageAssets(); });
+        const QList<PhotoAsset> assets = co_await listing;
+        if (!self)
+            co_return;
+        for (const PhotoAsset& asset : assets) {
             const QString identifier = PhotoIdentifier::forLibraryItem(asset.localIdentifier);
             if (analyseAll || !m_scanData.scannedAssetIDs.contains(identifier))
                 libraryItems.append(ScanItem{identifier, PhotoIdentifier::photosLibrarySourceLabel.toString(), {}, asset});
         }
+        recordMissingLibrarySizes(assets);
+        unreadableNames += m_photoLibraryService->unreadableNamesInLastListing();
     }
 
     // New folder files, one folder after the other.
@@ -272,11 +268,12 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         if (access == m_activeFolderAccess.cend())
             continue;
         setStatusText(QStringLiteral("Finding image files in ") + source.name + QStringLiteral("..."));
-        const QStringList files = co_await findImageFilesOffMain(*access);
+        const ImageFileListing listing = co_await findImageFilesOffMain(*access);
         if (!self)
             co_return;
+        unreadableNames += listing.unreadableNames;
         QList<ScanItem> items;
-        for (const QString& path : files) {
+        for (const QString& path : listing.files) {
             const QString identifier = PhotoIdentifier::forFile(path);
             if (analyseAll || !m_scanData.scannedAssetIDs.contains(identifier))
                 items.append(ScanItem{identifier, source.name, path, std::nullopt});
@@ -298,12 +295,19 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         emit isScanningChanged();
         m_scanStartDate.reset();
         emit scanStartDateChanged();
-        saveEnabledSourceLabels();
+        // The labels now, the people under them counted on a worker.
+        applyEnabledSourceLabels();
         scheduleSimilarPhotosWarmUp();
+        logScanFinished(0, unreadableNames);
+        co_await refreshPeopleOffMain(true);
         co_return;
     }
 
-    if (const std::optional<QString> failure = ensureEmbeddingService()) {
+    auto loading = ensureEmbeddingService();
+    const std::optional<QString> failure = co_await loading;
+    if (!self)
+        co_return;
+    if (failure) {
         m_isScanning = false;
         emit isScanningChanged();
         m_scanStartDate.reset();
@@ -317,6 +321,9 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_nextPersonNumber = firstAutomaticPersonNumber(m_scanData.persons);
     m_suppressPeopleRefresh = true;
     m_lastCheckpointDate = now();
+    // Should the program end before the scan does, the next start still shows what the
+    // checkpoints saved.
+    rememberUnfinishedScan();
 
     if (!libraryItems.isEmpty()) {
         setStatusText(scanningStatusText(libraryItems.size(), std::nullopt));
@@ -333,8 +340,8 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
             co_return;
     }
 
-    // End of scan.
-    m_suppressPeopleRefresh = false;
+    // End of scan. The people are counted once, on a worker, when the data and the labels
+    // are final; until then the changes below leave them alone.
     m_lastScanDuration = m_scanStartDate ? std::optional<double>(now().secondsSinceReferenceDate
                                                                  - m_scanStartDate->secondsSinceReferenceDate)
                                          : std::nullopt;
@@ -346,52 +353,91 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_lastScanDate = now();
     m_settings->setDate(SettingsKeys::lastScanDate, *m_lastScanDate);
     emit lastScanDateChanged();
-    saveEnabledSourceLabels();
+    applyEnabledSourceLabels();
+    co_await refreshPeopleOffMain(true);
+    if (!self)
+        co_return;
+    m_suppressPeopleRefresh = false;
     setStatusText(QStringLiteral("Scan complete. %1 people found across %2 photos.")
                       .arg(m_people.size())
                       .arg(visiblePhotoCount()));
     m_isScanning = false;
     emit isScanningChanged();
     scheduleSimilarPhotosWarmUp();
+    logScanFinished(total, unreadableNames);
     if (StoredSettings::notifyOnScanComplete(*m_settings))
         postScanCompleteNotification();
 }
 
-std::optional<QString> FullLibraryScanViewModel::ensureEmbeddingService()
+void FullLibraryScanViewModel::logScanFinished(qsizetype scanned, int unreadableNames)
 {
-    if (m_scanAnalyzer)
-        return std::nullopt;
-    try {
-        if (m_scanEnvironment.loadAnalyzer) {
-            m_scanAnalyzer = m_scanEnvironment.loadAnalyzer();
-        } else {
-            if (!m_embeddingService)
-                m_embeddingService = std::make_shared<FaceEmbeddingService>();
-            if (!m_faceService)
-                m_faceService = std::make_shared<FaceDetectionService>();
-            m_scanAnalyzer = std::make_shared<ModelScanAnalyzer>(m_faceService, m_embeddingService);
-        }
-        if (!m_scanAnalyzer)
-            throw std::runtime_error("no analysis available");
-    } catch (const std::exception& e) {
-        m_scanAnalyzer.reset();
-        return QStringLiteral("Could not load the face embedding model. Make sure "
-                              "FaceEmbedding.onnx is added to the project. (")
-            + QString::fromUtf8(e.what()) + QStringLiteral(")");
-    }
-    return std::nullopt;
+    qCInfo(lcScan).noquote()
+        << QStringLiteral("Scan finished: %1 new item(s) scanned, %2 file name(s) skipped as not valid UTF-8")
+               .arg(scanned)
+               .arg(unreadableNames);
 }
 
-QCoro::Task<QStringList> FullLibraryScanViewModel::findImageFilesOffMain(QString folder)
+QCoro::Task<std::optional<QString>> FullLibraryScanViewModel::ensureEmbeddingService()
+{
+    if (m_scanAnalyzer)
+        co_return std::nullopt;
+    // Reading the networks takes a good part of a second: a worker loads them.
+    struct Loaded {
+        std::shared_ptr<ScanAnalyzer> analyzer;
+        std::shared_ptr<FaceEmbeddingService> embedding;
+        std::shared_ptr<FaceDetectionService> detection;
+        QString error;
+        std::exception_ptr unexpected; // thrown on here, as it would have been without the worker
+    };
+    QFuture<Loaded> loading = QtConcurrent::run(
+        &EngineWorkers::pool(),
+        [load = m_scanEnvironment.loadAnalyzer, embedding = m_embeddingService, detection = m_faceService] {
+            Loaded loaded{nullptr, embedding, detection, {}, nullptr};
+            try {
+                if (load) {
+                    loaded.analyzer = load();
+                } else {
+                    if (!loaded.embedding)
+                        loaded.embedding = std::make_shared<FaceEmbeddingService>();
+                    if (!loaded.detection)
+                        loaded.detection = std::make_shared<FaceDetectionService>();
+                    loaded.analyzer = std::make_shared<ModelScanAnalyzer>(loaded.detection, loaded.embedding);
+                }
+                if (!loaded.analyzer)
+                    throw std::runtime_error("no analysis available");
+            } catch (const std::exception& e) {
+                loaded.analyzer.reset();
+                loaded.error = QString::fromUtf8(e.what());
+            } catch (...) {
+                loaded.analyzer.reset();
+                loaded.unexpected = std::current_exception();
+            }
+            return loaded;
+        });
+    Loaded loaded = co_await loading;
+    if (loaded.unexpected)
+        std::rethrow_exception(loaded.unexpected);
+    m_embeddingService = loaded.embedding;
+    m_faceService = loaded.detection;
+    m_scanAnalyzer = loaded.analyzer;
+    if (!m_scanAnalyzer)
+        co_return QStringLiteral("Could not load the face embedding model. Make sure "
+                                 "FaceEmbedding.onnx is added to the project. (")
+            + loaded.error + QStringLiteral(")");
+    co_return std::nullopt;
+}
+
+QCoro::Task<ImageFileListing> FullLibraryScanViewModel::findImageFilesOffMain(QString folder)
 {
     std::shared_ptr<FolderScanService> walker = m_folderScanService;
     if (!walker)
         walker = std::make_shared<FolderScanService>();
     // The future is held in a variable: GCC 12 destroys awaited temporaries too early.
-    QFuture<QStringList> walk =
-        QtConcurrent::run(QThreadPool::globalInstance(), [walker, folder] { return walker->findImageFiles(folder); });
-    QStringList files = co_await walk;
-    co_return files;
+    QFuture<ImageFileListing> walk = QtConcurrent::run(QThreadPool::globalInstance(), [walker, folder, stop = m_workStop] {
+        return walker->listImageFiles(folder, stop);
+    });
+    ImageFileListing listing = co_await walk;
+    co_return listing;
 }
 
 QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
@@ -403,9 +449,10 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
     BoundedRunner<PreparedItem> runner(QThreadPool::globalInstance(), scanChildLimit(processors));
     std::shared_ptr<const ScanAnalyzer> analyzer = m_scanAnalyzer;
     for (const ScanItem& item : std::as_const(items))
-        runner.add([item, analyzer, library = std::shared_ptr<const PhotoLibraryService>(m_photoLibraryService)] {
-            return item.asset ? prepareLibraryItem<PreparedItem>(item, *analyzer, library)
-                              : prepareFileItem<PreparedItem>(item, *analyzer);
+        runner.add([item, analyzer, library = std::shared_ptr<const PhotoLibraryService>(m_photoLibraryService),
+                    stop = m_workStop] {
+            return item.asset ? prepareLibraryItem<PreparedItem>(item, *analyzer, library.get(), stop)
+                              : prepareFileItem<PreparedItem>(item, *analyzer, stop);
         });
 
     QPointer<FullLibraryScanViewModel> self(this);
@@ -425,8 +472,10 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
         const Date current = now();
         if (current.secondsSinceReferenceDate - m_lastCheckpointDate.secondsSinceReferenceDate >= checkpointSeconds) {
             m_lastCheckpointDate = current;
-            refreshPeople();
+            // The people as of this checkpoint, counted on a worker while the scan goes on.
+            refreshPeopleOffMain(false);
             m_persistenceStore->saveInBackground(m_scanData);
+            reportSaveRefusal();
         }
     }
 }
@@ -434,6 +483,13 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
 void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
 {
     const QString& identifier = prepared.item.identifier;
+    if (prepared.fileMissing) {
+        // Recorded, it would stand in the data as a photo without a picture for ever, since a
+        // scanned photo is never looked at again. The next scan lists it if it is back.
+        if (m_faceReanalysis)
+            m_faceReanalysis->countApplied();
+        return;
+    }
     if (m_faceReanalysis) {
         m_faceReanalysis->countApplied();
         // A photo removed while the scan ran stays removed, and one that cannot be read now
@@ -455,6 +511,13 @@ void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
     }
     // These two changes leave the people alone, so a match index that was current stays so.
     bool matchIndexCurrent = m_peopleMatchIndex && m_peopleMatchRevision == m_scanRevision;
+    const bool scanned = m_scanData.scannedAssetIDs.contains(identifier);
+    {
+        const auto before = m_scanData.assetInfo.constFind(identifier);
+        const std::optional<QString> beforeLabel =
+            before != m_scanData.assetInfo.cend() ? std::optional(before->sourceLabel) : std::nullopt;
+        m_sourceTallies.factsChanged(identifier, beforeLabel ? &*beforeLabel : nullptr, &info.sourceLabel, scanned);
+    }
     m_scanData.assetInfo.insert(identifier, info);
     scanDataDidChange();
     if (matchIndexCurrent)
@@ -470,10 +533,34 @@ void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
     }
 
     matchIndexCurrent = m_peopleMatchIndex && m_peopleMatchRevision == m_scanRevision;
+    if (!m_scanData.scannedAssetIDs.contains(identifier)) {
+        const auto facts = m_scanData.assetInfo.constFind(identifier);
+        m_sourceTallies.scannedChanged(facts != m_scanData.assetInfo.cend() ? &facts->sourceLabel : nullptr, true);
+    }
     m_scanData.scannedAssetIDs.insert(identifier);
     scanDataDidChange();
     if (matchIndexCurrent)
         m_peopleMatchRevision = m_scanRevision;
+}
+
+void FullLibraryScanViewModel::recordMissingLibrarySizes(const QList<PhotoAsset>& assets)
+{
+    // Library photos analysed before their sizes were recorded would count as taking no space
+    // for ever, since they are never analysed again: the listing knows their sizes.
+    qint64 changes = 0;
+    for (const PhotoAsset& asset : assets) {
+        if (!asset.fileSize)
+            continue;
+        const auto info = m_scanData.assetInfo.find(PhotoIdentifier::forLibraryItem(asset.localIdentifier));
+        if (info == m_scanData.assetInfo.end() || info->fileSizeBytes || !info->perceptualHash)
+            continue;
+        info->fileSizeBytes = asset.fileSize;
+        ++changes;
+    }
+    if (changes == 0)
+        return;
+    scanDataDidChange(changes);
+    saveScanData();
 }
 
 void FullLibraryScanViewModel::postScanCompleteNotification()
@@ -487,24 +574,32 @@ void FullLibraryScanViewModel::postScanCompleteNotification()
     m_desktop->postNotification(QStringLiteral("Scan Complete"), body);
 }
 
-void FullLibraryScanViewModel::pruneDeletedLibraryPhotos()
+QCoro::Task<> FullLibraryScanViewModel::pruneDeletedLibraryPhotos()
 {
     if (!m_photoLibraryService)
-        return;
+        co_return;
     QHash<QString, QString> identifierOf; // local identifier -> photo identifier
     for (const QString& identifier : std::as_const(m_scanData.scannedAssetIDs))
         if (PhotoIdentifier::kind(identifier) == PhotoIdentifier::Kind::Photos)
             identifierOf.insert(PhotoIdentifier::rest(identifier), identifier);
     if (identifierOf.isEmpty())
-        return;
-    const QSet<QString> existing = m_photoLibraryService->existingIdentifiers(identifierOf.keys());
+        co_return;
+    QPointer<FullLibraryScanViewModel> self(this);
+    // Every stored library photo is looked up in the library, file by file, on a worker.
+    QFuture<QSet<QString>> looking = QtConcurrent::run(
+        &EngineWorkers::pool(),
+        [library = m_photoLibraryService, among = identifierOf.keys()] { return library->existingIdentifiers(among); });
+    const QSet<QString> existing = co_await looking;
+    if (!self)
+        co_return;
     // A library that answers for fewer than half of its photos is more likely unreachable
     // than emptied: remove nothing then.
     if (existing.isEmpty() || 2 * existing.size() < identifierOf.size())
-        return;
+        co_return;
     QSet<QString> gone;
     for (auto it = identifierOf.cbegin(); it != identifierOf.cend(); ++it)
-        if (!existing.contains(it.key()))
+        // What went from the scan data while the library was asked is gone already.
+        if (!existing.contains(it.key()) && m_scanData.scannedAssetIDs.contains(it.value()))
             gone.insert(it.value());
     removeAssets(gone);
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -176,4 +178,137 @@ std::vector<std::vector<int>> groupSimilarHashesByAllPairs(std::span<const quint
     DisjointSets sets(count);
     uniteNearByAllPairs(hashes, std::max(maxDistance, 0), sets);
     return collectGroups(count, [&](int i) { return sets.find(i); });
+}
+
+namespace {
+
+bool sharePerson(const PeopleOnPhoto& a, const PeopleOnPhoto& b)
+{
+    // Both ascending: one merge pass.
+    auto x = a.begin(), y = b.begin();
+    while (x != a.end() && y != b.end()) {
+        if (*x == *y)
+            return true;
+        if (*x < *y)
+            ++x;
+        else
+            ++y;
+    }
+    return false;
+}
+
+// Two photos that may never share a group.
+bool apart(const PeopleOnPhoto& a, const PeopleOnPhoto& b)
+{
+    return !a.empty() && !b.empty() && !sharePerson(a, b);
+}
+
+// Whether every two photos with faces in the group share someone. One person on all of them is
+// the usual answer (a burst of one person) and is found without comparing pairs.
+bool peopleAgree(const std::vector<int>& group, std::span<const PeopleOnPhoto> people)
+{
+    std::vector<int> withFaces;
+    for (int i : group)
+        if (!people[i].empty())
+            withFaces.push_back(i);
+    if (withFaces.size() < 2)
+        return true;
+    PeopleOnPhoto common = people[withFaces.front()];
+    for (int i : withFaces) {
+        PeopleOnPhoto kept;
+        std::set_intersection(common.begin(), common.end(), people[i].begin(), people[i].end(),
+                              std::back_inserter(kept));
+        common.swap(kept);
+        if (common.empty())
+            break;
+    }
+    if (!common.empty())
+        return true;
+    for (std::size_t x = 0; x < withFaces.size(); ++x)
+        for (std::size_t y = x + 1; y < withFaces.size(); ++y)
+            if (apart(people[withFaces[x]], people[withFaces[y]]))
+                return false;
+    return true;
+}
+
+// Builds one fingerprint group again from its near links, nearest first, refusing every link
+// that would put two photos of no shared person together. Each cluster keeps the photos with
+// faces it holds, which are all a new link has to be checked against.
+std::vector<std::vector<int>> splitByPeople(const std::vector<int>& group, std::span<const quint64> hashes,
+                                            std::span<const PeopleOnPhoto> people, int maxDistance)
+{
+    struct Link {
+        int distance;
+        int a; // positions in `group`, a < b
+        int b;
+    };
+    const int count = int(group.size());
+    std::vector<Link> links;
+    for (int a = 0; a < count; ++a)
+        for (int b = a + 1; b < count; ++b) {
+            const int distance = std::popcount(hashes[group[a]] ^ hashes[group[b]]);
+            if (distance <= maxDistance && !apart(people[group[a]], people[group[b]]))
+                links.push_back({distance, a, b});
+        }
+    std::sort(links.begin(), links.end(), [](const Link& x, const Link& y) {
+        return std::tie(x.distance, x.a, x.b) < std::tie(y.distance, y.a, y.b);
+    });
+
+    DisjointSets sets(count);
+    std::vector<std::vector<int>> withFaces(count); // by root: members with faces
+    for (int i = 0; i < count; ++i)
+        if (!people[group[i]].empty())
+            withFaces[i].push_back(group[i]);
+    for (const Link& link : links) {
+        const int ra = sets.find(link.a);
+        const int rb = sets.find(link.b);
+        if (ra == rb)
+            continue;
+        bool compatible = true;
+        for (int x : withFaces[ra]) {
+            for (int y : withFaces[rb])
+                if (apart(people[x], people[y])) {
+                    compatible = false;
+                    break;
+                }
+            if (!compatible)
+                break;
+        }
+        if (!compatible)
+            continue;
+        sets.unite(ra, rb);
+        const int root = sets.find(ra);
+        const int other = root == ra ? rb : ra;
+        withFaces[root].insert(withFaces[root].end(), withFaces[other].begin(), withFaces[other].end());
+        withFaces[other] = {};
+    }
+    std::vector<std::vector<int>> parts = collectGroups(count, [&](int i) { return sets.find(i); });
+    for (auto& part : parts)
+        for (int& position : part)
+            position = group[position];
+    return parts;
+}
+
+} // namespace
+
+std::vector<std::vector<int>> groupSimilarPhotos(std::span<const quint64> hashes, std::span<const PeopleOnPhoto> people,
+                                                 int maxDistance)
+{
+    std::vector<std::vector<int>> groups = groupSimilarHashes(hashes, maxDistance);
+    maxDistance = std::max(maxDistance, 0);
+    std::vector<std::vector<int>> result;
+    result.reserve(groups.size());
+    bool split = false;
+    for (std::vector<int>& group : groups) {
+        if (peopleAgree(group, people)) {
+            result.push_back(std::move(group));
+            continue;
+        }
+        split = true;
+        for (std::vector<int>& part : splitByPeople(group, hashes, people, maxDistance))
+            result.push_back(std::move(part));
+    }
+    if (split)
+        std::sort(result.begin(), result.end(), [](const auto& x, const auto& y) { return x.front() < y.front(); });
+    return result;
 }

@@ -17,6 +17,20 @@
 // comparing all of them. A negative maxDistance is treated as 0. Pure; safe on any thread.
 std::vector<std::vector<int>> groupSimilarHashes(std::span<const quint64> hashes, int maxDistance);
 
+// The people whose faces a photo holds, as ascending small ids; empty for a photo without faces.
+using PeopleOnPhoto = std::vector<int>;
+
+// The similar-photo groups when the people on the photos count too. Portraits of different
+// people on one backdrop can have near fingerprints, so two photos that both hold faces and
+// share no person never end up in one group: not linked directly, and not through other photos
+// (one without faces, or one of both people). Groups in which no such pair meets are exactly
+// those of groupSimilarHashes. A group that would hold such a pair is built again from its near
+// links, nearest first (ties in index order), each link taken unless it would bring two such
+// photos together; so a photo between two portraits joins the one it is nearer to. `people`
+// has one entry per fingerprint; results are ordered as groupSimilarHashes orders them.
+std::vector<std::vector<int>> groupSimilarPhotos(std::span<const quint64> hashes, std::span<const PeopleOnPhoto> people,
+                                                 int maxDistance);
+
 // The all-pairs reference the fast grouping must agree with: quadratic, for tests and for
 // measuring the gain.
 std::vector<std::vector<int>> groupSimilarHashesByAllPairs(std::span<const quint64> hashes, int maxDistance);

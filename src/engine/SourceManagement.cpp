@@ -61,9 +61,7 @@ QStringList FullLibraryScanViewModel::photoIdentifiers(const QString& sourceLabe
 
 QStringList FullLibraryScanViewModel::librarySourceLabels() const
 {
-    QSet<QString> carried;
-    for (const ScannedAssetInfo& info : m_scanData.assetInfo)
-        carried.insert(info.sourceLabel);
+    const QSet<QString> carried = m_sourceTallies.carriedLabels();
 
     QStringList labels;
     const QString photosLabel = PhotoIdentifier::photosLibrarySourceLabel.toString();
@@ -115,6 +113,29 @@ void FullLibraryScanViewModel::stopFolderAccess(const QUuid& sourceId)
     m_folderAccess->stopAccessing(folder);
 }
 
+namespace {
+
+// A folder's one spelling: links resolved, so a folder reached through a link or as "x/../x"
+// is still recognised. A folder that cannot be resolved keeps its clean path.
+QString canonicalFolder(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+}
+
+} // namespace
+
+std::optional<QUuid> FullLibraryScanViewModel::sourceOfFolder(const QString& folder) const
+{
+    const QString wanted = canonicalFolder(folder);
+    for (const FolderSource& source : m_folderSources) {
+        const QString existing = folderOf(source);
+        if (!existing.isEmpty() && canonicalFolder(existing) == wanted)
+            return source.id;
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<> FullLibraryScanViewModel::addFolderSource(std::optional<QString> categoryKey,
                                                         std::optional<QString> startingAt)
 {
@@ -122,6 +143,12 @@ QCoro::Task<> FullLibraryScanViewModel::addFolderSource(std::optional<QString> c
     if (!chosen)
         co_return;
     const QString& folder = chosen->path;
+    // A second source of the same folder would count every photo twice; choosing the folder
+    // again means the user wants it scanned, so its source is turned on.
+    if (const auto existing = sourceOfFolder(folder)) {
+        setFolderSource(*existing, true);
+        co_return;
+    }
     FolderSource source;
     source.id = QUuid::createUuid();
     source.name = FolderPaths::lastComponent(folder);
@@ -136,7 +163,7 @@ QCoro::Task<> FullLibraryScanViewModel::addFolderSource(std::optional<QString> c
         m_activeFolderAccess.insert(source.id, folder);
 }
 
-void FullLibraryScanViewModel::setFolderSource(const QUuid& sourceId, bool enabled)
+void FullLibraryScanViewModel::setFolderSource(QUuid sourceId, bool enabled)
 {
     FolderSourceList sources = m_folderSources;
     for (FolderSource& source : sources) {
@@ -173,7 +200,7 @@ QCoro::Task<> FullLibraryScanViewModel::reconnectFolderSource(QUuid sourceId)
     }
 }
 
-void FullLibraryScanViewModel::removeFolderSource(const FolderSource& removed)
+void FullLibraryScanViewModel::removeFolderSource(FolderSource removed)
 {
     // The removed folder, looked up before its access entry goes.
     const QString removedFolder = folderOf(removed);
@@ -221,8 +248,12 @@ void FullLibraryScanViewModel::resetAllScanData()
 {
     m_persistenceStore->removeFileOnQueue();
     m_scanData = LibraryScanData{};
+    m_sourceTallies = SourceTallies();
     scanDataDidChange();
     m_duplicateGroupsCache.clear();
+    // Groupings under way or scheduled belong to the data just cleared.
+    ++m_resetRevision;
+    m_similarWarmUpScheduled = false;
     if (m_duplicateSummary) {
         m_duplicateSummary.reset();
         emit duplicateSummaryChanged();

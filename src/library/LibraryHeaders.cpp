@@ -28,7 +28,8 @@ void SourceMenuButton::show(const QString& symbol, const QString& text)
 {
     if (symbol != m_symbol->symbol()) {
         auto* replacement = new SymbolLabel(symbol, 14, Palette::accent(), this);
-        layout()->replaceWidget(m_symbol, replacement);
+        // The layout hands back the old widget's item, which is ours to delete.
+        delete layout()->replaceWidget(m_symbol, replacement);
         delete m_symbol;
         m_symbol = replacement;
     }

@@ -1,5 +1,6 @@
 #include "library/LibraryThumbnail.h"
 
+#include "ui/kit/PlainText.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Icons.h"
 #include "ui/theme/Palette.h"
@@ -36,7 +37,7 @@ void LibraryThumbnail::bind(const QString& identifier, const QString& name, bool
         m_elidedWidth = -1;
     }
     m_deleting = deleting;
-    setToolTip(name);
+    setToolTip(plainToolTip(name));
     QPointer<LibraryThumbnail> self(this);
     m_loader->load(identifier, CellImageLoader::photo(m_images, identifier, imageSize),
                    [self](const std::optional<QImage>& image) {

@@ -6,6 +6,7 @@
 #include "library/LibrarySources.h"
 #include "library/LibraryThumbnail.h"
 #include "services/images/ImageSourceService.h"
+#include "ui/kit/PlainText.h"
 #include "ui/scan/TextLabel.h"
 #include "ui/scan/ScanPage.h"
 #include "ui/scan/ScanPageHost.h"
@@ -289,7 +290,7 @@ void LibraryView::showMenu()
     for (const MenuRow& row : rows) {
         // Each row keeps the label it was built for.
         const QString label = row.label;
-        menu->addAction(Icons::icon(row.symbol, 14, Palette::textSecondary()), row.text, this,
+        menu->addAction(Icons::icon(row.symbol, 14, Palette::textSecondary()), plainMenuText(row.text), this,
                         [this, label] { selectSource(label); });
     }
     menu->popup(m_sourceButton->mapToGlobal(QPoint(0, m_sourceButton->height() + 4)));

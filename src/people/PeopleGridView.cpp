@@ -100,7 +100,7 @@ PeopleGridView::PeopleGridView(const ScreenEnvironment& environment, QWidget* pa
     : QWidget(parent)
     , m_environment(environment)
     , m_engine(environment.engine)
-    , m_refresh(this, [this] { refresh(); })
+    , m_refresh(this, &environment.engine, [this] { refresh(); })
 {
     setObjectName(QStringLiteral("screen-people"));
     QWidget* column = makeMainColumn();
@@ -122,11 +122,25 @@ PeopleGridView::PeopleGridView(const ScreenEnvironment& environment, QWidget* pa
                         &FullLibraryScanViewModel::renameEventChanged}) {
         connect(engine, signal, this, [this] { m_refresh.schedule(); });
     }
-    connect(engine, &FullLibraryScanViewModel::exportResultMessageChanged, this, [this] {
-        if (const auto& message = m_engine.exportResultMessage())
-            showExportResult(*message);
-    });
+    connect(engine, &FullLibraryScanViewModel::exportResultMessageChanged, this,
+            &PeopleGridView::showPendingExportResult);
     refresh();
+}
+
+void PeopleGridView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // An export may have ended while another screen was shown; its result waits in the
+    // engine. Asked once the screen is on show, not while it is being shown.
+    QMetaObject::invokeMethod(this, &PeopleGridView::showPendingExportResult, Qt::QueuedConnection);
+}
+
+void PeopleGridView::showPendingExportResult()
+{
+    const auto& message = m_engine.exportResultMessage();
+    if (!message || m_showingExportResult || !isVisible())
+        return;
+    showExportResult(*message);
 }
 
 QWidget* PeopleGridView::makeMainColumn()
@@ -362,10 +376,21 @@ QCoro::Task<> PeopleGridView::deleteGroup(PersonRecord person)
 
 QCoro::Task<> PeopleGridView::showExportResult(QString message)
 {
+    m_showingExportResult = true;
+    QPointer<PeopleGridView> self(this);
+    QPointer<FullLibraryScanViewModel> engine(&m_engine);
     AlertRequest alert;
     alert.title = QStringLiteral("Export");
     alert.message = message;
     alert.cancelButton = 0;
     auto showing = m_environment.presenter.present(alert);
     co_await showing;
+    // Read: the message goes, unless a newer export replaced it meanwhile, which then still
+    // waits for its own alert.
+    if (engine && engine->exportResultMessage() == message)
+        engine->clearExportResultMessage();
+    if (!self)
+        co_return;
+    self->m_showingExportResult = false;
+    self->showPendingExportResult();
 }

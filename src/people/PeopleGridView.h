@@ -49,6 +49,9 @@ public:
     void mergePerson(const PersonRecord& person);
     void requestGroupDelete(const PersonRecord& person);
     void showActionsMenu(const PersonRecord& person, const QPoint& globalPosition);
+    // Shows the "Export" alert for the engine's export result, when there is one this screen
+    // is not showing already; OK clears it in the engine, so each result is shown once.
+    void showPendingExportResult();
 
     // The parts tests and screenshots look at.
     ScanPageHost* pageHost() const { return m_host; }
@@ -63,6 +66,9 @@ public:
     QLabel* sortLabel() const { return m_sortLabel; }
     TapArea* gridModeButton() const { return m_gridButton; }
     TapArea* listModeButton() const { return m_listButton; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* makeMainColumn();
@@ -82,6 +88,7 @@ private:
     SortOption m_sort = SortOption::mostPhotos;
     FilterOption m_filter = FilterOption::all;
     bool m_isGrid = true;
+    bool m_showingExportResult = false;
 
     ScanPageHost* m_host = nullptr;
     PeopleFilterChips* m_chips = nullptr;

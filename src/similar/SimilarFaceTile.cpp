@@ -2,6 +2,7 @@
 
 #include "similar/PhotoSquarePainter.h"
 
+#include "ui/kit/PlainText.h"
 #include "ui/kit/Texts.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
@@ -76,6 +77,9 @@ SimilarFaceTile::SimilarFaceTile(QWidget* parent)
     // A click on the badge opens the photo like the square.
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    // A file name is the file system's text: never markup.
+    for (QLabel* label : {m_badge, m_rank, m_fileName})
+        label->setTextFormat(Qt::PlainText);
     m_rank->setFont(Fonts::system(10, QFont::Bold));
     m_rank->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::accent().name()));
     m_fileName->setFont(Fonts::system(10));
@@ -100,7 +104,7 @@ void SimilarFaceTile::bind(const SimilarFacesViewModel::Result& result, int rank
     m_badge->setText(percentText(result.similarity));
     m_badge->adjustSize();
     m_rank->setText(QStringLiteral("#%1").arg(rank));
-    m_fileName->setToolTip(fileName);
+    m_fileName->setToolTip(plainToolTip(fileName));
     resizeEvent(nullptr);
 }
 

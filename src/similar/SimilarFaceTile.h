@@ -41,6 +41,8 @@ public:
     TapArea* square() const;
     QString badgeText() const;
     QString rankText() const;
+    // The caption's file name, elided to the tile's width; its tooltip holds the whole name.
+    QLabel* fileNameLabel() const { return m_fileName; }
 
 signals:
     void openRequested(const QString& identifier);

@@ -32,6 +32,8 @@ constexpr double highestThreshold = 0.98;
 QLabel* label(const QString& text, const QFont& font, const QColor& color)
 {
     auto* l = new QLabel(text);
+    // Names and status texts come from the user and the files: never markup.
+    l->setTextFormat(Qt::PlainText);
     l->setFont(font);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     return l;
@@ -116,6 +118,10 @@ SimilarQueryPanel::SimilarQueryPanel(SimilarFacesViewModel& model, QWidget* pare
     thresholdRow->addStretch(1);
     thresholdRow->addWidget(m_percent);
     m_slider->setRange(int(std::lround(lowestThreshold * sliderScale)), int(std::lround(highestThreshold * sliderScale)));
+    // The fine scale keeps a dragged threshold continuous; keys and the wheel move by whole
+    // percents (an arrow 1 %, a page 5 %).
+    m_slider->setSingleStep(sliderScale / 100);
+    m_slider->setPageStep(sliderScale * 5 / 100);
     auto* thresholdColumn = new QVBoxLayout(m_thresholdBlock);
     thresholdColumn->setContentsMargins(0, 0, 0, 0);
     thresholdColumn->setSpacing(6);

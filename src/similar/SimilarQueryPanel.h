@@ -29,6 +29,9 @@ public:
     QWidget* exportBlock() const { return m_exportBlock; }
     QString percentText() const;
     QString summaryText() const;
+    // The matched person's name and "N of M photo(s) shown", as drawn while a match is shown.
+    QLabel* personNameLabel() const { return m_personName; }
+    QLabel* matchCountLabel() const { return m_matchCount; }
 
 signals:
     void browseRequested();

@@ -25,6 +25,8 @@ constexpr int tileSpacing = 12;
 QLabel* label(const QFont& font, const QColor& color, QWidget* parent)
 {
     auto* text = new QLabel(parent);
+    // Status texts may carry what the user supplied: never markup.
+    text->setTextFormat(Qt::PlainText);
     text->setFont(font);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     return text;

@@ -22,6 +22,8 @@ QWidget* makeIconTile(const QString& symbol, qreal symbolSize, int side, qreal c
 QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    // Values and messages carry file names and types: never markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);

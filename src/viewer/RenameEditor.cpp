@@ -88,10 +88,23 @@ void RenameEditor::focusField()
 
 bool RenameEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_field && event->type() == QEvent::KeyPress) {
+    if (watched != m_field)
+        return QWidget::eventFilter(watched, event);
+    const auto isEscape = [event] { return static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape; };
+    // Escape belongs to the field while it has the focus: claimed before the viewer's close
+    // shortcut can take it, then consumed so the dialog does not close either.
+    if (event->type() == QEvent::ShortcutOverride && isEscape()) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
         const auto key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             emit commitRequested();
+            return true;
+        }
+        if (isEscape()) {
+            emit cancelRequested();
             return true;
         }
     }

@@ -10,7 +10,7 @@ class QLineEdit;
 
 // The name card's editor: the file-name field, the engine's message under it, and Cancel and
 // Save. Return in the field is the one commit path: it is consumed there, so no dialog
-// button and no second handler ever sees it.
+// button and no second handler ever sees it. Escape in the field cancels the rename alone.
 class RenameEditor : public QWidget {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "people/PeopleTexts.h"
 #include "people/PersonCard.h"
 #include "platform/settings/Settings.h"
+#include "services/images/ImageLoadLimiter.h"
 #include "services/storage/PersistenceStore.h"
 #include "app/sidebar/SidebarRow.h"
 #include "app/sidebar/SidebarView.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLineF>
@@ -21,6 +23,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 const QStringList WholeApplicationFixture::libraryPeople{QStringLiteral("Colin_Powell"), QStringLiteral("Ariel_Sharon"),
                                                          QStringLiteral("George_W_Bush")};
@@ -100,6 +103,14 @@ void WholeApplicationFixture::SetUp()
 void WholeApplicationFixture::TearDown()
 {
     m_app.reset();
+    // Picture loads the window started are let finish: one still waiting for a slot of the
+    // shared limiter when the program ends is never freed.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            const ImageLoadLimiter& limiter = ImageLoadLimiter::shared();
+            return limiter.available() == ImageLoadLimiter::defaultSlots && limiter.waiting() == 0;
+        },
+        10000));
 }
 
 QString WholeApplicationFixture::labelledPath(const QString& folder, const QString& person, int number)
@@ -126,6 +137,13 @@ void WholeApplicationFixture::launch()
 {
     m_app = std::make_unique<TrelvaneApplication>();
     ASSERT_EQ(m_app->start(), TrelvaneApplication::StartResult::started);
+    // Showing the window may have asked for a scan; it starts once the event loop runs.
+    m_scansStarted = 0;
+    FullLibraryScanViewModel* engine = &content().engine();
+    QObject::connect(engine, &FullLibraryScanViewModel::isScanningChanged, engine, [this, engine] {
+        if (engine->isScanning())
+            ++m_scansStarted;
+    });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_app->window()));
 }
 
@@ -139,6 +157,41 @@ void WholeApplicationFixture::quit()
     ASSERT_TRUE(UserActions::chooseMenuEntry(QStringLiteral("Quit Trelvane")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_app->window()->isVisible(); }, UserActions::uiLimitMilliseconds));
     m_app.reset();
+}
+
+qint64 WholeApplicationFixture::quitWithShortcut()
+{
+    MainWindow* window = m_app->window();
+    // A window shortcut reaches only the active window.
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) {
+        ADD_FAILURE() << "the window never became active";
+        return -1;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    if (!QTest::qWaitFor([&] { return !window->isVisible(); }, UserActions::uiLimitMilliseconds)) {
+        ADD_FAILURE() << "Ctrl+Q left the window open";
+        return -1;
+    }
+    m_app.reset();
+    // As the application's main ends: its application object waits for the work still on
+    // the shared pool, without an event loop to serve it.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool->waitForDone(UserActions::uiLimitMilliseconds)) {
+        ADD_FAILURE() << "work on the shared pool still runs " << clock.elapsed() << " ms after Ctrl+Q";
+        // Work that waits for the event loop is served now, so that this test program can
+        // end and report instead of hanging as the application would.
+        (void)QTest::qWaitFor([&] { return pool->activeThreadCount() == 0; }, scanLimitMilliseconds);
+        return -1;
+    }
+    return clock.elapsed();
+}
+
+QString WholeApplicationFixture::trashFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/");
 }
 
 SidebarRow* WholeApplicationFixture::sidebarRow(AppTab tab) const

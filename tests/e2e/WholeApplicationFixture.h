@@ -63,6 +63,8 @@ public:
         return current->findChild<T*>();
     }
     ContentView& content() const { return *m_app->window()->content(); }
+    TrelvaneApplication& application() const { return *m_app; }
+    MainWindow* window() const { return m_app ? m_app->window() : nullptr; }
     SidebarRow* sidebarRow(AppTab tab) const;
     // Clicks a sidebar row and waits for its screen to be a T.
     template<typename T>
@@ -84,6 +86,15 @@ public:
     void launch();
     // Quits through the application menu and closes the application as its main would.
     void quit();
+    // Presses Ctrl+Q on the window and closes the application as its main would; gives the
+    // milliseconds from the key press until the application and the work it left on the
+    // shared pool are gone, or -1 when the window stayed open or the work did not end.
+    qint64 quitWithShortcut();
+    // How many scans the engine started since the last launch, counted from before the
+    // event loop first ran, so a scan that starts on its own is counted too.
+    int scansStarted() const { return m_scansStarted; }
+    // Where deleted files go: this desktop's Trash in the throw-away home.
+    static QString trashFolder();
 
     ScanFacts readScanData() const;
     // Each labelled person's photos belong to one person, who holds no other labelled
@@ -111,5 +122,6 @@ private:
     QString m_samples;
     QString m_faces;
     int m_photoCount = 0;
+    int m_scansStarted = 0;
     std::unique_ptr<TrelvaneApplication> m_app;
 };

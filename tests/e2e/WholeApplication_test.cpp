@@ -3,6 +3,7 @@
 #include "e2e/QtPrinting.h"
 #include "e2e/UserActions.h"
 #include "e2e/WholeApplicationFixture.h"
+#include "e2e/WholeApplicationSteps.h"
 
 #include "dashboard/DashboardView.h"
 #include "dashboard/DashboardHeader.h"
@@ -20,10 +21,6 @@
 #include "library/duplicates/DuplicateTile.h"
 #include "library/duplicates/DuplicatesView.h"
 #include "library/duplicates/FilledActionButton.h"
-#include "similar/SimilarDropZone.h"
-#include "similar/SimilarFaceTile.h"
-#include "similar/SimilarFacesView.h"
-#include "similar/SimilarResultsArea.h"
 #include "library/LibraryHeaders.h"
 #include "library/LibraryThumbnail.h"
 #include "library/LibraryView.h"
@@ -46,12 +43,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QDropEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 
 using namespace UserActions;
 
@@ -84,23 +78,6 @@ void scanFromDashboard(WholeApplicationFixture& f)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.screen<PeopleGridView>()->pageHost()->overlay()->isVisible(); },
                                 WholeApplicationFixture::scanLimitMilliseconds))
         << "the scan did not end";
-}
-
-// Opens the actions menu of the person's card and chooses `entry`.
-void choosePersonAction(WholeApplicationFixture& f, const QString& name, const QString& entry)
-{
-    auto* people = f.screen<PeopleGridView>();
-    ASSERT_NE(people, nullptr);
-    PersonCard* card = f.cardNamed(people, name);
-    ASSERT_NE(card, nullptr) << "no card for " << name.toStdString();
-    ASSERT_TRUE(click(card->trailing()->menuButton()));
-    ASSERT_TRUE(chooseMenuEntry(entry)) << entry.toStdString();
-}
-
-QString readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // Rename, merge, export and delete a group, each through the card's menu and the sheets
@@ -177,7 +154,7 @@ void managePeople(WholeApplicationFixture& f)
     const QString deleteMessage = answerAlert("Delete \"" + chirac + "\"?", PeopleTexts::groupDeleteTrashButton(chiracPhotos.size()));
     ASSERT_FALSE(deleteMessage.isNull());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.cardNamed(f.screen<PeopleGridView>(), chirac, false); }, uiLimitMilliseconds));
-    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/";
+    const QString trash = WholeApplicationFixture::trashFolder();
     for (const QString& path : chiracPhotos) {
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
         EXPECT_TRUE(QFile::exists(trash + QFileInfo(path).fileName())) << path.toStdString();
@@ -264,7 +241,7 @@ void removeDuplicates(WholeApplicationFixture& f)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->emptyLabel()->isVisible(); }, uiLimitMilliseconds))
         << "no exact duplicates are left";
-    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/";
+    const QString trash = WholeApplicationFixture::trashFolder();
     for (const QString& path : shown.marked) {
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
         EXPECT_TRUE(QFile::exists(trash + QFileInfo(path).fileName())) << path.toStdString();
@@ -277,55 +254,6 @@ void removeDuplicates(WholeApplicationFixture& f)
                                                                          : "file:" + path;
         EXPECT_FALSE(facts.data.assetInfo.contains(identifier)) << path.toStdString();
     }
-}
-
-// A real drop: a drag carrying the file's URL enters the drop zone and is dropped there.
-void dropFile(QWidget* zone, const QString& path)
-{
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    const QPointF centre = QRectF(zone->rect()).center();
-    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(zone, &enter);
-    ASSERT_TRUE(enter.isAccepted()) << "the drop zone takes a local image file";
-    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(zone, &drop);
-    ASSERT_TRUE(drop.isAccepted());
-}
-
-// A photo of one person that was never scanned, dropped on the similar-face screen: the
-// matches shown hold that person's scanned photos and nobody else's.
-void searchSimilarFaces(WholeApplicationFixture& f)
-{
-    auto* view = f.open<SimilarFacesView>(AppTab::similarFaces);
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->showsDropZone());
-    const QString query = WholeApplicationFixture::labelledPath(f.facesFolder() + "/Vladimir_Putin", "Vladimir_Putin", 4);
-    ASSERT_NO_FATAL_FAILURE(dropFile(view->dropZone(), query));
-    SimilarResultsArea* results = view->resultsArea();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return results->grid()->isVisible() || results->messageText().startsWith("No photos"); },
-                                WholeApplicationFixture::scanLimitMilliseconds))
-        << results->messageText().toStdString();
-
-    QSet<QString> shown;
-    TileGridView* grid = results->grid();
-    const int count = grid->sections().isEmpty() ? 0 : grid->sections()[0].count;
-    for (int item = 0; item < count; ++item) {
-        grid->scrollToItem({0, item});
-        SimilarFaceTile* tile = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (tile = qobject_cast<SimilarFaceTile*>(grid->cellFor({0, item}))) && tile->isVisible(); },
-                                    uiLimitMilliseconds));
-        shown.insert(f.pathOf(tile->identifier()));
-    }
-    EXPECT_EQ(results->countBadgeText(), QString::number(count));
-    QSet<QString> putin;
-    for (int n = 1; n <= WholeApplicationFixture::photosPerPerson; ++n)
-        putin.insert(WholeApplicationFixture::labelledPath(f.sourceFolder, "Vladimir_Putin", n));
-    putin.insert(f.resizedCopy);
-    for (const QString& path : putin)
-        EXPECT_TRUE(shown.contains(path)) << path.toStdString() << " is missing from the matches";
-    for (const QString& path : shown)
-        EXPECT_TRUE(putin.contains(path)) << path.toStdString() << " is not Vladimir Putin";
 }
 
 LibraryThumbnail* libraryTile(TileGridView* grid, TileIndex index)
@@ -402,8 +330,15 @@ void browseLibrary(WholeApplicationFixture& f)
     }
     EXPECT_FALSE(viewer->nextButton()->isEnabled() && viewer->nextButton()->isVisible()) << "the month ends here";
 
-    // Rename the last photo's file from the information panel.
-    const QString oldPath = f.pathOf(month.last());
+    // Back to one of Vladimir Putin's photos, whose file is renamed from the information panel.
+    const QString renamed = "file:" + WholeApplicationFixture::labelledPath(f.sourceFolder, "Vladimir_Putin", 2);
+    const auto target = month.indexOf(renamed);
+    ASSERT_GE(target, 0);
+    for (auto at = month.size() - 1; at > target; --at) {
+        ASSERT_TRUE(click(viewer->previousButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->current() == month.at(at - 1); }, uiLimitMilliseconds));
+    }
+    const QString oldPath = f.pathOf(renamed);
     const QString newPath = QFileInfo(oldPath).path() + "/Renamed in the viewer.jpg";
     auto* pencil = viewer->infoPanel()->findChild<QAbstractButton*>("pencilButton");
     ASSERT_TRUE(click(pencil));
@@ -424,11 +359,11 @@ void browseLibrary(WholeApplicationFixture& f)
         after = monthPhotos(grid, int(sectionTitles(grid).indexOf("August 2025")));
         return after.contains("file:" + newPath);
     }, uiLimitMilliseconds)) << "the grid follows the rename";
-    EXPECT_FALSE(after.contains(month.last()));
+    EXPECT_FALSE(after.contains(renamed));
     EXPECT_EQ(after.size(), month.size());
     const ScanFacts facts = f.readScanData();
     EXPECT_TRUE(facts.data.assetInfo.contains("file:" + newPath));
-    EXPECT_FALSE(facts.data.assetInfo.contains(month.last()));
+    EXPECT_FALSE(facts.data.assetInfo.contains(renamed));
     f.renamedFile = newPath;
 }
 
@@ -480,7 +415,7 @@ void deleteFromPersonSheet(WholeApplicationFixture& f)
                                 uiLimitMilliseconds)) << sheet->countLabel()->text().toStdString();
     EXPECT_NE(f.pathOf(viewer->current()), doomed);
     EXPECT_EQ(viewer->counter()->text().section(" / ", 1), QString::number(photos.size() - 1));
-    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/";
+    const QString trash = WholeApplicationFixture::trashFolder();
     EXPECT_FALSE(QFile::exists(doomed));
     EXPECT_TRUE(QFile::exists(trash + QFileInfo(doomed).fileName()));
     ASSERT_TRUE(click(sheet->closeButton()));
@@ -577,9 +512,15 @@ TEST_F(WholeApplicationFixture, scansRealPhotosAndEverythingTheUserDoesLasts)
     ASSERT_NE(open<PeopleGridView>(AppTab::people), nullptr);
     ASSERT_NO_FATAL_FAILURE(managePeople(*this));
     ASSERT_NO_FATAL_FAILURE(removeDuplicates(*this));
-    ASSERT_NO_FATAL_FAILURE(searchSimilarFaces(*this));
+    MatchSummary similar;
+    ASSERT_NO_FATAL_FAILURE(searchSimilarFaces(*this, similar));
     ASSERT_NO_FATAL_FAILURE(deleteFromPersonSheet(*this));
     ASSERT_NO_FATAL_FAILURE(browseLibrary(*this));
+    ASSERT_NO_FATAL_FAILURE(similarResultsFollow(*this, similar));
+    ASSERT_NO_FATAL_FAILURE(aboutCardKeepsItsOwnClicks(*this));
+    ASSERT_NO_FATAL_FAILURE(personExportEndsElsewhere(*this));
+    ASSERT_NO_FATAL_FAILURE(markupNameShownAsWritten(*this));
+    ASSERT_NO_FATAL_FAILURE(turnOnAutomaticScan(*this));
 
     // Quit, and start a new window over the same home: everything is as it was left.
     const SeenState before = seenState(*this);
@@ -590,6 +531,7 @@ TEST_F(WholeApplicationFixture, scansRealPhotosAndEverythingTheUserDoesLasts)
     EXPECT_TRUE(before.folderPhotos.contains("file:" + renamedFile));
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(automaticScanRan(*this));
     const SeenState after = seenState(*this);
     EXPECT_EQ(after.people, before.people);
     EXPECT_EQ(after.figures, before.figures);
@@ -620,4 +562,6 @@ TEST_F(WholeApplicationFixture, scansRealPhotosAndEverythingTheUserDoesLasts)
         return start && start->text() == "Start New Scan" && !people->pageHost()->overlay()->isVisible();
     }, scanLimitMilliseconds)) << "the second scan did not end";
     EXPECT_TRUE(readScanData().data == saved.data) << "the second scan changed the scan data";
+
+    ASSERT_NO_FATAL_FAILURE(quitWhileScanning(*this));
 }

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -255,4 +256,24 @@ AboutPopoverView::AboutPopoverView(DesktopIntegration& desktop, AboutInfo info, 
 void AboutPopoverView::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), Palette::card());
+}
+
+void AboutPopoverView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void AboutPopoverView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void AboutPopoverView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void AboutPopoverView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
 }

@@ -24,6 +24,12 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Clicks on the card stay on the card: a press its texts, rows or padding do not take
+    // would travel on to the overlay's catcher behind it and close the card.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     DesktopIntegration& m_desktop;

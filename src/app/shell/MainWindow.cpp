@@ -16,6 +16,9 @@ MainWindow::MainWindow(ContentView* content, HeaderControls* controls, QWidget* 
 {
     setWindowTitle(QStringLiteral("Trelvane"));
     setCentralWidget(content);
+    // The bar carries the help and About controls: a desktop's global menu would take the
+    // bar out of the window and leave its corner widget nowhere.
+    menuBar()->setNativeMenuBar(false);
     menuBar()->setCornerWidget(controls, Qt::TopRightCorner);
     controls->show();
     QPalette pal = palette();

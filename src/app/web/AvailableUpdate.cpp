@@ -31,16 +31,26 @@ std::optional<AvailableUpdate> AvailableUpdate::fromReply(qint64 currentBuild, c
 
 qint64 parseBuildNumber(const QString& text)
 {
-    if (text.isEmpty())
+    // An optional sign, then ASCII digits only: no blanks, no other digit scripts.
+    const bool negative = text.startsWith(u'-');
+    const QStringView digits = QStringView(text).mid(negative || text.startsWith(u'+') ? 1 : 0);
+    if (digits.isEmpty())
         return 0;
+    // Accumulated toward the sign's side, so the most negative value fits as well.
     qint64 value = 0;
-    for (QChar c : text) {
+    for (QChar c : digits) {
         if (c < u'0' || c > u'9')
             return 0;
         const int digit = c.unicode() - u'0';
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
-            return 0;
-        value = value * 10 + digit;
+        if (negative) {
+            if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
+                return 0;
+            value = value * 10 - digit;
+        } else {
+            if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
+                return 0;
+            value = value * 10 + digit;
+        }
     }
     return value;
 }

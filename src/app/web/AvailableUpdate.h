@@ -22,8 +22,9 @@ struct AvailableUpdate {
     friend bool operator==(const AvailableUpdate&, const AvailableUpdate&) = default;
 };
 
-// The running build number from its decimal text: digits only, nothing else (no blanks, no
-// sign, no dots); 0 when the text is anything else or does not fit in 64 bits.
+// The running build number from its decimal text: an optional "+" or "-", then digits and
+// nothing else (no blanks, no dots); 0 when the text is anything else or does not fit in a
+// signed 64-bit number.
 qint64 parseBuildNumber(const QString& text);
 
 // A JSON number as an integer, cut toward zero and clamped to the 64-bit range; true and

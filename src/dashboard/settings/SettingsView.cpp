@@ -80,7 +80,7 @@ SettingsCard* tile(const QString& symbol, const QString& title, const QString& s
 SettingsView::SettingsView(const ScreenEnvironment& environment, QWidget* parent)
     : QScrollArea(parent)
     , m_environment(environment)
-    , m_refresh(this, [this] { showFolderCount(); })
+    , m_refresh(this, &environment.engine, [this] { showFolderCount(); })
 {
     setObjectName(QStringLiteral("screen-settings"));
     setFrameShape(QFrame::NoFrame);

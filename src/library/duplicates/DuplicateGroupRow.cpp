@@ -55,6 +55,7 @@ constexpr qreal cardRadius = 12;
 QLabel* captionLabel(const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(Fonts::bold(Fonts::caption()));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);

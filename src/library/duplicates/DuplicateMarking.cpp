@@ -27,7 +27,7 @@ void DuplicateMarking::clearManualSelections()
     m_manualSelections.clear();
 }
 
-void DuplicateMarking::applyRename(const QString& oldIdentifier, const QString& newIdentifier)
+void DuplicateMarking::applyRename(QString oldIdentifier, QString newIdentifier)
 {
     for (auto it = m_manualSelections.begin(); it != m_manualSelections.end(); ++it) {
         if (it->remove(oldIdentifier))

@@ -32,7 +32,7 @@ public:
     bool hasEntry(Criteria criteria, const QString& groupId) const;
     void clearManualSelections();
     // Replaces the old identifier by the new one in every stored set.
-    void applyRename(const QString& oldIdentifier, const QString& newIdentifier);
+    void applyRename(QString oldIdentifier, QString newIdentifier);
 
     // Select-all of a row that shows `visibleCount` photos of its group: marks every shown
     // photo after the first unless all of them are marked, in which case it unmarks them.

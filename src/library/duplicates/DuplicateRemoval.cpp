@@ -53,7 +53,7 @@ QCoro::Task<> DuplicateRemoval::run(QPointer<DuplicateRemoval> self, QPointer<Fu
         co_await warming;
     }
     if (self)
-        self->finish({counts.removed, total, total - counts.removed});
+        self->finish({counts.removed, total, total - leftOut - counts.removed, leftOut});
 }
 
 void DuplicateRemoval::setProgress(Progress progress)

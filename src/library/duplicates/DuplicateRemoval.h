@@ -10,7 +10,8 @@
 // photo leaves another copy behind, hands the rest to the engine's batch deletion, follows
 // its progress and ends once the engine has warmed its similar-photo groups again, so the
 // screen shows the new groups without regrouping on the GUI thread. A photo left out by the
-// check counts as not removed. The removal goes on when its owner is deleted.
+// check is kept, and counted apart from those the deletion failed on. The removal goes on
+// when its owner is deleted.
 class DuplicateRemoval : public QObject {
     Q_OBJECT
 public:
@@ -21,8 +22,9 @@ public:
     };
     struct Outcome {
         int removed = 0;
-        int total = 0; // the photos that were marked
-        int failed = 0;
+        int total = 0;  // the photos that were marked
+        int failed = 0; // handed to the deletion and not removed
+        int kept = 0;   // left out: no other copy of them would have stayed on disk
         friend bool operator==(const Outcome&, const Outcome&) = default;
     };
 

@@ -70,14 +70,21 @@ QString progressText(int done, int total)
         + QStringLiteral("...");
 }
 
-std::optional<QString> removalSummary(int removed, int total, int failed)
+std::optional<QString> removalSummary(int removed, int total, int failed, int kept)
 {
-    if (failed < 1)
+    if (failed < 1 && kept < 1)
         return std::nullopt;
-    return QStringLiteral("Removed ") + countText(removed) + QStringLiteral(" of ") + countText(total)
-        + QStringLiteral(" photo(s). ") + countText(failed)
-        + QStringLiteral(" couldn't be removed — the confirmation may have been cancelled, the photo may belong to a "
-                         "Shared Library you don't own, or it was already gone.");
+    QString summary = QStringLiteral("Removed ") + countText(removed) + QStringLiteral(" of ") + countText(total)
+        + QStringLiteral(" photo(s).");
+    // Library photos ask for a confirmation first; every photo goes to the Trash.
+    if (failed > 0)
+        summary += u' ' + countText(failed)
+            + QStringLiteral(" couldn't be removed — the confirmation may have been cancelled, the Trash may have "
+                             "refused the file, or it was already gone.");
+    if (kept > 0)
+        summary += QStringLiteral(" Kept ") + countText(kept)
+            + QStringLiteral(" photo(s) because removing them would leave no copy on disk.");
+    return summary;
 }
 
 QString revealTitle(const QString& identifier)

@@ -24,8 +24,10 @@ QString removeButtonText(qsizetype markedCount, qint64 markedBytes);
 QString confirmationTitle(qsizetype markedCount);
 QString confirmationMessage();
 QString progressText(int done, int total);
-// The partial-failure report, or nothing when every photo went.
-std::optional<QString> removalSummary(int removed, int total, int failed);
+// The report of a removal that left photos behind, one sentence per reason: those the
+// deletion failed on, and those kept because they were the last copy on disk. Nothing when
+// every marked photo went.
+std::optional<QString> removalSummary(int removed, int total, int failed, int kept);
 
 // The preview's reveal button, by the kind of photo.
 QString revealTitle(const QString& identifier);

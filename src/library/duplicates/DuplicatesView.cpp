@@ -113,7 +113,7 @@ DuplicatesView::DuplicatesView(const ScreenEnvironment& environment, QWidget* pa
     connect(m_removal, &DuplicateRemoval::progressChanged, this, &DuplicatesView::showProgress);
     connect(m_removal, &DuplicateRemoval::isRemovingChanged, this, &DuplicatesView::showProgress);
     connect(m_removal, &DuplicateRemoval::finished, this, [this](const DuplicateRemoval::Outcome& outcome) {
-        removalFinished(outcome.removed, outcome.total, outcome.failed);
+        removalFinished(outcome.removed, outcome.total, outcome.failed, outcome.kept);
     });
     refresh();
 }
@@ -425,12 +425,12 @@ void DuplicatesView::showProgress()
     m_progressLabel->setText(DuplicateTexts::progressText(progress.done, progress.total));
 }
 
-void DuplicatesView::removalFinished(int removed, int total, int failed)
+void DuplicatesView::removalFinished(int removed, int total, int failed, int kept)
 {
     // Every hand mark goes, also those made while the removal ran.
     m_marking.clearManualSelections();
     refresh();
-    const std::optional<QString> summary = DuplicateTexts::removalSummary(removed, total, failed);
+    const std::optional<QString> summary = DuplicateTexts::removalSummary(removed, total, failed, kept);
     if (!summary)
         return;
     AlertRequest request;

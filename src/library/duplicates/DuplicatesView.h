@@ -80,7 +80,7 @@ private:
     void handleRename(const QString& oldIdentifier, const QString& newIdentifier);
     void startRemoval();
     void showProgress();
-    void removalFinished(int removed, int total, int failed);
+    void removalFinished(int removed, int total, int failed, int kept);
     int groupIndex(const QString& groupId) const;
     DuplicateMarking::GroupSource groupSource();
 

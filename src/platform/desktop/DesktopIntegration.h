@@ -30,7 +30,7 @@ public:
     virtual TrashResult moveToTrash(const QString& path) = 0;
 
     // Shows the file selected in the file manager, or at least opens its folder.
-    virtual QCoro::Task<DesktopResult> reveal(const QString& path) = 0;
+    virtual QCoro::Task<DesktopResult> reveal(QString path) = 0;
 
     // Hands the URL to the desktop's default handler (browser, file manager).
     virtual DesktopResult openUrl(const QUrl& url) = 0;
@@ -39,5 +39,5 @@ public:
     virtual QCoro::Task<bool> requestNotificationPermission() = 0;
 
     // Title and body are shown as plain text.
-    virtual QCoro::Task<DesktopResult> postNotification(const QString& title, const QString& body) = 0;
+    virtual QCoro::Task<DesktopResult> postNotification(QString title, QString body) = 0;
 };

@@ -123,7 +123,7 @@ TrashResult FreedesktopIntegration::moveToTrash(const QString& path)
     return result;
 }
 
-QCoro::Task<DesktopResult> FreedesktopIntegration::reveal(const QString& path)
+QCoro::Task<DesktopResult> FreedesktopIntegration::reveal(QString path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QDBusConnection connection = m_state->bus;
@@ -166,7 +166,7 @@ QCoro::Task<bool> FreedesktopIntegration::requestNotificationPermission()
     co_return true;
 }
 
-QCoro::Task<DesktopResult> FreedesktopIntegration::postNotification(const QString& title, const QString& body)
+QCoro::Task<DesktopResult> FreedesktopIntegration::postNotification(QString title, QString body)
 {
     auto state = m_state;
     QDBusConnection connection = state->bus;

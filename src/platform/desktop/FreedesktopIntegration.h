@@ -17,10 +17,10 @@ public:
     ~FreedesktopIntegration() override;
 
     TrashResult moveToTrash(const QString& path) override;
-    QCoro::Task<DesktopResult> reveal(const QString& path) override;
+    QCoro::Task<DesktopResult> reveal(QString path) override;
     DesktopResult openUrl(const QUrl& url) override;
     QCoro::Task<bool> requestNotificationPermission() override;
-    QCoro::Task<DesktopResult> postNotification(const QString& title, const QString& body) override;
+    QCoro::Task<DesktopResult> postNotification(QString title, QString body) override;
 
     static constexpr int callTimeoutMs = 5000;
 

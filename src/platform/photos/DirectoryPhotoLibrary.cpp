@@ -33,11 +33,21 @@ CaptureDateIndex::Stamp stampOf(const struct stat& info)
     return {qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
+Date modificationDate(CaptureDateIndex::Stamp stamp)
+{
+    return Date::fromUnixSeconds(double(stamp.modifiedNanoseconds) / 1e9);
+}
+
 Date fileDate(const QString& absolutePath, CaptureDateIndex::Stamp stamp)
 {
     if (auto exif = readExifCaptureDate(absolutePath))
         return *exif;
-    return Date::fromUnixSeconds(double(stamp.modifiedNanoseconds) / 1e9);
+    return modificationDate(stamp);
+}
+
+PhotoAsset assetOf(const QString& relativePath, Date creationDate, CaptureDateIndex::Stamp stamp)
+{
+    return {relativePath, creationDate, modificationDate(stamp), stamp.size};
 }
 
 // Lexically inside the library: relative, no empty, "." or ".." part, nothing hidden.
@@ -168,9 +178,13 @@ std::optional<QString> DirectoryPhotoLibrary::filePath(const QString& localIdent
 Date DirectoryPhotoLibrary::creationDate(const QString& relativePath, const QString& absolutePath,
                                          CaptureDateIndex::Stamp stamp)
 {
-    if (auto known = m_index.lookup(relativePath, stamp))
-        return *known;
+    {
+        std::lock_guard lock(m_indexLock);
+        if (auto known = m_index.lookup(relativePath, stamp))
+            return *known;
+    }
     const Date date = fileDate(absolutePath, stamp);
+    std::lock_guard lock(m_indexLock);
     m_index.record(relativePath, stamp, date);
     return date;
 }
@@ -194,32 +208,47 @@ QList<PhotoAsset> DirectoryPhotoLibrary::fetchAllImageAssets()
             return;
         found.push_back({folderPrefix.mid(rootPrefix) + QFile::decodeName(cName), stampOf(info), std::nullopt});
     };
-    if (!FileTreeWalker::walk(m_root, false, callbacks))
+    int unreadable = 0;
+    callbacks.unreadableName = [&](const QString& folderPrefix, QByteArrayView name, bool isFolder) {
+        if (!isFolder && !ImageDecoder::imageExtensions().contains(FileTreeWalker::lowerExtension(name)))
+            return;
+        FileTreeWalker::logUnreadableName(folderPrefix, name);
+        ++unreadable;
+    };
+    const bool listed = FileTreeWalker::walk(m_root, false, callbacks);
+    m_unreadableNames = unreadable;
+    if (!listed)
         return {};
 
     QHash<QString, CaptureDateIndex::Stamp> present;
     present.reserve(qsizetype(found.size()));
     std::vector<Found*> unknown;
-    for (Found& file : found) {
-        present.insert(file.relativePath, file.stamp);
-        file.date = m_index.lookup(file.relativePath, file.stamp);
-        if (!file.date)
-            unknown.push_back(&file);
+    {
+        std::lock_guard lock(m_indexLock);
+        for (Found& file : found) {
+            present.insert(file.relativePath, file.stamp);
+            file.date = m_index.lookup(file.relativePath, file.stamp);
+            if (!file.date)
+                unknown.push_back(&file);
+        }
     }
     // Reading EXIF is the slow part of a first listing; the files are independent.
     const QString root = m_root;
     QtConcurrent::blockingMap(&libraryPool(), unknown, [&root](Found* file) {
         file->date = fileDate(root + u'/' + file->relativePath, file->stamp);
     });
-    for (const Found* file : unknown)
-        m_index.record(file->relativePath, file->stamp, *file->date);
-    m_index.retainOnly(present);
-    m_index.saveIfChanged();
+    {
+        std::lock_guard lock(m_indexLock);
+        for (const Found* file : unknown)
+            m_index.record(file->relativePath, file->stamp, *file->date);
+        m_index.retainOnly(present);
+        m_index.saveIfChanged();
+    }
 
     QList<PhotoAsset> assets;
     assets.reserve(qsizetype(found.size()));
     for (const Found& file : found)
-        assets.append({file.relativePath, *file.date});
+        assets.append(assetOf(file.relativePath, *file.date, file.stamp));
     std::sort(assets.begin(), assets.end(), [](const PhotoAsset& a, const PhotoAsset& b) {
         if (a.creationDate != b.creationDate)
             return a.creationDate > b.creationDate;
@@ -236,7 +265,8 @@ QList<PhotoAsset> DirectoryPhotoLibrary::fetchAssets(const QStringList& localIde
         struct stat info {};
         if (!path || ::lstat(QFile::encodeName(*path).constData(), &info) != 0)
             continue;
-        assets.append({identifier, creationDate(identifier, *path, stampOf(info))});
+        const CaptureDateIndex::Stamp stamp = stampOf(info);
+        assets.append(assetOf(identifier, creationDate(identifier, *path, stamp), stamp));
     }
     // Dates learnt here are written with the next full listing: lookups come one image at a
     // time, and rewriting the whole index for each would cost more than it saves.
@@ -260,6 +290,16 @@ QCoro::Task<std::optional<QImage>> DirectoryPhotoLibrary::requestImage(PhotoAsse
         = QtConcurrent::run(&libraryPool(), [file = *path, bounds] { return ImageDecoder::decodeScaled(file, bounds); });
     std::optional<QImage> image = co_await decoded;
     co_return image;
+}
+
+// Only immutable state and the file system are touched: safe on any thread.
+std::optional<QImage> DirectoryPhotoLibrary::readImage(const PhotoAsset& asset, QSize bounds,
+                                                       const CancellationToken& stop)
+{
+    const auto path = filePath(asset.localIdentifier);
+    if (!path || stop.isCancelled())
+        return std::nullopt;
+    return ImageDecoder::decodeScaled(*path, bounds);
 }
 
 QCoro::Task<bool> DirectoryPhotoLibrary::writeResource(PhotoAssetResource resource, QString destinationPath)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +11,8 @@
 
 #include <cstring>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcFiles, "trelvane.files")
 
 namespace {
 
@@ -48,6 +51,59 @@ EntryKind kindOf(int folderFd, const dirent* entry, bool includeLinksToFiles)
 } // namespace
 
 namespace FileTreeWalker {
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0; // overlong
+            else if (lead == 0xED)
+                high = 0x9F; // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90; // overlong
+            else if (lead == 0xF4)
+                high = 0x8F; // past U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        p += length;
+    }
+    return true;
+}
+
+void logUnreadableName(const QString& folderPrefix, QByteArrayView name)
+{
+    QString shown;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F)
+            shown += QLatin1Char(c);
+        else
+            shown += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    // Paths go to the debug log only.
+    qCDebug(lcFiles).noquote() << "Skipped" << folderPrefix + shown << "- its name is not valid UTF-8";
+}
 
 QString lowerExtension(QByteArrayView name)
 {
@@ -91,7 +147,13 @@ bool walk(const QString& root, bool includeLinksToFiles, const Callbacks& callba
             if (entry->d_name[0] == '.') // hidden, and the "." and ".." entries
                 continue;
             const QByteArrayView name(entry->d_name, qsizetype(std::strlen(entry->d_name)));
-            switch (kindOf(fd, entry, includeLinksToFiles)) {
+            const EntryKind kind = kindOf(fd, entry, includeLinksToFiles);
+            if (kind != EntryKind::Other && !isValidUtf8(name)) {
+                if (callbacks.unreadableName)
+                    callbacks.unreadableName(prefix, name, kind == EntryKind::Folder);
+                continue;
+            }
+            switch (kind) {
             case EntryKind::Folder:
                 if (!callbacks.enterFolder || callbacks.enterFolder(name))
                     subfolders.push_back(folder + '/' + name.toByteArray());

@@ -28,5 +28,8 @@ inline constexpr auto folderSources = "Trelvane.folderSources";
 inline constexpr auto enabledSourceLabels = "Trelvane.enabledSourceLabels";
 // Date, absent: when the last scan ended.
 inline constexpr auto lastScanDate = "Trelvane.lastScanDate";
+// String list, absent: the labels of a scan that started analysing and did not finish (the
+// program quit or stopped); the next start shows them as that scan would have.
+inline constexpr auto unfinishedScanSourceLabels = "Trelvane.unfinishedScanSourceLabels";
 
 } // namespace SettingsKeys

@@ -24,13 +24,15 @@ bool finite(const std::vector<float>& values)
 } // namespace
 
 ImageAnalysis analyzeImage(const QImage& image, const FaceEmbeddingService& embeddingService,
-                           const FaceDetectionService& detectionService)
+                           const FaceDetectionService& detectionService, const CancellationToken& stop)
 {
     ImageAnalysis analysis;
     const QImage small = downscaled(image, kFingerprintSide).value_or(image);
     analysis.duplicateHash = duplicateHash(small);
     analysis.perceptualHash = perceptualHash(small);
 
+    if (stop.isCancelled())
+        return analysis;
     std::vector<FaceObservation> observations;
     try {
         observations = detectionService.detectFacesNow(image);
@@ -38,18 +40,20 @@ ImageAnalysis analyzeImage(const QImage& image, const FaceEmbeddingService& embe
         qCWarning(lcAnalysis) << "face detection failed:" << e.what();
         return analysis;
     }
-    analysis.faces = embedFaces(image, observations,
-                                [&](const QImage& face) { return embeddingService.embeddingNow(face); });
-    analysis.detectionSucceeded = true;
+    analysis.faces = embedFaces(
+        image, observations, [&](const QImage& face) { return embeddingService.embeddingNow(face); }, stop);
+    analysis.detectionSucceeded = !stop.isCancelled();
     return analysis;
 }
 
 std::vector<DetectedFace> embedFaces(const QImage& image, const std::vector<FaceObservation>& observations,
-                                     const FaceEmbedder& embed)
+                                     const FaceEmbedder& embed, const CancellationToken& stop)
 {
     std::vector<DetectedFace> faces;
     const double width = image.width();
     for (const FaceObservation& observation : observations) {
+        if (stop.isCancelled())
+            break;
         if (width * observation.detectorBox.width() < kMinFaceWidth)
             continue;
         const auto crop = cropFace(image, observation.boundingBox, kCropPadding);

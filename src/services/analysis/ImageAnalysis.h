@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/async/CancellationToken.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
@@ -36,15 +38,19 @@ struct ImageAnalysis {
 // face whose detector box is at least 40 pixels wide, cropped with a 20 % margin and
 // embedded. A face that cannot be cropped or embedded, or whose embedding is not finite,
 // is left out. Never throws; a failed detection is recorded as detectionSucceeded false.
+//
+// Once `stop` is cancelled the analysis gives up before its next network pass and returns
+// what it has with detectionSucceeded false: the one who stopped it wants no result.
 ImageAnalysis analyzeImage(const QImage& image, const FaceEmbeddingService& embeddingService,
-                           const FaceDetectionService& detectionService);
+                           const FaceDetectionService& detectionService, const CancellationToken& stop = {});
 
 // The faces analyzeImage keeps, in the given order: each whose detector box is at least
 // 40 pixels wide, cropped with a 20 % margin and embedded by embed, which may throw to
-// leave the face out; faces whose embedding is not finite are left out too.
+// leave the face out; faces whose embedding is not finite are left out too. No face is
+// embedded once `stop` is cancelled.
 using FaceEmbedder = std::function<std::vector<float>(const QImage& face)>;
 std::vector<DetectedFace> embedFaces(const QImage& image, const std::vector<FaceObservation>& observations,
-                                     const FaceEmbedder& embed);
+                                     const FaceEmbedder& embed, const CancellationToken& stop = {});
 
 // The image itself when its longer side is at most maxDimension; otherwise a smooth
 // scale-down whose sides are rounded half away from zero and never below 1 pixel.

@@ -36,18 +36,35 @@ QCoro::Task<std::optional<QString>> FolderScanService::chooseFolder(FolderChoose
     co_return co_await chooser.chooseFolder(std::move(request));
 }
 
-QStringList FolderScanService::findImageFiles(const QString& folder) const
+QStringList FolderScanService::findImageFiles(const QString& folder, const CancellationToken& stop) const
 {
-    QStringList result;
-    FileTreeWalker::Callbacks callbacks;
-    callbacks.enterFolder = [](QByteArrayView name) {
+    return listImageFiles(folder, stop).files;
+}
+
+ImageFileListing FolderScanService::listImageFiles(const QString& folder, const CancellationToken& stop) const
+{
+    ImageFileListing listing;
+    const auto entered = [](QByteArrayView name) {
         return !skippedFolderNames().contains(QFile::decodeName(name.toByteArray()))
             && !skippedPackageExtensions().contains(FileTreeWalker::lowerExtension(name));
     };
-    callbacks.file = [&result](const QString& folderPrefix, QByteArrayView name, int) {
-        if (imageExtensions().contains(FileTreeWalker::lowerExtension(name)))
-            result.append(folderPrefix + QFile::decodeName(name.toByteArray()));
+    const auto isImage = [](QByteArrayView name) {
+        return imageExtensions().contains(FileTreeWalker::lowerExtension(name));
+    };
+    FileTreeWalker::Callbacks callbacks;
+    callbacks.enterFolder = [&](QByteArrayView name) { return !stop.isCancelled() && entered(name); };
+    callbacks.file = [&](const QString& folderPrefix, QByteArrayView name, int) {
+        if (isImage(name))
+            listing.files.append(folderPrefix + QFile::decodeName(name.toByteArray()));
+    };
+    // Only what would have been scanned counts: a folder's contents are unknown, so it counts
+    // whenever it would have been entered.
+    callbacks.unreadableName = [&](const QString& folderPrefix, QByteArrayView name, bool isFolder) {
+        if (isFolder ? !entered(name) : !isImage(name))
+            return;
+        FileTreeWalker::logUnreadableName(folderPrefix, name);
+        ++listing.unreadableNames;
     };
     FileTreeWalker::walk(folder, true, callbacks);
-    return result;
+    return listing;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/async/CancellationToken.h"
+
 #include <QCoroTask>
 #include <QSet>
 #include <QString>
@@ -8,6 +10,13 @@
 #include <optional>
 
 class FolderChooser;
+
+// The image files below a folder, and how many it had to leave out because their names, or
+// their folders' names, are not valid UTF-8: a path held as text could not name them.
+struct ImageFileListing {
+    QStringList files;
+    int unreadableNames = 0;
+};
 
 // The two file-system jobs behind folder sources: letting the user pick a folder, and listing
 // the image files below one. Holds no state; findImageFiles() may run on any thread.
@@ -29,7 +38,12 @@ public:
     // system lists them. Hidden entries (a leading full stop), skipped folders and packages
     // are not entered; symbolic links to folders are never followed (they can loop), and only
     // regular files, or links to regular files, are listed (a FIFO would block a decoder).
+    // Files and folders whose names are not valid UTF-8 are left out, with a debug line each.
     // Unreadable folders are passed over; a folder that cannot be opened gives an empty list.
-    // Blocks: run it off the GUI thread.
-    QStringList findImageFiles(const QString& folder) const;
+    // Once `stop` is cancelled no further folder is entered and the files found so far are
+    // returned. Blocks: run it off the GUI thread.
+    QStringList findImageFiles(const QString& folder, const CancellationToken& stop = {}) const;
+    // findImageFiles(), with the count of what it had to leave out. Only what would have been
+    // listed counts: image files, and folders that would have been entered.
+    ImageFileListing listImageFiles(const QString& folder, const CancellationToken& stop = {}) const;
 };

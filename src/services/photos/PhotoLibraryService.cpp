@@ -14,6 +14,11 @@ QList<PhotoAsset> PhotoLibraryService::fetchAllImageAssets() const
     return m_library->fetchAllImageAssets();
 }
 
+int PhotoLibraryService::unreadableNamesInLastListing() const
+{
+    return m_library->unreadableNameCount();
+}
+
 std::optional<PhotoAsset> PhotoLibraryService::asset(const QString& localIdentifier) const
 {
     const QList<PhotoAsset> found = m_library->fetchAssets({localIdentifier});
@@ -32,18 +37,40 @@ QSet<QString> PhotoLibraryService::existingIdentifiers(const QStringList& among)
     return existing;
 }
 
-QCoro::Task<std::optional<QImage>> PhotoLibraryService::loadImage(PhotoAsset asset, QSizeF targetSize) const
+namespace {
+
+// Whole pixels, at least one, and within what a QSize can hold; nothing for a size that is
+// not finite or not positive.
+std::optional<QSize> requestBounds(QSizeF targetSize)
 {
     const double width = targetSize.width();
     const double height = targetSize.height();
     if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0)
-        co_return std::nullopt;
-    // Whole pixels, at least one, and within what a QSize can hold.
+        return std::nullopt;
     auto side = [](double value) { return int(std::clamp(std::floor(value), 1.0, double(1 << 30))); };
+    return QSize(side(width), side(height));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QImage>> PhotoLibraryService::loadImage(PhotoAsset asset, QSizeF targetSize) const
+{
+    const std::optional<QSize> bounds = requestBounds(targetSize);
+    if (!bounds)
+        co_return std::nullopt;
     const auto library = m_library;
-    auto request = library->requestImage(std::move(asset), QSize(side(width), side(height)));
+    auto request = library->requestImage(std::move(asset), *bounds);
     std::optional<QImage> image = co_await request;
     co_return image;
+}
+
+std::optional<QImage> PhotoLibraryService::readImage(const PhotoAsset& asset, QSizeF targetSize,
+                                                     const CancellationToken& stop) const
+{
+    const std::optional<QSize> bounds = requestBounds(targetSize);
+    if (!bounds)
+        return std::nullopt;
+    return m_library->readImage(asset, *bounds, stop);
 }
 
 std::optional<PhotoAssetResource> PhotoLibraryService::chosenResource(const PhotoAsset& asset) const
@@ -73,6 +100,9 @@ QCoro::Task<std::optional<QString>> PhotoLibraryService::exportOriginal(PhotoAss
 
 QCoro::Task<QSet<QString>> PhotoLibraryService::deleteAssets(QStringList localIdentifiers) const
 {
+    // The batch is a set: an item named twice is one item to delete, not a second deletion of
+    // something already gone, which would fail the whole batch.
+    localIdentifiers.removeDuplicates();
     const QList<PhotoAsset> found = m_library->fetchAssets(localIdentifiers);
     if (found.isEmpty())
         co_return QSet<QString>();

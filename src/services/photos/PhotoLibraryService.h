@@ -16,7 +16,8 @@
 // The one place that talks to the photo library: listing its images for a scan, checking
 // which stored identifiers still exist, loading an image, exporting an original, deleting and
 // naming. Works with bare local identifiers; the "photos:" prefix is the callers' business.
-// Used on the GUI thread. Nothing here throws: failure is an empty answer.
+// Used on the GUI thread, except readImage and filePath, which any thread may call. Nothing
+// here throws: failure is an empty answer.
 class PhotoLibraryService {
 public:
     static constexpr qsizetype lookupChunkSize = 500;
@@ -27,17 +28,22 @@ public:
 
     // Image assets only, newest creation date first.
     QList<PhotoAsset> fetchAllImageAssets() const;
+    // Entries the last listing left out because their names are not valid UTF-8.
+    int unreadableNamesInLastListing() const;
     // The asset with this identifier, if it still exists.
     std::optional<PhotoAsset> asset(const QString& localIdentifier) const;
     // Those of the identifiers that still name an asset, asked in chunks of 500.
     QSet<QString> existingIdentifiers(const QStringList& among) const;
     // The asset's image fitted whole within the target size, upright.
     QCoro::Task<std::optional<QImage>> loadImage(PhotoAsset asset, QSizeF targetSize) const;
+    // The same, read on the calling thread (a scan's worker); nothing once `stop` is cancelled.
+    std::optional<QImage> readImage(const PhotoAsset& asset, QSizeF targetSize, const CancellationToken& stop) const;
     // Writes the asset's original into the folder under its own name, or the first free
     // numbered variant of it. The written file's path, or nothing.
     QCoro::Task<std::optional<QString>> exportOriginal(PhotoAsset asset, QString folder) const;
-    // One confirmed deletion of every asset found among the identifiers: all of them are
-    // returned when it went through, none when it was declined or failed.
+    // One confirmed deletion of every asset found among the identifiers, each once however
+    // often it is named: all of them are returned when it went through, none when it was
+    // declined or failed.
     QCoro::Task<QSet<QString>> deleteAssets(QStringList localIdentifiers) const;
     // The file name the asset was imported with.
     std::optional<QString> originalFilename(const QString& localIdentifier) const;

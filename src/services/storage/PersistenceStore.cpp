@@ -93,7 +93,7 @@ LibraryScanData PersistenceStore::load()
         bytes = readPadded(file);
     if (!bytes) {
         qCCritical(Log::persistence()).noquote() << "Could not read scan-data.json:" << file.errorString();
-        protectExistingFile("the file exists but could not be read");
+        protectExistingFile(SaveRefusal::Cause::unreadable, file.errorString());
         return emptyData();
     }
     file.close();
@@ -196,11 +196,22 @@ bool PersistenceStore::refuseIfProtecting() const
     return true;
 }
 
-void PersistenceStore::protectExistingFile(const char* reason)
+void PersistenceStore::protectExistingFile(SaveRefusal::Cause cause, const QString& systemReason)
 {
+    {
+        std::lock_guard lock(m_refusalLock);
+        m_refusal = SaveRefusal{m_filePath, cause, systemReason};
+    }
     m_savesRefused = true;
     qCCritical(Log::persistence()).noquote()
-        << "Saves of scan-data.json are off until the next start:" << reason << "and would be overwritten";
+        << "Saves of scan-data.json are off until the next start, so that the existing file is not overwritten:"
+        << (cause == SaveRefusal::Cause::unreadable ? "it could not be read" : "it could not be decoded or moved aside");
+}
+
+std::optional<PersistenceStore::SaveRefusal> PersistenceStore::saveRefusal() const
+{
+    std::lock_guard lock(m_refusalLock);
+    return m_refusal;
 }
 
 // Moves an undecodable file out of the way under a name nothing else holds, so the next save
@@ -209,6 +220,7 @@ void PersistenceStore::protectExistingFile(const char* reason)
 void PersistenceStore::moveAside(const QString& folder)
 {
     const QString stem = QStringLiteral("scan-data.unreadable-%1").arg(QDateTime::currentSecsSinceEpoch());
+    QString failure = QStringLiteral("every name to move it to is taken");
     for (int variant = 1; variant <= 100; ++variant) {
         const QString name = variant == 1 ? stem + QStringLiteral(".json")
                                           : stem + QStringLiteral("-%1.json").arg(variant);
@@ -216,14 +228,16 @@ void PersistenceStore::moveAside(const QString& folder)
         if (QFileInfo::exists(target))
             continue;
         // QFile::rename never replaces an existing file.
-        if (QFile::rename(m_filePath, target)) {
+        QFile file(m_filePath);
+        if (file.rename(target)) {
             qCDebug(Log::persistence()).noquote() << "Moved the undecodable scan data to" << target;
             return;
         }
+        failure = file.errorString();
         if (QFileInfo::exists(m_filePath) && !QFileInfo::exists(target))
             break; // the move itself failed, not the name
     }
-    protectExistingFile("the undecodable file could not be moved aside");
+    protectExistingFile(SaveRefusal::Cause::undecodableAndNotMovable, failure);
 }
 
 // A save interrupted by the end of the process leaves its temporary file behind. Only old

@@ -70,15 +70,22 @@ public:
     // The moment the last scan completed; nothing when the key is absent or not a date.
     std::optional<Date> lastScanDate() const;
 
-    // Whether saves are refused to protect a file that could not be read or moved aside.
-    bool savesRefused() const { return m_savesRefused; }
+    // Why every save is refused for the rest of the run: the file kept and what the system
+    // said of it. Nothing while saves go through.
+    struct SaveRefusal {
+        enum class Cause { unreadable, undecodableAndNotMovable };
+        QString filePath;
+        Cause cause = Cause::unreadable;
+        QString systemReason;
+    };
+    std::optional<SaveRefusal> saveRefusal() const;
 
     // The queue all file work runs on, in submission order.
     SerialWorker& ioQueue() { return m_ioQueue; }
 
 private:
     bool refuseIfProtecting() const;
-    void protectExistingFile(const char* reason);
+    void protectExistingFile(SaveRefusal::Cause cause, const QString& systemReason);
     void moveAside(const QString& folder);
     void removeStaleTemporaryFiles(const QString& folder);
     // The data, then the record of its descriptor version, on the queue.
@@ -89,6 +96,8 @@ private:
     std::mutex m_stateLock;                 // guards m_backgroundSaveInFlight only
     bool m_backgroundSaveInFlight = false;
     std::atomic<bool> m_savesRefused = false;
+    mutable std::mutex m_refusalLock;       // guards m_refusal, set on the queue, read anywhere
+    std::optional<SaveRefusal> m_refusal;
     std::atomic<int> m_descriptorVersion;
     SerialWorker m_ioQueue; // last: drained (pending writes finish) before the rest goes
 };

@@ -5,12 +5,16 @@
 #include "services/photos/PhotoLibraryService.h"
 #include "similar/model/SimilarFaceAnalyzer.h"
 
+#include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
 
 const QString SimilarFacesViewModel::initialStatusText =
     QStringLiteral("Drop a photo to find matching faces in your library.");
+
+Q_DECLARE_LOGGING_CATEGORY(lcSimilar)
 
 namespace {
 
@@ -171,6 +175,11 @@ SimilarFacesViewModel::exportSelected(QString destinationFolder)
         co_return std::nullopt;
     QPointer<SimilarFacesViewModel> self(this);
     setIsExporting(true);
+    // However the export ends, it is over: nothing may leave it running for good.
+    const auto over = qScopeGuard([self] {
+        if (self)
+            self->setIsExporting(false);
+    });
     const QStringList identifiers(m_selectedForExport.cbegin(), m_selectedForExport.cend());
     const int total = int(identifiers.size());
     setExportProgress({0, total});
@@ -179,15 +188,21 @@ SimilarFacesViewModel::exportSelected(QString destinationFolder)
     outcome.folder =
         ExportFiles::makeExportFolder(m_matchedPersonName.value_or(exportFolderFallbackName), destinationFolder);
     for (int i = 0; i < total; ++i) {
-        auto copying = ExportFiles::exportOne(identifiers[i], outcome.folder, library);
-        const bool copied = co_await copying;
+        bool copied = false;
+        try {
+            auto copying = ExportFiles::exportOne(identifiers[i], outcome.folder, library);
+            copied = co_await copying;
+        } catch (const std::exception& e) {
+            qCWarning(lcSimilar) << "a photo could not be exported:" << e.what();
+        } catch (...) {
+            qCWarning(lcSimilar) << "a photo could not be exported";
+        }
         ++(copied ? outcome.exported : outcome.failed);
         // The window is closing: nobody waits for the rest.
         if (!self)
             co_return outcome;
         setExportProgress({i + 1, total});
     }
-    setIsExporting(false);
     co_return outcome;
 }
 
@@ -198,23 +213,36 @@ QCoro::Task<SimilarFacesViewModel::DeleteCounts> SimilarFacesViewModel::deleteSe
     QPointer<SimilarFacesViewModel> self(this);
     QPointer<FullLibraryScanViewModel> engine = m_engine;
     setIsDeleting(true);
-    auto deleting = engine->deletePhotos(identifiers);
-    const DeleteCounts counts = co_await deleting;
-    if (!self)
-        co_return counts;
+    const auto over = qScopeGuard([self] {
+        if (self)
+            self->setIsDeleting(false);
+    });
+    std::optional<DeleteCounts> counts;
+    try {
+        auto deleting = engine->deletePhotos(identifiers);
+        counts = co_await deleting;
+    } catch (const std::exception& e) {
+        qCWarning(lcSimilar) << "deleting photos failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcSimilar) << "deleting photos failed";
+    }
+    IdentifierSet gone;
     if (engine) {
         const auto& assets = engine->scanData().assetInfo;
-        IdentifierSet gone;
         for (const QString& identifier : identifiers)
             if (!assets.contains(identifier))
                 gone.insert(identifier);
-        ResultList kept = m_allResults;
-        kept.removeIf([&](const Result& result) { return gone.contains(result.id); });
-        setAllResults(std::move(kept));
-        setSelectedForExport(m_selectedForExport - gone);
     }
-    setIsDeleting(false);
-    co_return counts;
+    // A deletion that broke off counts what left the scan data as deleted, the rest as failed.
+    if (!counts)
+        counts = DeleteCounts{int(gone.size()), int(identifiers.size() - gone.size())};
+    if (!self)
+        co_return *counts;
+    ResultList kept = m_allResults;
+    kept.removeIf([&](const Result& result) { return gone.contains(result.id); });
+    setAllResults(std::move(kept));
+    setSelectedForExport(m_selectedForExport - gone);
+    co_return *counts;
 }
 
 // ---- setters ---------------------------------------------------------------------------

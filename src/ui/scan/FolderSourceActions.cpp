@@ -26,8 +26,9 @@ QCoro::Task<> FolderSourceActions::add(FullLibraryScanViewModel& engine, QWidget
         button->setEnabled(true);
 }
 
-CoalescedRefresh::CoalescedRefresh(QObject* context, std::function<void()> refresh)
+CoalescedRefresh::CoalescedRefresh(QObject* context, QObject* source, std::function<void()> refresh)
     : m_context(context)
+    , m_source(source)
     , m_refresh(std::move(refresh))
 {
 }
@@ -39,6 +40,7 @@ void CoalescedRefresh::schedule()
     m_pending = true;
     QTimer::singleShot(0, m_context, [this] {
         m_pending = false;
-        m_refresh();
+        if (m_source)
+            m_refresh();
     });
 }

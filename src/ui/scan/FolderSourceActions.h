@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
 
 #include <functional>
@@ -24,13 +25,15 @@ QCoro::Task<> add(FullLibraryScanViewModel& engine, QWidget* addButton);
 
 // Runs `refresh` once on the next event-loop turn however often it is scheduled before then:
 // engine changes come in bursts, and a refresh may replace the widget being clicked.
+// `source` is what the refresh reads (the engine): when it is gone by then, nothing runs.
 class CoalescedRefresh {
 public:
-    CoalescedRefresh(QObject* context, std::function<void()> refresh);
+    CoalescedRefresh(QObject* context, QObject* source, std::function<void()> refresh);
     void schedule();
 
 private:
     QObject* m_context;
+    QPointer<QObject> m_source;
     std::function<void()> m_refresh;
     bool m_pending = false;
 };

@@ -32,7 +32,7 @@ ScanSourceSelectionView::ScanSourceSelectionView(FullLibraryScanViewModel& engin
     , m_add(new AddFolderButton(this))
     , m_hint(makeTextLabel(QStringLiteral("Select at least one source to scan."), Fonts::caption2(), Palette::danger(), this))
     , m_start(new GradientPill(QStringLiteral("Start Scan"), this))
-    , m_refresh(this, [this] { refresh(); })
+    , m_refresh(this, &engine, [this] { refresh(); })
 {
     setWindowTitle(QStringLiteral("Select Scan Sources"));
     setMinimumSize(440, 320);

@@ -39,6 +39,7 @@ void TileGridView::useDefaultHeaders()
     m_defaultHeaders = true;
     m_headers.setFactory([](QWidget* parent) {
         auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
         label->setFont(Fonts::bold(Fonts::title3()));
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, Palette::textPrimary());

@@ -45,6 +45,8 @@ TEST_F(Application, opensOneFixedWindowWithTheMenuCommandsAndTitleBarControls)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->content()->size(), QSize(1100, 600));
     EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the window must not be resizable";
+    // A desktop's global menu would take a native bar, and the title-bar controls with it.
+    EXPECT_FALSE(window->menuBar()->isNativeMenuBar());
     auto* controls = qobject_cast<HeaderControls*>(window->menuBar()->cornerWidget(Qt::TopRightCorner));
     ASSERT_NE(controls, nullptr);
     EXPECT_TRUE(controls->isVisible());

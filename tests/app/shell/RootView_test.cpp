@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -186,6 +187,43 @@ TEST_F(RootView, aboutCardSwallowsTheFirstOutsideClickAndCloses)
     QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
     EXPECT_FALSE(aboutState->isPresented());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, 2000));
+}
+
+// Clicks go through the window's own hit-testing, as a real click does: whatever widget lies
+// under the point gets it, and whatever it ignores travels to the widgets behind.
+TEST_F(RootView, aboutCardKeepsClicksOnItsBodyAndClosesOnAClickOutside)
+{
+    ContentView& root = showContentView();
+    aboutState->setIsPresented(true);
+    AboutPopoverView* card = root.aboutOverlay()->card();
+    ASSERT_NE(card, nullptr);
+    QWindow* window = root.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto onCard = [&](QWidget* part, QPoint at) { return part->mapTo(&root, at); };
+    auto* footer = card->findChild<QLabel*>(QStringLiteral("aboutFooter"));
+    ASSERT_NE(footer, nullptr);
+    QLabel* feature = nullptr;
+    for (QLabel* label : card->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Organize & Group"))
+            feature = label;
+    ASSERT_NE(feature, nullptr);
+
+    const std::pair<const char*, QPoint> inside[] = {
+        {"padding", onCard(card, QPoint(4, 4))},
+        {"footer text", onCard(footer, footer->rect().center())},
+        {"feature row", onCard(feature, feature->rect().center())},
+        {"left edge halfway down", onCard(card, QPoint(1, card->height() / 2))},
+    };
+    for (const auto& [where, point] : inside) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, point);
+        EXPECT_TRUE(aboutState->isPresented()) << where;
+        aboutState->setIsPresented(true);
+    }
+
+    SidebarRow* library = root.sidebar()->row(AppTab::library);
+    QTest::mouseClick(window, Qt::LeftButton, {}, library->mapTo(&root, library->rect().center()));
+    EXPECT_FALSE(aboutState->isPresented());
+    EXPECT_EQ(root.selection(), AppTab::dashboard) << "the click outside only closes the card";
 }
 
 TEST_F(RootView, aboutCardFallsBackToTheGradientTileWithoutAnIcon)

@@ -1,6 +1,7 @@
 #include "dashboard/settings/SettingsView.h"
 
 #include "dashboard/ManageSourcesView.h"
+#include "platform/TestGate.h"
 #include "platform/settings/SettingsKeys.h"
 #include "ui/ScreenEnvironmentFixture.h"
 #include "ui/kit/SwitchToggle.h"
@@ -23,13 +24,13 @@ public:
     QCoro::Task<bool> requestNotificationPermission() override
     {
         ++permissionRequests;
-        co_await qCoro(&m_gate, &QObject::objectNameChanged);
+        co_await qCoro(&m_gate, &TestGate::opened);
         co_return answer;
     }
-    void release() { m_gate.setObjectName(m_gate.objectName() + QStringLiteral("x")); }
+    void release() { m_gate.open(); }
 
 private:
-    QObject m_gate;
+    TestGate m_gate;
 };
 
 class SettingsViewTest : public ScreenEnvironmentFixture {

@@ -77,21 +77,27 @@ TEST_F(ManageSourcesViewTest, RemovingAsksNothingDropsThePhotosAndTheLastOneShow
     EXPECT_TRUE(sheet->emptyText()->isVisible());
 }
 
-TEST_F(ManageSourcesViewTest, AddingTheSameFolderTwiceListsBothAndRemovingOneKeepsTheOtherWithItsPhotos)
+// The same folder chosen again is still one row, turned on; a folder of the same name
+// elsewhere is a row of its own, and removing the first leaves the other's photos.
+TEST_F(ManageSourcesViewTest, AddingAListedFolderAgainKeepsOneRowAndANamesakeGetsItsOwn)
 {
     const QString family = makeFolder(QStringLiteral("Family"));
-    const QString photo = makeFile(QStringLiteral("Family/kids.jpg"));
+    const QString namesake = makeFolder(QStringLiteral("elsewhere/Family"));
+    const QString photo = makeFile(QStringLiteral("elsewhere/Family/kids.jpg"));
     LibraryScanData data;
     addPhoto(data, fileId(photo), QStringLiteral("Family"));
     storeScanData(data);
-    storeSources({folderSource(family)});
-    chooser->answers = {family};
+    storeSources({folderSource(family, false)});
+    chooser->answers = {family, namesake};
     openSheet();
     clickAdd();
-    ASSERT_EQ(sheet->listedNames(), (QStringList{QStringLiteral("Family"), QStringLiteral("Family")}));
-    ASSERT_TRUE(engine->scanData().assetInfo.contains(fileId(photo)));
-    const QUuid second = engine->folderSources().at(1).id;
+    ASSERT_EQ(sheet->listedNames(), QStringList{QStringLiteral("Family")});
+    ASSERT_EQ(engine->folderSources().size(), 1);
+    EXPECT_TRUE(engine->folderSources().first().isEnabled);
 
+    clickAdd();
+    ASSERT_EQ(sheet->listedNames(), (QStringList{QStringLiteral("Family"), QStringLiteral("Family")}));
+    const QUuid second = engine->folderSources().at(1).id;
     QTest::mouseClick(sheet->removeButtons().first(), Qt::LeftButton);
     settle();
     EXPECT_EQ(sheet->listedNames(), QStringList{QStringLiteral("Family")});

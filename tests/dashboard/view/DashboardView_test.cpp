@@ -29,7 +29,7 @@ namespace {
 // Finds no faces: these tests only care whether a scan runs.
 class NoFaces final : public ScanAnalyzer {
 public:
-    ImageAnalysis analyze(const QImage&) const override { return {}; }
+    ImageAnalysis analyze(const QImage&, const CancellationToken&) const override { return {}; }
 };
 
 class DashboardViewTest : public ScreenEnvironmentFixture {

@@ -102,7 +102,7 @@ TEST_F(RemovalTest, StartUpPrunesOnlyFilesProvenGone)
     const QString deletedDeep = fileId(pics + QStringLiteral("/sub/deleted.jpg"));
     const QString onGoneShare = fileId(dir.filePath(QStringLiteral("Share/Gone/a.jpg")));
     const QString onUnplugged = fileId(unplugged + QStringLiteral("/a.jpg"));
-    // Missing, labelled Pics, but outside the Pics folder: nothing proves it gone.
+    // Missing, labelled Pics, outside the Pics folder, which can be listed: gone too.
     const QString elsewhere = fileId(dir.filePath(QStringLiteral("Elsewhere/Pics/a.jpg")));
     addPhoto(data, present, QStringLiteral("Pics"));
     addPhoto(data, deleted, QStringLiteral("Pics"));
@@ -117,11 +117,36 @@ TEST_F(RemovalTest, StartUpPrunesOnlyFilesProvenGone)
     Engine& e = start();
     QStringList kept = e.scanData().assetInfo.keys();
     kept.sort();
-    QStringList expected{present, onGoneShare, onUnplugged, elsewhere, QStringLiteral("photos:missing"),
+    QStringList expected{present, onGoneShare, onUnplugged, QStringLiteral("photos:missing"),
                          QStringLiteral("nonsense")};
     expected.sort();
     EXPECT_EQ(kept, expected);
     EXPECT_EQ(storedScanData().assetInfo.size(), expected.size());
+}
+
+// A photo left outside every folder of its label (its source was reconnected elsewhere, say)
+// is gone for good once every folder of that label can be listed; while one of them cannot,
+// the photo may still be on it and stays.
+TEST_F(RemovalTest, AMissingFileOutsideEveryFolderOfItsLabelGoesOnceAllOfThemCanBeListed)
+{
+    const QString first = makeFolder(QStringLiteral("a/Pics"));
+    const QString second = makeFolder(QStringLiteral("b/Pics"));
+    storeSources({folderSource(first), folderSource(second)});
+    access->unlistable.insert(second);
+    LibraryScanData data;
+    const QString missing = fileId(dir.filePath(QStringLiteral("old/Pics/x.jpg")));
+    const QString present = fileId(makeFile(QStringLiteral("old/Pics/here.jpg")));
+    addPhoto(data, missing, QStringLiteral("Pics"));
+    addPhoto(data, present, QStringLiteral("Pics"));
+    storeScanData(data);
+
+    EXPECT_TRUE(start().scanData().assetInfo.contains(missing));
+
+    access->unlistable.clear();
+    Engine& e = start();
+    EXPECT_FALSE(e.scanData().assetInfo.contains(missing));
+    EXPECT_TRUE(e.scanData().assetInfo.contains(present));
+    EXPECT_FALSE(storedScanData().assetInfo.contains(missing));
 }
 
 TEST_F(RemovalTest, FilesOnAnUnmountedVolumeStayUntilItIsMounted)

@@ -113,10 +113,11 @@ TEST_F(SourceManagementTest, AddingAFolderStoresAnEnabledSource)
     EXPECT_EQ(chooser->requests.at(0).startDirectory, "/start");
     EXPECT_EQ(chooser->requests.at(0).prompt, "Select Folder to Scan");
 
-    chooser->answers = {folder, folder + QStringLiteral("/")};
+    const QString namesake = makeFolder(QStringLiteral("elsewhere/Holiday 2024"));
+    chooser->answers = {folder, namesake};
     finish(e.addFolderSource(QStringLiteral("doc")));
     finish(e.addFolderSource());
-    ASSERT_EQ(e.folderSources().size(), 2); // the same folder twice is two sources
+    ASSERT_EQ(e.folderSources().size(), 2); // another folder of the same name is a source of its own
     const FolderSource& added = e.folderSources().at(0);
     EXPECT_EQ(added.name, "Holiday 2024");
     EXPECT_EQ(added.categoryKey, QStringLiteral("doc"));
@@ -128,6 +129,27 @@ TEST_F(SourceManagementTest, AddingAFolderStoresAnEnabledSource)
     EXPECT_EQ(e.activeFolderAccess().value(added.id), folder);
     // New photos appear only after a scan.
     EXPECT_EQ(e.enabledSourceLabels(), Engine::LabelSet({photos}));
+}
+
+// However the folder is reached again (the same path, a trailing slash, a link to it), it is
+// the source it already is: adding it again only turns that source back on.
+TEST_F(SourceManagementTest, AFolderThatIsAlreadyASourceIsNotAddedAgain)
+{
+    const QString folder = makeFolder(QStringLiteral("Pics"));
+    const QString link = dir.filePath(QStringLiteral("link to Pics"));
+    ASSERT_TRUE(QFile::link(folder, link));
+    const FolderSource existing = folderSource(folder, false);
+    storeSources({existing});
+    Engine& e = start();
+
+    chooser->answers = {folder, folder + QStringLiteral("/"), link, folder + QStringLiteral("/../Pics")};
+    for (int i = 0; i < 4; ++i)
+        finish(e.addFolderSource(QStringLiteral("doc")));
+    ASSERT_EQ(e.folderSources().size(), 1);
+    EXPECT_EQ(e.folderSources().at(0).id, existing.id);
+    EXPECT_TRUE(e.folderSources().at(0).isEnabled);
+    EXPECT_FALSE(e.folderSources().at(0).categoryKey.has_value());
+    EXPECT_EQ(storedSources(), e.folderSources());
 }
 
 TEST_F(SourceManagementTest, AFolderWithoutBookmarkIsNotAdded)
@@ -210,7 +232,9 @@ TEST_F(SourceManagementTest, RemovingAFolderRemovesOnlyItsOwnFiles)
     storeScanData(data);
     Engine& e = start();
 
-    e.removeFolderSource(firstSource);
+    // The window passes the engine's own row, which the removal replaces.
+    ASSERT_EQ(e.folderSources().at(0), firstSource);
+    e.removeFolderSource(e.folderSources().at(0));
     EXPECT_EQ(access->stopped, QStringList{first});
     EXPECT_FALSE(e.activeFolderAccess().contains(firstSource.id));
     EXPECT_EQ(storedSources(), QList<FolderSource>{secondSource});

@@ -30,7 +30,7 @@ QByteArray contents(const QString& path)
 
 class NoFacesAnalyzer final : public ScanAnalyzer {
 public:
-    ImageAnalysis analyze(const QImage&) const override { return {}; }
+    ImageAnalysis analyze(const QImage&, const CancellationToken&) const override { return {}; }
 };
 } // namespace
 

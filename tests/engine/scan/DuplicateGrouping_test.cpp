@@ -11,11 +11,13 @@ using Group = FullLibraryScanViewModel::DuplicateGroup;
 
 class DuplicateGrouping : public ScanFixture {
 protected:
-    // Sources "A" (shown) and "B" (known but hidden); photos are added to `data`.
+    // Sources "A" (shown) and "B" (known but hidden); photos are added to `data`. Their
+    // files exist only in the data: folders that cannot be listed prove none of them gone.
     void SetUp() override
     {
         ScanFixture::SetUp();
         sources = {folderSource(makeFolder("A")), folderSource(makeFolder("B"), false)};
+        access->unlistable = {dir.filePath("A"), dir.filePath("B")};
         storeSources(sources);
         settings->setStringList("Trelvane.enabledSourceLabels", {"A", "Apple Photos Library"});
     }
@@ -86,6 +88,63 @@ TEST_F(DuplicateGrouping, SimilarPhotosChainsSortsAndLeavesOutFlatOrHiddenPhotos
     EXPECT_EQ(ids(engine.duplicateGroups(Criteria::similarPhotos)),
               QStringList({"file:/a/b.jpg = file:/a/d.jpg, file:/a/b.jpg, file:/a/c.jpg",
                            "photos:Y = photos:Z, photos:Y"}));
+}
+
+// Portraits of different people on one background can have near fingerprints. Photos that
+// both show people, none of them shared, never end up in one group: not by a direct link, not
+// through a photo without faces between them, and not through a photo of both people. Links
+// are taken nearest first, so a photo between two such photos joins the nearer one.
+TEST_F(DuplicateGrouping, PhotosShowingNoSharedPersonAreNeverSimilarPhotos)
+{
+    const auto face = [&](const PersonRecord& person, const QString& id) { addFace(data, person, id); };
+    const PersonRecord ann = addPerson(data, "Ann", "file:/a/ann-1");
+    const PersonRecord bob = addPerson(data, "Bob", "file:/a/bob");
+    const PersonRecord cid = addPerson(data, "Cid", "file:/a/cid");
+    const PersonRecord dan = addPerson(data, "Dan", "file:/a/dan");
+    const PersonRecord eve = addPerson(data, "Eve", "file:/a/eve");
+    const PersonRecord fay = addPerson(data, "Fay", "file:/a/fay");
+
+    // The same fingerprint as Ann's first photo, but Bob.
+    photo("file:/a/ann-1").perceptualHash = base;
+    photo("file:/a/ann-2").perceptualHash = flip(base, {0, 1});
+    photo("file:/a/bob").perceptualHash = base;
+    face(ann, "file:/a/ann-1");
+    face(ann, "file:/a/ann-2");
+    face(bob, "file:/a/bob");
+
+    // Cid and Dan 8 bits apart, with a photo without faces 3 from Cid and 5 from Dan.
+    const quint64 other = ~base;
+    photo("file:/a/cid").perceptualHash = other;
+    photo("file:/a/empty").perceptualHash = flip(other, {0, 1, 2});
+    photo("file:/a/dan").perceptualHash = flip(other, {0, 1, 2, 3, 4, 5, 6, 7});
+    face(cid, "file:/a/cid");
+    face(dan, "file:/a/dan");
+
+    // Eve, Eve with Fay, and Fay, each 2 bits from the next.
+    const quint64 third = 0x00FF00FF00FF00FFull;
+    photo("file:/a/eve").perceptualHash = third;
+    photo("file:/a/eve-and-fay").perceptualHash = flip(third, {0, 1});
+    photo("file:/a/fay").perceptualHash = flip(third, {0, 1, 2, 3});
+    face(eve, "file:/a/eve");
+    face(eve, "file:/a/eve-and-fay");
+    face(fay, "file:/a/eve-and-fay");
+    face(fay, "file:/a/fay");
+    auto& engine = startWithData();
+
+    const QStringList expected = {"file:/a/ann-1 = file:/a/ann-1, file:/a/ann-2",
+                                  "file:/a/cid = file:/a/cid, file:/a/empty",
+                                  "file:/a/eve = file:/a/eve, file:/a/eve-and-fay"};
+    EXPECT_EQ(ids(engine.duplicateGroups(Criteria::similarPhotos)), expected);
+    // The warm-up that feeds the dashboard and the screen groups the same way.
+    engine.warmSimilarPhotosCache();
+    ASSERT_TRUE(waitFor([&] { return engine.duplicateSummary().has_value(); }));
+    EXPECT_EQ(engine.duplicateSummary()->groupCount, 3);
+    EXPECT_EQ(ids(engine.duplicateGroups(Criteria::similarPhotos)), expected);
+
+    // Once the user says Bob is Ann, his photo is a copy like any other.
+    engine.mergePerson(bob, ann);
+    EXPECT_EQ(engine.duplicateGroups(Criteria::similarPhotos).value(0).identifiers,
+              QStringList({"file:/a/ann-1", "file:/a/ann-2", "file:/a/bob"}));
 }
 
 TEST_F(DuplicateGrouping, ExactMatchNeedsTheSamePixelCount)
@@ -194,12 +253,14 @@ TEST_F(DuplicateGrouping, AWarmUpStartedAfterARemovalTakesTheScheduledOnesPlace)
     auto& engine = startWithData();
     QSignalSpy published(&engine, &FullLibraryScanViewModel::duplicateSummaryChanged);
     engine.removeAssets({"file:/a/copy"});
-    // As the duplicates screen does after its removal. One photo is left, so this grouping
-    // publishes at once; the one the removal scheduled would publish again in the next turn.
+    // As the duplicates screen does after its removal; the one the removal scheduled would
+    // publish again in a later turn.
     engine.warmSimilarPhotosCache();
+    ASSERT_TRUE(waitFor([&] { return published.count() > 0; }));
     ASSERT_EQ(published.count(), 1);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(published.wait(200));
     EXPECT_EQ(published.count(), 1) << "the same data grouped twice";
     EXPECT_EQ(engine.duplicateSummary()->groupCount, 0);
 }
@@ -236,6 +297,22 @@ TEST_F(DuplicateGrouping, AWarmUpOvertakenByAnyChangeGroupsAgain)
     engine.renamePerson(ann.id, "Anne");
     ASSERT_TRUE(waitFor([&] { return warming.isReady() && engine.duplicateSummary().has_value(); }));
     EXPECT_EQ(engine.duplicateSummary()->groupCount, 1);
+}
+
+TEST_F(DuplicateGrouping, AWarmUpOvertakenByAResetLeavesTheSummaryEmpty)
+{
+    for (int i = 0; i < 2000; ++i)
+        photo(QStringLiteral("file:/a/%1").arg(i)).perceptualHash = base ^ (quint64(i) << 40);
+    auto& engine = startWithData();
+    // The grouping of 2,000 photos is still under way elsewhere when the data is cleared:
+    // there is nothing to summarise afterwards, not "no duplicates".
+    auto warming = engine.warmSimilarPhotosCache();
+    ASSERT_FALSE(warming.isReady()) << "the grouping finished before the reset";
+    engine.resetAllScanData();
+    ASSERT_TRUE(waitFor([&] { return warming.isReady(); }));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(engine.duplicateSummary().has_value());
 }
 
 TEST_F(DuplicateGrouping, RecoverableBytesStopAtTheLargestValueInsteadOfWrapping)

@@ -2,6 +2,7 @@
 
 #include "engine/EngineFixture.h"
 #include "engine/ScanAnalyzer.h"
+#include "platform/desktop/Presenter.h"
 #include "platform/FakeDesktopIntegration.h"
 #include "services/FakePhotoLibrary.h"
 #include "services/photos/PhotoLibraryService.h"
@@ -21,19 +22,22 @@
 // Stands in for the face networks. Each test image is filled with one colour whose red
 // value names it; its analysis is one face whose embedding points along that name's axis,
 // so every image starts a person of its own. A gated analyzer holds every image until the
-// test releases it, which fixes the order in which results come back.
+// test releases it, which fixes the order in which results come back, or until it is told
+// to stop.
 class FakeAnalyzer final : public ScanAnalyzer {
 public:
     static constexpr int embeddingLength = 64;
 
-    ImageAnalysis analyze(const QImage& image) const override
+    ImageAnalysis analyze(const QImage& image, const CancellationToken& stop) const override
     {
         const int name = qRed(image.pixel(0, 0));
         std::unique_lock lock(m_mutex);
         m_started.push_back(name);
         m_maxInFlight = std::max(m_maxInFlight, ++m_inFlight);
-        if (gated)
-            m_released.wait_for(lock, std::chrono::seconds(20), [&] { return m_open.count(name) > 0; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (gated && m_open.count(name) == 0 && !stop.isCancelled()
+               && std::chrono::steady_clock::now() < deadline)
+            m_released.wait_for(lock, std::chrono::milliseconds(10));
         --m_inFlight;
         if (throwFor == name)
             throw std::runtime_error("analysis exploded");
@@ -116,6 +120,7 @@ protected:
         FullLibraryScanViewModel::Collaborators withServices = collaborators();
         withServices.desktop = desktop;
         withServices.photoLibrary = photoLibrary;
+        withServices.presenter = presenter;
         start(withServices);
         engine->setScanEnvironment({[this] {
                                         ++analyzerLoads;
@@ -149,6 +154,7 @@ protected:
     std::shared_ptr<FakeDesktopIntegration> desktop;
     std::shared_ptr<FakePhotoLibrary> library = std::make_shared<FakePhotoLibrary>();
     std::shared_ptr<PhotoLibraryService> photoLibrary = std::make_shared<PhotoLibraryService>(library);
+    std::shared_ptr<Presenter> presenter; // none unless a test gives one
     QList<FolderSource> sources;
     int analyzerLoads = 0;
     bool failLoad = false;

@@ -6,6 +6,9 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <mutex>
 
 namespace {
 
@@ -228,7 +231,8 @@ TEST_F(ScanFixture, CheckpointRefreshesPeopleOnlyAfterFifteenSeconds)
     clock->advance(0.1);
     analyzer->release(second);
     ASSERT_TRUE(waitFor([&] { return scan.scannedCount() == 2; }));
-    EXPECT_EQ(scan.people().size(), 2) << "the checkpoint publishes the people";
+    // The checkpoint publishes the people, counted on a worker.
+    EXPECT_TRUE(waitFor([&] { return scan.people().size() == 2; }));
     EXPECT_EQ(scan.lastCheckpointDate(), clock->now());
     // The checkpoint's save runs in the background.
     ASSERT_TRUE(waitFor([&] { return scanDataFileExists() && storedScanData().scannedAssetIDs.size() == 2; }));
@@ -280,9 +284,10 @@ TEST_F(ScanFixture, NoNotificationWhenTheSettingIsOff)
 TEST_F(ScanFixture, NumberingContinuesFromTheNamesPresentAtTheStart)
 {
     LibraryScanData data;
-    addPhoto(data, "file:/kept/a.jpg", "album");
-    addPerson(data, "Person 9223372036854775807", "file:/kept/a.jpg");
-    addPerson(data, "Person 1", "file:/kept/a.jpg");
+    const QString kept = fileId(makeFile("kept/a.jpg"));
+    addPhoto(data, kept, "album");
+    addPerson(data, "Person 9223372036854775807", kept);
+    addPerson(data, "Person 1", kept);
     storeScanData(data);
     makeImageFolder("album", {1, 2});
     auto& scan = startScanEngine();
@@ -430,4 +435,67 @@ TEST_F(ScanFixture, EveryChangeIsAnnouncedAndAResetClearsTheProgress)
     EXPECT_EQ(scanned.count(), 1);
     EXPECT_EQ(total.count(), 1);
     EXPECT_EQ(announced, before + 1);
+}
+
+namespace {
+
+// Notes the threads the scan reads the library on.
+class ThreadNotingLibrary : public FakePhotoLibrary {
+public:
+    QList<PhotoAsset> fetchAllImageAssets() override
+    {
+        note();
+        return FakePhotoLibrary::fetchAllImageAssets();
+    }
+    QList<PhotoAsset> fetchAssets(const QStringList& localIdentifiers) override
+    {
+        note();
+        return FakePhotoLibrary::fetchAssets(localIdentifiers);
+    }
+    QSet<QThread*> threads() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_threads;
+    }
+
+private:
+    void note()
+    {
+        std::lock_guard lock(m_lock);
+        m_threads.insert(QThread::currentThread());
+    }
+    mutable std::mutex m_lock;
+    QSet<QThread*> m_threads;
+};
+
+} // namespace
+
+// Listing the library, looking its stored photos up and loading the analysis read files:
+// none of it may hold the GUI thread.
+TEST_F(ScanFixture, ListingLookupsAndLoadingTheAnalysisRunOffTheGuiThread)
+{
+    settings->setBool("Trelvane.photosLibraryEnabled", true);
+    auto noting = std::make_shared<ThreadNotingLibrary>();
+    library = noting;
+    photoLibrary = std::make_shared<PhotoLibraryService>(library);
+    library->add("kept", Date{1}, namedImage(1));
+    library->add("new", Date{2}, namedImage(2));
+    LibraryScanData data;
+    addPhoto(data, "photos:kept", "Apple Photos Library");
+    storeScanData(data);
+    auto& scan = startScanEngine();
+    QThread* loadedOn = nullptr;
+    scan.setScanEnvironment({[&] {
+                                 loadedOn = QThread::currentThread();
+                                 return std::static_pointer_cast<ScanAnalyzer>(analyzer);
+                             },
+                             8});
+    ASSERT_TRUE(runScanToEnd());
+
+    EXPECT_TRUE(scan.scanData().scannedAssetIDs.contains("photos:new"));
+    const QSet<QThread*> threads = noting->threads();
+    EXPECT_FALSE(threads.isEmpty());
+    EXPECT_FALSE(threads.contains(QThread::currentThread()));
+    ASSERT_NE(loadedOn, nullptr);
+    EXPECT_NE(loadedOn, QThread::currentThread());
 }

@@ -122,3 +122,105 @@ TEST(SimilarPhotoGrouping, NegativeDistanceGroupsOnlyEqualValues)
 {
     EXPECT_EQ(groupSimilarHashes(std::vector<quint64>{5, 4, 5}, -3), (Groups{{0, 2}}));
 }
+
+namespace {
+
+using People = std::vector<PeopleOnPhoto>;
+
+bool share(const PeopleOnPhoto& a, const PeopleOnPhoto& b)
+{
+    return std::any_of(a.begin(), a.end(), [&](int p) { return std::find(b.begin(), b.end(), p) != b.end(); });
+}
+
+bool conflict(const PeopleOnPhoto& a, const PeopleOnPhoto& b)
+{
+    return !a.empty() && !b.empty() && !share(a, b);
+}
+
+} // namespace
+
+TEST(SimilarPhotoGrouping, PeopleKeepPortraitsOfDifferentPeopleApart)
+{
+    const quint64 a = 0x0123456789ABCDEFull;
+    const quint64 b = flipBits(a, {0, 1, 2});
+    const quint64 c = flipBits(a, {0, 1, 2, 3, 4, 5, 6, 7});
+    struct Case {
+        const char* name;
+        std::vector<quint64> hashes;
+        People people;
+        Groups expected;
+    };
+    const std::vector<Case> cases = {
+        {"no faces: the fingerprint rule alone", {a, b, c}, {{}, {}, {}}, {{0, 1, 2}}},
+        {"the same person", {a, a}, {{4}, {4}}, {{0, 1}}},
+        {"equal fingerprints, different people", {a, a, a}, {{1}, {2}, {3}}, {}},
+        {"one with faces, one without", {a, b}, {{1}, {}}, {{0, 1}}},
+        {"sharing one of several people", {a, b}, {{1, 2}, {2, 3}}, {{0, 1}}},
+        {"no chain through a photo without faces", {a, b, c}, {{1}, {}, {2}}, {{0, 1}}},
+        {"the middle photo joins the nearer end", {c, b, a}, {{1}, {}, {2}}, {{1, 2}}},
+        {"no chain through a photo of both", {a, b, c}, {{1}, {1, 2}, {2}}, {{0, 1}}},
+        {"other groups untouched", {a, ~a, ~a, b}, {{1}, {}, {}, {2}}, {{1, 2}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(groupSimilarPhotos(c.hashes, c.people, 8), c.expected) << c.name;
+}
+
+// On random libraries: without people the groups are the fingerprint groups; with people, no
+// group holds two photos of people none of whom is shared, every group is held together by
+// near links, and two groups that a near link could join would bring such photos together.
+TEST(SimilarPhotoGrouping, PeopleOnlyEverSplitGroupsAndSplitThemNoMoreThanNeeded)
+{
+    std::mt19937_64 rng(5);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<quint64> hashes;
+        People people;
+        const int seeds = 1 + int(rng() % 20);
+        for (int s = 0; s < seeds; ++s) {
+            const quint64 seed = rng();
+            const int members = 1 + int(rng() % 10);
+            for (int m = 0; m < members; ++m) {
+                hashes.push_back(flipRandomBits(seed, int(rng() % 7), rng));
+                PeopleOnPhoto onPhoto;
+                for (int p = int(rng() % 3); p > 0; --p)
+                    onPhoto.push_back(int(rng() % 4));
+                std::sort(onPhoto.begin(), onPhoto.end());
+                onPhoto.erase(std::unique(onPhoto.begin(), onPhoto.end()), onPhoto.end());
+                people.push_back(onPhoto);
+            }
+        }
+        EXPECT_EQ(groupSimilarPhotos(hashes, People(hashes.size()), 8), groupSimilarHashes(hashes, 8));
+
+        const Groups groups = groupSimilarPhotos(hashes, people, 8);
+        std::vector<int> groupOf(hashes.size(), -1);
+        for (int g = 0; g < int(groups.size()); ++g) {
+            ASSERT_TRUE(std::is_sorted(groups[g].begin(), groups[g].end()));
+            if (g > 0) {
+                ASSERT_LT(groups[g - 1].front(), groups[g].front());
+            }
+            for (int i : groups[g])
+                groupOf[i] = g;
+            for (int i : groups[g])
+                for (int j : groups[g])
+                    ASSERT_FALSE(conflict(people[i], people[j])) << "round " << round;
+            // Held together by near links: a walk over them from the first reaches all.
+            std::vector<int> reached{groups[g].front()};
+            for (std::size_t k = 0; k < reached.size(); ++k)
+                for (int j : groups[g])
+                    if (std::find(reached.begin(), reached.end(), j) == reached.end()
+                        && std::popcount(hashes[reached[k]] ^ hashes[j]) <= 8)
+                        reached.push_back(j);
+            ASSERT_EQ(reached.size(), groups[g].size()) << "round " << round;
+        }
+        const auto members = [&](int i) { return groupOf[i] < 0 ? std::vector<int>{i} : groups[groupOf[i]]; };
+        for (int i = 0; i < int(hashes.size()); ++i)
+            for (int j = i + 1; j < int(hashes.size()); ++j) {
+                if ((groupOf[i] >= 0 && groupOf[i] == groupOf[j]) || std::popcount(hashes[i] ^ hashes[j]) > 8)
+                    continue;
+                bool wouldConflict = false;
+                for (int x : members(i))
+                    for (int y : members(j))
+                        wouldConflict = wouldConflict || conflict(people[x], people[y]);
+                ASSERT_TRUE(wouldConflict) << "round " << round << ": " << i << " and " << j << " could be joined";
+            }
+    }
+}

@@ -33,13 +33,33 @@ TEST(DuplicateTexts, RemovalTexts)
     EXPECT_EQ(DuplicateTexts::removeButtonText(0, 0), QStringLiteral("Select photos to remove"));
     EXPECT_EQ(DuplicateTexts::removeButtonText(2, 0), QStringLiteral("Remove 2 Photo(s) — Zero KB"));
     EXPECT_EQ(DuplicateTexts::confirmationTitle(12000), QStringLiteral("Remove 12000 photo(s)?"));
+    EXPECT_EQ(DuplicateTexts::confirmationMessage(),
+              QStringLiteral("The marked photos move to the Trash. This can't be undone from within Trelvane."));
     EXPECT_EQ(DuplicateTexts::progressText(3, 5), QStringLiteral("Removing 3 of 5..."));
-    EXPECT_FALSE(DuplicateTexts::removalSummary(5, 5, 0).has_value());
-    EXPECT_EQ(DuplicateTexts::removalSummary(3, 5, 2).value_or(QString()),
-              QStringLiteral("Removed 3 of 5 photo(s). 2 couldn't be removed — the confirmation may have been "
-                             "cancelled, the photo may belong to a Shared Library you don't own, or it was already "
-                             "gone."));
-    EXPECT_FALSE(DuplicateTexts::confirmationMessage().contains(QStringLiteral("Recently Deleted")));
+}
+
+TEST(DuplicateTexts, RemovalSummaryGivesEachReasonItsOwnSentence)
+{
+    const QString failedReason = QStringLiteral(
+        " couldn't be removed — the confirmation may have been cancelled, the Trash may have refused the file, or it "
+        "was already gone.");
+    const QString keptReason = QStringLiteral(" photo(s) because removing them would leave no copy on disk.");
+    struct Case {
+        int removed, total, failed, kept;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {5, 5, 0, 0, std::nullopt},
+        {0, 0, 0, 0, std::nullopt},
+        {3, 5, 2, 0, QStringLiteral("Removed 3 of 5 photo(s). 2") + failedReason},
+        {1, 2, 0, 1, QStringLiteral("Removed 1 of 2 photo(s). Kept 1") + keptReason},
+        {0, 3, 0, 3, QStringLiteral("Removed 0 of 3 photo(s). Kept 3") + keptReason},
+        {2, 6, 1, 3, QStringLiteral("Removed 2 of 6 photo(s). 1") + failedReason + QStringLiteral(" Kept 3") + keptReason},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> summary = DuplicateTexts::removalSummary(c.removed, c.total, c.failed, c.kept);
+        EXPECT_EQ(summary, c.expected) << c.removed << "/" << c.total << " failed " << c.failed << " kept " << c.kept;
+    }
 }
 
 TEST(DuplicateTexts, ScreenTexts)

@@ -143,7 +143,7 @@ TEST_F(DuplicateRemovalTest, RemovesWhatLeavesACopyAndCountsTheRestAsNotRemoved)
     ASSERT_TRUE(finished.wait(5000));
 
     const auto outcome = finished.at(0).at(0).value<DuplicateRemoval::Outcome>();
-    EXPECT_EQ(outcome, (DuplicateRemoval::Outcome{2, 3, 1}));
+    EXPECT_EQ(outcome, (DuplicateRemoval::Outcome{2, 3, 0, 1})) << "the link is kept, not failed";
     EXPECT_FALSE(removal.isRemoving());
     // a.jpg and the unmarked d.jpg are left: one group of two.
     EXPECT_EQ(summaryAtEnd, (FullLibraryScanViewModel::DuplicateSummary{1, 0}));

@@ -22,7 +22,7 @@ namespace {
 // Finds no faces: these scans only need to run.
 class FacelessAnalyzer final : public ScanAnalyzer {
 public:
-    ImageAnalysis analyze(const QImage&) const override { return {}; }
+    ImageAnalysis analyze(const QImage&, const CancellationToken&) const override { return {}; }
 };
 
 using Criteria = FullLibraryScanViewModel::DuplicateMatchingCriteria;
@@ -242,7 +242,31 @@ TEST_F(DuplicatesViewTest, ConfirmedRemovalTrashesKeepsTheLastRealCopyAndReports
     EXPECT_TRUE(QFile::exists(aPath));
     ASSERT_EQ(presenter->requests.size(), 2);
     EXPECT_EQ(presenter->requests[1].title, QStringLiteral("Some photos weren't removed"));
-    EXPECT_TRUE(presenter->requests[1].message.startsWith(QStringLiteral("Removed 1 of 2 photo(s). 1 couldn't")));
+    EXPECT_EQ(presenter->requests[1].message.toStdString(),
+              "Removed 1 of 2 photo(s). Kept 1 photo(s) because removing them would leave no copy on disk.");
+}
+
+// With every member marked by hand no copy would be left: the whole group stays, and the
+// report says why rather than blaming the Trash.
+TEST_F(DuplicatesViewTest, AWholeGroupMarkedByHandIsKeptAndTheReportSaysWhy)
+{
+    DuplicatesView& v = open(3, false);
+    const QString group = v.groups()[0].id;
+    for (const QString& photo : photos)
+        v.setMark(photo, true, group);
+    ASSERT_EQ(v.markedIdentifiers().size(), 3);
+    presenter->answer = [](const AlertRequest& request) { return request.destructiveButton >= 0 ? 1 : 0; };
+
+    v.removeMarkedTapped();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.isRemoving(); }, 5000));
+    for (const QString& photo : photos)
+        EXPECT_TRUE(QFile::exists(photo.mid(5))) << photo.toStdString();
+    EXPECT_TRUE(desktop->trashRequests.isEmpty());
+    ASSERT_EQ(presenter->requests.size(), 2);
+    EXPECT_EQ(presenter->requests[1].title, QStringLiteral("Some photos weren't removed"));
+    EXPECT_EQ(presenter->requests[1].message.toStdString(),
+              "Removed 0 of 3 photo(s). Kept 3 photo(s) because removing them would leave no copy on disk.");
+    EXPECT_TRUE(v.markedIdentifiers().isEmpty());
 }
 
 TEST_F(DuplicatesViewTest, ClosingTheScreenMidRemovalStillRemoves)
@@ -257,6 +281,9 @@ TEST_F(DuplicatesViewTest, ClosingTheScreenMidRemovalStillRemoves)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->scanData().assetInfo.contains(photos[1]); }, 5000));
     EXPECT_FALSE(QFile::exists(photos[1].mid(5)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->isDeleteInFlight(); }, 5000));
+    // After the moves the removal waits one event-loop turn and regroups the single photo left
+    // at once; it must end before the test does, or its suspended work outlives the program.
+    QTest::qWait(50);
 }
 
 } // namespace

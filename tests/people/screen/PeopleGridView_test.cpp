@@ -163,6 +163,35 @@ TEST_F(PeopleGridViewTest, ExportingShowsProgressOnThatCardAndClosesActionsElsew
     EXPECT_FALSE(cellsOf<PersonCard>(view.gridView(), 1).value(0)->trailing()->isShowingProgress());
 }
 
+// Leaving People deletes the screen; the export goes on in the engine, and its result waits
+// there until a People screen shows it.
+TEST_F(PeopleGridViewTest, AnExportEndingOnAnotherTabIsReportedOnceWhenPeopleIsBack)
+{
+    LibraryScanData data;
+    const PersonRecord anna = addPersonWithPhotos(data, "Anna", 2);
+    startWith(data);
+    chooser->answers = {makeFolder(QStringLiteral("out"))};
+    show().exportPhotos(anna);
+    ASSERT_TRUE(engine->exportingPersonID().has_value());
+    screen.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->exportingPersonID(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(presenter->requests.isEmpty());
+    ASSERT_TRUE(engine->exportResultMessage().has_value());
+    const QString message = *engine->exportResultMessage();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Exported 2 photo(s) of Anna to "))) << message.toStdString();
+
+    show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !presenter->requests.isEmpty(); }, 2000));
+    EXPECT_EQ(presenter->requests.last().title, QStringLiteral("Export"));
+    EXPECT_EQ(presenter->requests.last().message, message);
+    EXPECT_FALSE(engine->exportResultMessage().has_value()) << "OK clears the message";
+
+    show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presenter->requests.size(), 1) << "a result is shown once";
+}
+
 TEST_F(PeopleGridViewTest, RenameSheetRenamesThePerson)
 {
     LibraryScanData data;

@@ -1,4 +1,5 @@
 #include "platform/async/AsyncSemaphore.h"
+#include "platform/TestGate.h"
 
 #include <gtest/gtest.h>
 
@@ -78,18 +79,18 @@ TEST(AsyncSemaphore, MutexKeepsACriticalSectionWholeAcrossSuspension)
 {
     AsyncMutex mutex;
     std::vector<QString> log;
-    QObject gate;
+    TestGate gate;
     auto section = [&](QString name) -> QCoro::Task<void> {
         auto guard = co_await mutex.lock();
         log.push_back(name + " in");
-        co_await qCoro(&gate, &QObject::objectNameChanged);
+        co_await qCoro(&gate, &TestGate::opened);
         log.push_back(name + " out");
     };
     auto a = section("a");
     auto b = section("b");
-    gate.setObjectName("1");   // only a is inside to see it
+    gate.open();   // only a is inside to see it
     ASSERT_TRUE(settle([&] { return log.size() == 3; }));
-    gate.setObjectName("2");
+    gate.open();
     ASSERT_TRUE(settle([&] { return log.size() == 4; }));
     EXPECT_EQ(log, (std::vector<QString>{"a in", "a out", "b in", "b out"}));
     EXPECT_EQ(mutex.available(), 1);

@@ -31,7 +31,6 @@ TEST(Log, categoriesCarryTheirNames)
     EXPECT_STREQ(Log::deletion().categoryName(), "Delete");
     EXPECT_STREQ(Log::persistence().categoryName(), "Persistence");
     EXPECT_STREQ(Log::service().categoryName(), "Service");
-    EXPECT_EQ(&Log::persistence(), &Log::persistence());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/FakeDesktopIntegration.h"
 #include "platform/ImageFixtures.h"
+#include "platform/RawFileNames.h"
 #include "platform/desktop/FreedesktopIntegration.h"
 #include "platform/desktop/Presenter.h"
 
@@ -13,6 +14,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <thread>
 
 namespace {
 
@@ -136,6 +139,39 @@ TEST_F(DirectoryPhotoLibraryTest, IdentifiersOutsideTheRootNameNothing)
     EXPECT_EQ(identifiers(library->fetchAllImageAssets()), QStringList{"inside.jpg"});
 }
 
+// The photo information shows an item's size and when its file last changed, and duplicate
+// groups count the space its copies take.
+TEST_F(DirectoryPhotoLibraryTest, AssetsCarryTheirFileSizeAndModificationTime)
+{
+    const QString path = add("2024/a.jpg", 1'700'000'000, "2001:01:02 00:00:00");
+    const qint64 size = QFileInfo(path).size();
+    auto library = makeLibrary();
+    for (const PhotoAsset& asset : {library->fetchAllImageAssets().value(0), library->fetchAssets({"2024/a.jpg"}).value(0)}) {
+        EXPECT_EQ(asset.localIdentifier, "2024/a.jpg");
+        EXPECT_EQ(asset.fileSize, size);
+        EXPECT_EQ(asset.modificationDate, Date::fromUnixSeconds(1'700'000'000));
+        EXPECT_EQ(asset.creationDate, Date::fromDateTime(QDateTime(QDate(2001, 1, 2), QTime(0, 0))));
+    }
+}
+
+// A Latin-1 name would become an identifier that names no file; it is left out and counted.
+TEST_F(DirectoryPhotoLibraryTest, NamesThatAreNotValidUtf8AreLeftOutAndCounted)
+{
+    add("good.jpg", 1'700'000'000);
+    QFile good(root + "/good.jpg");
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(RawFileNames::createFile(RawFileNames::join(root, RawFileNames::latin1Cafe), good.readAll()));
+    ASSERT_TRUE(RawFileNames::createFolder(RawFileNames::join(root, "\xC0lbum")));
+
+    auto library = makeLibrary();
+    EXPECT_EQ(identifiers(library->fetchAllImageAssets()), QStringList{"good.jpg"});
+    EXPECT_EQ(library->unreadableNameCount(), 2);
+    add("other.jpg", 1'700'000'000);
+    ::unlink(RawFileNames::join(root, RawFileNames::latin1Cafe).constData());
+    EXPECT_EQ(identifiers(library->fetchAllImageAssets()), (QStringList{"good.jpg", "other.jpg"}));
+    EXPECT_EQ(library->unreadableNameCount(), 1) << "the count is the last listing's";
+}
+
 TEST_F(DirectoryPhotoLibraryTest, CaptureDatesAreRereadOnlyForChangedFiles)
 {
     const QString path = add("a.jpg", 1'700'000'000, "2010:05:06 07:08:09");
@@ -248,6 +284,26 @@ TEST_F(DirectoryPhotoLibraryTest, ImagesResourcesAndCopies)
     QFile::resize(copy, 3);
     EXPECT_FALSE(QCoro::waitFor(library->writeResource(resources[0], copy)));
     EXPECT_EQ(QFileInfo(copy).size(), 3);
+}
+
+// A scan reads its photos on its own workers, with no event loop to answer them.
+TEST_F(DirectoryPhotoLibraryTest, ImagesAreReadOnAnyThreadUntilStopped)
+{
+    const QString path = add("2024/IMG_8.JPG", 1'700'000'000);
+    ASSERT_TRUE(ImageFixtures::setExifOrientation(path, 6));
+    auto library = makeLibrary();
+    const PhotoAsset asset = library->fetchAssets({"2024/IMG_8.JPG"}).value(0);
+    CancellationToken stop;
+
+    std::optional<QImage> image;
+    std::thread worker([&] { image = library->readImage(asset, QSize(30, 30), stop); });
+    worker.join();
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->size(), QSize(20, 30)); // as a request gives it: upright, fitted
+    EXPECT_FALSE(library->readImage({"../outside.jpg", {}}, QSize(30, 30), stop));
+
+    stop.cancel();
+    EXPECT_FALSE(library->readImage(asset, QSize(30, 30), stop));
 }
 
 TEST(DirectoryPhotoLibraryRootTest, OverrideThenPicturesThenHome)

@@ -91,6 +91,25 @@ TEST(EmbedFaces, FailedAndNonFiniteEmbeddingsAreLeftOut)
     EXPECT_EQ(kept[0].boundingBox, faces[3].boundingBox);
 }
 
+TEST(EmbedFaces, NothingIsEmbeddedAfterAStop)
+{
+    const QImage image = canvas(400, 400);
+    const std::vector<FaceObservation> faces = {observed(QRectF(0.1, 0.1, 0.2, 0.2)), observed(QRectF(0.4, 0.4, 0.2, 0.2)),
+                                                observed(QRectF(0.6, 0.1, 0.2, 0.2))};
+    CancellationToken stop;
+    int calls = 0;
+    const auto kept = embedFaces(
+        image, faces,
+        [&](const QImage&) {
+            if (++calls == 2)
+                stop.cancel();
+            return std::vector<float>{1.0f};
+        },
+        stop);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(kept.size(), 2u); // the one in progress finishes; no further one starts
+}
+
 TEST(AnalyzeImage, FingerprintsComeFromTheSmallCopyAndFacesFromTheFullImage)
 {
     const FaceEmbeddingService embedding;
@@ -141,6 +160,17 @@ TEST(AnalyzeImage, FailedDetectionKeepsTheFingerprints)
     EXPECT_TRUE(analysis.faces.empty());
     EXPECT_TRUE(analysis.duplicateHash.has_value());
     EXPECT_TRUE(analysis.perceptualHash.has_value());
+}
+
+TEST(AnalyzeImage, AStoppedAnalysisDetectsNothingAndSaysSo)
+{
+    const FaceEmbeddingService embedding;
+    const FaceDetectionService detection;
+    CancellationToken stop;
+    stop.cancel();
+    const ImageAnalysis analysis = analyzeImage(demoPhoto(4), embedding, detection, stop);
+    EXPECT_FALSE(analysis.detectionSucceeded);
+    EXPECT_TRUE(analysis.faces.empty());
 }
 
 TEST(AnalyzeImage, NoFacesStillSucceeds)

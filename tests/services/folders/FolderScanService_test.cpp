@@ -1,5 +1,6 @@
 #include "services/folders/FolderScanService.h"
 
+#include "platform/RawFileNames.h"
 #include "platform/desktop/FolderChooser.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,17 @@ TEST(FolderScanServiceTest, ListsImagesAndSkipsHiddenEntriesSkippedFoldersAndPac
               QSet<QString>(listed.begin(), listed.end()));
 }
 
+TEST(FolderScanServiceTest, AStoppedWalkEntersNoFurtherFolder)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    for (const QString& name : QStringList{"top.jpg", "a/inner.jpg", "a/b/deeper.jpg"})
+        touch(root + '/' + name);
+    CancellationToken stop;
+    stop.cancel();
+    EXPECT_EQ(relativeTo(root, FolderScanService().findImageFiles(root, stop)), QSet<QString>{"top.jpg"});
+}
+
 TEST(FolderScanServiceTest, ListsRegularFilesOnlyAndNeverFollowsFolderLinks)
 {
     QTemporaryDir dir;
@@ -82,6 +94,27 @@ TEST(FolderScanServiceTest, ListsRegularFilesOnlyAndNeverFollowsFolderLinks)
     const QString photos = root + "/photos";
     EXPECT_EQ(relativeTo(photos, FolderScanService().findImageFiles(photos)),
               (QSet<QString>{"real.jpg", "linked.jpg"}));
+}
+
+// A name that is not valid UTF-8 would be listed under a path that names no file: such files,
+// and folders, are left out and counted, and only those that would have been scanned count.
+TEST(FolderScanServiceTest, NamesThatAreNotValidUtf8AreSkippedAndCounted)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    touch(root + "/café.jpg"); // valid UTF-8
+    using namespace RawFileNames;
+    ASSERT_TRUE(createFile(join(root, latin1Cafe)));
+    ASSERT_TRUE(createFile(join(root, "notes\xE9.txt")));
+    ASSERT_TRUE(createFolder(join(root, "d\xE9j\xE0")));
+    ASSERT_TRUE(createFile(join(root, "d\xE9j\xE0/inside.jpg")));
+    touch(root + "/node_modules/keep.txt");
+    ASSERT_TRUE(createFile(join(root, "node_modules/x\xFF.jpg")));
+
+    const ImageFileListing listing = FolderScanService().listImageFiles(root);
+    EXPECT_EQ(listing.files, QStringList({root + "/café.jpg"}));
+    EXPECT_EQ(listing.unreadableNames, 2); // the photo and the folder, not the notes
+    EXPECT_EQ(FolderScanService().findImageFiles(root), listing.files);
 }
 
 TEST(FolderScanServiceTest, MissingFolderOrAFileGivesNothing)

@@ -1,5 +1,8 @@
 #include "services/photos/PhotoLibraryService.h"
 
+#include "platform/FakeDesktopIntegration.h"
+#include "platform/desktop/Presenter.h"
+#include "platform/photos/DirectoryPhotoLibrary.h"
 #include "services/FakePhotoLibrary.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,11 @@ class PhotoLibraryServiceTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakePhotoLibrary> library = std::make_shared<FakePhotoLibrary>();
     PhotoLibraryService service{library};
+};
+
+class ConfirmingPresenter : public Presenter {
+public:
+    QCoro::Task<int> present(AlertRequest) override { co_return 1; }
 };
 
 QByteArray contents(const QString& path)
@@ -66,6 +74,32 @@ TEST_F(PhotoLibraryServiceTest, DeletionIsOneRequestForTheFoundAssetsAllOrNothin
     EXPECT_EQ(QCoro::waitFor(service.deleteAssets({"a", "gone", "b"})), (QSet<QString>{"a", "b"}));
     ASSERT_EQ(library->deletionRequests.size(), 2u);
     EXPECT_EQ(library->deletionRequests[1].size(), 2);
+}
+
+// A photo listed twice in one batch (two groups naming it, say) is one photo to delete: the
+// directory library would otherwise find it already in the Trash and undo the whole batch.
+TEST_F(PhotoLibraryServiceTest, ARepeatedIdentifierIsDeletedOnceWithTheRestOfTheBatch)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath("Photos Library.photoslibrary");
+    ASSERT_TRUE(QDir().mkpath(root));
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        ASSERT_TRUE(image.save(root + '/' + name));
+    }
+    auto desktop = std::make_shared<FakeDesktopIntegration>();
+    PhotoLibraryService directory(std::make_shared<DirectoryPhotoLibrary>(
+        root, dir.filePath("index.bin"), std::make_shared<ConfirmingPresenter>(), desktop));
+
+    EXPECT_EQ(QCoro::waitFor(directory.deleteAssets({"a.jpg", "b.jpg", "a.jpg"})), (QSet<QString>{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(desktop->trashRequests, QStringList({root + "/a.jpg", root + "/b.jpg"}));
+    EXPECT_FALSE(QFile::exists(root + "/a.jpg"));
+
+    library->add("c");
+    EXPECT_EQ(QCoro::waitFor(service.deleteAssets({"c", "c"})), QSet<QString>{"c"});
+    ASSERT_EQ(library->deletionRequests.size(), 1u);
+    EXPECT_EQ(library->deletionRequests[0].size(), 1);
 }
 
 TEST_F(PhotoLibraryServiceTest, ExportWritesTheOriginalUnderAFreeName)

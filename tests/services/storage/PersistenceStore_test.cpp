@@ -149,7 +149,7 @@ TEST_F(PersistenceStoreTest, takenUnreadableNameGetsAFreeVariant)
     }
     EXPECT_EQ(earlier, 2);
     EXPECT_EQ(moved, 1);
-    EXPECT_FALSE(store.savesRefused());
+    EXPECT_FALSE(store.saveRefusal());
 }
 
 TEST_F(PersistenceStoreTest, fileThatCannotBeMovedAsideIsNeverReplaced)
@@ -166,7 +166,11 @@ TEST_F(PersistenceStoreTest, fileThatCannotBeMovedAsideIsNeverReplaced)
     PersistenceStore store(settings, file);
     LogCapture log("Persistence");
     EXPECT_EQ(store.loadOnQueue(), LibraryScanData{});
-    EXPECT_TRUE(store.savesRefused());
+    const auto refusal = store.saveRefusal();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->filePath, file);
+    EXPECT_EQ(refusal->cause, PersistenceStore::SaveRefusal::Cause::undecodableAndNotMovable);
+    EXPECT_EQ(refusal->systemReason, "every name to move it to is taken");
     store.save(sampleScanData());
     EXPECT_FALSE(store.saveInBackground(sampleScanData()));
     store.ioQueue().sync([] {});
@@ -184,6 +188,11 @@ TEST_F(PersistenceStoreTest, fileThatCannotBeReadIsLeftInPlaceAndNeverReplaced)
     EXPECT_EQ(store.loadOnQueue(), LibraryScanData{});
     EXPECT_TRUE(log.contains(QtCriticalMsg, "Could not read scan-data.json:"));
     EXPECT_TRUE(unreadableFiles().isEmpty());
+    const auto refusal = store.saveRefusal();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->filePath, file);
+    EXPECT_EQ(refusal->cause, PersistenceStore::SaveRefusal::Cause::unreadable);
+    EXPECT_FALSE(refusal->systemReason.isEmpty());
     store.save(sampleScanData());
     EXPECT_EQ(readAll(file + "/inside"), "keep");
     EXPECT_TRUE(QFileInfo(file).isDir());

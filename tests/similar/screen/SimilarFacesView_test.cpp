@@ -144,6 +144,29 @@ TEST_F(SimilarScreen, TicksRemovalsAndTheThresholdWorkFromTheGrid)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->showsDropZone(); }, 2000));
 }
 
+TEST_F(SimilarScreen, TheThresholdMovesByWholePercentsFromTheKeyboardAndWheel)
+{
+    drop({QUrl::fromLocalFile(queryPath)});
+    ASSERT_TRUE(searched());
+    QSlider* slider = view->queryPanel()->slider();
+    slider->setFocus();
+    struct Step {
+        Qt::Key key;
+        double threshold;
+    };
+    // From the 80 % default.
+    const Step steps[] = {{Qt::Key_Right, 0.81}, {Qt::Key_PageUp, 0.86}, {Qt::Key_Left, 0.85}, {Qt::Key_PageDown, 0.80}};
+    for (const Step& step : steps) {
+        QTest::keyClick(slider, step.key);
+        EXPECT_NEAR(model->similarityThreshold(), step.threshold, 1e-9) << step.key;
+    }
+    // One notch of the wheel is three single steps.
+    QWheelEvent notch(QPointF(slider->rect().center()), slider->mapToGlobal(QPointF(slider->rect().center())), {},
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &notch);
+    EXPECT_NEAR(model->similarityThreshold(), 0.83, 1e-9);
+}
+
 TEST_F(SimilarScreen, AFailedSearchShowsItsTextAndDimsTheThreshold)
 {
     analyzer->faces.clear();

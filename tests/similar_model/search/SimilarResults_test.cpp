@@ -28,6 +28,18 @@ protected:
     QStringList photos;
 };
 
+// A library that breaks while the test wants it to: asking it for an item throws.
+class BreakingPhotoLibrary final : public FakePhotoLibrary {
+public:
+    QList<PhotoAsset> fetchAssets(const QStringList& localIdentifiers) override
+    {
+        if (broken)
+            throw std::runtime_error("the library went away");
+        return FakePhotoLibrary::fetchAssets(localIdentifiers);
+    }
+    bool broken = false;
+};
+
 } // namespace
 
 TEST_F(SimilarResults, TheStoredThresholdIsReadOnceAndOnlyWhenItIsAFiniteNumber)
@@ -174,4 +186,38 @@ TEST_F(SimilarResults, DeletedPhotosLeaveTheResultsAndTicksWhileFailuresStay)
     EXPECT_EQ(idsOf(m.allResults()), QStringList({photos[1]}));
     EXPECT_EQ(m.selectedForExport(), Model::IdentifierSet({photos[1]}));
     EXPECT_FALSE(m.isDeleting());
+}
+
+// Whatever an export or a deletion meets, it ends: the flags clear, the photos it could not
+// handle count as failed, and the next one runs.
+TEST_F(SimilarResults, ExportAndDeletionEndEvenWhenWhatTheyAwaitThrows)
+{
+    auto breaking = std::make_shared<BreakingPhotoLibrary>();
+    breaking->add(QStringLiteral("L1"));
+    library = breaking;
+    Model& m = searched({0.9, 0.95});
+    const QString destination = makeFolder(QStringLiteral("exports"));
+    m.setSelectedForExport({photos[0], QStringLiteral("photos:L1")});
+    breaking->broken = true;
+    const auto exported = finish(m.exportSelected(destination));
+    ASSERT_TRUE(exported->has_value() && exported->value().has_value());
+    EXPECT_EQ(exported->value()->exported, 1);
+    EXPECT_EQ(exported->value()->failed, 1);
+    EXPECT_FALSE(m.isExporting());
+    breaking->broken = false;
+    const auto again = finish(m.exportSelected(destination));
+    ASSERT_TRUE(again->has_value() && again->value().has_value());
+    EXPECT_EQ(again->value()->exported, 2);
+
+    desktop->beforeTrash = [](const QString&) { throw std::runtime_error("the Trash went away"); };
+    const auto failed = finish(m.deleteSelected({photos[0]}));
+    ASSERT_TRUE(failed->has_value());
+    EXPECT_EQ(**failed, (Model::DeleteCounts{0, 1}));
+    EXPECT_FALSE(m.isDeleting());
+    EXPECT_TRUE(m.allResults().size() == 2);
+    desktop->beforeTrash = {};
+    const auto deleted = finish(m.deleteSelected({photos[0]}));
+    ASSERT_TRUE(deleted->has_value());
+    EXPECT_EQ(**deleted, (Model::DeleteCounts{1, 0}));
+    EXPECT_EQ(idsOf(m.allResults()), QStringList({photos[1]}));
 }

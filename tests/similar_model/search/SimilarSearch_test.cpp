@@ -27,7 +27,7 @@ class SimilarSearch : public SimilarFixture {};
 
 class NoFacesAnalyzer final : public ScanAnalyzer {
 public:
-    ImageAnalysis analyze(const QImage&) const override { return {}; }
+    ImageAnalysis analyze(const QImage&, const CancellationToken&) const override { return {}; }
 };
 
 } // namespace

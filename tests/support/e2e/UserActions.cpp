@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
+#include <QWindow>
 
 namespace UserActions {
 
@@ -20,6 +23,47 @@ bool click(QWidget* widget)
         return false;
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     return true;
+}
+
+bool clickAt(QWidget* widget, QPoint position)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    if (!window)
+        return false;
+    QTest::mouseClick(window, Qt::LeftButton, {}, widget->mapTo(top, position));
+    return true;
+}
+
+bool dropFile(QWidget* widget, const QString& path)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    if (!window)
+        return false;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPointF at = widget->mapTo(top, widget->rect().center());
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    // As the desktop's drag does: a move over a target that took the enter starts accepted.
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    move.setDropAction(enter.dropAction());
+    move.setAccepted(enter.isAccepted());
+    if (enter.isAccepted())
+        QApplication::sendEvent(window, &move);
+    if (!enter.isAccepted() || !move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(window, &leave);
+        return false;
+    }
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
 }
 
 QAbstractButton* buttonWithText(const QString& text, QWidget* root)
@@ -65,6 +109,13 @@ bool chooseFolder(const QString& folder)
     if (!name)
         return false;
     dialog->setDirectory(QFileInfo(folder).path());
+    // With the keyboard focus in the field, as for a user typing there: the dialog then drops
+    // the row it picked for a name typed so far ("Exports" on the way to "Exports While
+    // Away"), which would otherwise be chosen in place of the typed name.
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog))
+        return false;
+    name->setFocus();
     typeInto(name, QFileInfo(folder).fileName());
     auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     if (!buttons)

@@ -57,6 +57,13 @@ T* waitForWidget(std::function<bool(T*)> accept = {}, int limit = uiLimitMillise
 
 // A left click at the centre of the widget, which must be visible and enabled.
 bool click(QWidget* widget);
+// A left click at `position` in the widget's coordinates, handed to its top-level window, so
+// the window's own hit-testing decides which widget takes it (as it does for a real click).
+bool clickAt(QWidget* widget, QPoint position);
+// Drags a local file from outside the window and drops it at the widget's centre: enter,
+// move and drop go to the top-level window, which finds the widget under the point itself.
+// True when the drop was taken.
+bool dropFile(QWidget* widget, const QString& path);
 // The visible button inside `root` (any window when null) whose text is `text`.
 QAbstractButton* buttonWithText(const QString& text, QWidget* root = nullptr);
 // Selects everything in the focused-by-click line edit and types `text` over it.

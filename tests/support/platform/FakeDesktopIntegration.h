@@ -61,7 +61,7 @@ public:
         return result;
     }
 
-    QCoro::Task<DesktopResult> reveal(const QString& path) override
+    QCoro::Task<DesktopResult> reveal(QString path) override
     {
         revealed << path;
         co_return revealSucceeds ? DesktopResult::success() : DesktopResult::failure("fake reveal failed");
@@ -79,7 +79,7 @@ public:
         co_return notificationsAvailable;
     }
 
-    QCoro::Task<DesktopResult> postNotification(const QString& title, const QString& body) override
+    QCoro::Task<DesktopResult> postNotification(QString title, QString body) override
     {
         if (!notificationsAvailable)
             co_return DesktopResult::failure("fake notifications unavailable");

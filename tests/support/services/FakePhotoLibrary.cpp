@@ -29,12 +29,43 @@ const FakePhotoLibrary::Item* FakePhotoLibrary::find(const QString& localIdentif
 
 bool FakePhotoLibrary::releaseOldestHeld()
 {
-    if (m_held.empty())
-        return false;
-    auto promise = m_held.front();
-    m_held.erase(m_held.begin());
-    promise->finish();
+    Held held;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_held.empty())
+            return false;
+        held = m_held.front();
+        m_held.erase(m_held.begin());
+    }
+    if (held.promise)
+        held.promise->finish();
+    if (held.gate) {
+        std::lock_guard lock(held.gate->mutex);
+        held.gate->open = true;
+        held.gate->opened.notify_all();
+    }
     return true;
+}
+
+qsizetype FakePhotoLibrary::heldCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return qsizetype(m_held.size());
+}
+
+void FakePhotoLibrary::record(const QString& localIdentifier, QSize bounds)
+{
+    std::lock_guard lock(m_mutex);
+    imageRequests.append(localIdentifier);
+    imageRequestBounds.push_back(bounds);
+}
+
+std::optional<QImage> FakePhotoLibrary::imageOf(const QString& localIdentifier, QSize bounds) const
+{
+    const Item* item = find(localIdentifier);
+    if (!item || item->image.isNull())
+        return std::nullopt;
+    return item->image.scaled(bounds, Qt::KeepAspectRatio);
 }
 
 QList<PhotoAsset> FakePhotoLibrary::fetchAllImageAssets()
@@ -66,19 +97,43 @@ QList<PhotoAssetResource> FakePhotoLibrary::resources(const PhotoAsset& asset)
 
 QCoro::Task<std::optional<QImage>> FakePhotoLibrary::requestImage(PhotoAsset asset, QSize bounds)
 {
-    imageRequests.append(asset.localIdentifier);
-    imageRequestBounds.push_back(bounds);
+    record(asset.localIdentifier, bounds);
     if (holdImageRequests) {
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
         QFuture<void> released = promise->future();
-        m_held.push_back(promise);
+        {
+            std::lock_guard lock(m_mutex);
+            m_held.push_back({promise, nullptr});
+        }
         co_await released;
     }
-    const Item* item = find(asset.localIdentifier);
-    if (!item || item->image.isNull())
-        co_return std::nullopt;
-    co_return item->image.scaled(bounds, Qt::KeepAspectRatio);
+    co_return imageOf(asset.localIdentifier, bounds);
+}
+
+std::optional<QImage> FakePhotoLibrary::readImage(const PhotoAsset& asset, QSize bounds, const CancellationToken& stop)
+{
+    record(asset.localIdentifier, bounds);
+    if (holdImageRequests) {
+        auto gate = std::make_shared<Gate>();
+        {
+            std::lock_guard lock(m_mutex);
+            m_held.push_back({nullptr, gate});
+        }
+        std::unique_lock lock(gate->mutex);
+        while (!gate->open) {
+            if (stop.isCancelled()) {
+                lock.unlock();
+                std::lock_guard heldLock(m_mutex);
+                std::erase_if(m_held, [&](const Held& held) { return held.gate == gate; });
+                return std::nullopt;
+            }
+            gate->opened.wait_for(lock, std::chrono::milliseconds(10));
+        }
+    }
+    if (stop.isCancelled())
+        return std::nullopt;
+    return imageOf(asset.localIdentifier, bounds);
 }
 
 QCoro::Task<bool> FakePhotoLibrary::writeResource(PhotoAssetResource resource, QString destinationPath)

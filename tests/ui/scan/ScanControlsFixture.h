@@ -2,6 +2,7 @@
 
 #include "engine/EngineFixture.h"
 #include "engine/ScanAnalyzer.h"
+#include "platform/TestGate.h"
 #include "services/FakePhotoLibrary.h"
 #include "services/photos/PhotoLibraryService.h"
 #include "ui/FakePresenter.h"
@@ -15,7 +16,7 @@
 // Finds no faces: the scan controls only care whether a scan runs.
 class NoFacesAnalyzer final : public ScanAnalyzer {
 public:
-    ImageAnalysis analyze(const QImage&) const override { return {}; }
+    ImageAnalysis analyze(const QImage&, const CancellationToken&) const override { return {}; }
 };
 
 // A folder chooser that answers only when the test lets it, to close sheets and switch
@@ -28,13 +29,13 @@ public:
     QCoro::Task<std::optional<QString>> chooseFolder(FolderChooserRequest) override
     {
         ++requests;
-        co_await qCoro(&m_gate, &QObject::objectNameChanged);
+        co_await qCoro(&m_gate, &TestGate::opened);
         co_return answer;
     }
-    void release() { m_gate.setObjectName(m_gate.objectName() + QStringLiteral("x")); }
+    void release() { m_gate.open(); }
 
 private:
-    QObject m_gate;
+    TestGate m_gate;
 };
 
 // An engine whose photo library holds one photo whose image request waits for the test, so

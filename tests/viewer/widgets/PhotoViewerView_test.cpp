@@ -150,6 +150,34 @@ TEST_F(PhotoViewerViewTest, ReturnRenamesOnceAndTheViewerFollowsTheNewName)
     EXPECT_TRUE(waitForPicture(view, renamedId));
 }
 
+TEST_F(PhotoViewerViewTest, EscapeInTheRenameFieldEndsOnlyTheRename)
+{
+    QWidget parent;
+    parent.show();
+    const QStringList list = photoFiles(2);
+    QPointer<PhotoDetailSheet> sheet = new PhotoDetailSheet(env(), list[0], list, &parent);
+    QSignalSpy finished(sheet.data(), &QDialog::finished);
+    QSignalSpy renamed(&env().engine, &FullLibraryScanViewModel::photoRenamed);
+    sheet->open();
+    PhotoInfoPanel* panel = sheet->viewer()->infoPanel();
+    panel->beginRename();
+    QLineEdit* field = panel->renameEditor()->field();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
+    field->setText("holiday");
+    QTest::keyClick(field, Qt::Key_Escape);
+
+    EXPECT_FALSE(panel->isRenaming());
+    EXPECT_EQ(finished.size(), 0);
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(renamed.size(), 0);
+    EXPECT_EQ(panel->identifier(), list[0]);
+
+    // Outside the field Escape closes the viewer again.
+    QTest::keyClick(sheet->viewer(), Qt::Key_Escape);
+    EXPECT_EQ(finished.size(), 1);
+}
+
 TEST_F(PhotoViewerViewTest, ANewListKeepsTheNeighbourAndIgnoresEmptyLists)
 {
     const QStringList list = photoFiles(5);

@@ -2,6 +2,7 @@
 
 #include "platform/ImageFixtures.h"
 #include "services/images/ImageCache.h"
+#include "services/images/ImageLoadLimiter.h"
 #include "services/records/PhotoIdentifier.h"
 #include "ui/ScreenEnvironmentFixture.h"
 
@@ -30,6 +31,16 @@ protected:
 
     void TearDown() override
     {
+        // Loads a test left held are let go and allowed to end: a load still waiting when the
+        // program ends is never freed, and meanwhile it keeps a slot of the shared limiter.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                while (photoLibrary->releaseOldestHeld()) {
+                }
+                const ImageLoadLimiter& limiter = ImageLoadLimiter::shared();
+                return limiter.available() == ImageLoadLimiter::defaultSlots && limiter.waiting() == 0;
+            },
+            5000));
         // Widgets made by a test go before the engine and the library they point at.
         QApplication::closeAllWindows();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,0 +1,150 @@
+#include "engine/PeopleCounting.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Equality for photo identifiers that are mostly paths: two different ones tend to share a
+// long folder prefix and differ near the end, so comparing from the end settles most
+// unequal pairs within a few characters.
+bool sameIdentifier(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    return std::equal(a.crbegin(), a.crend(), b.crbegin());
+}
+
+// Finds whether the photos of faces are visible, naming each visible photo by the address of
+// its facts entry, which is stable while the data is not changed. Faces of one photo follow
+// each other and photos of one source mostly do too, so the last answers are reused.
+class VisiblePhotos {
+public:
+    VisiblePhotos(const LibraryScanData& data, const QSet<QString>& enabledLabels)
+        : m_info(data.assetInfo), m_enabled(enabledLabels)
+    {
+    }
+
+    const ScannedAssetInfo* of(const QString& identifier)
+    {
+        if (m_lastIdentifier && sameIdentifier(identifier, *m_lastIdentifier))
+            return m_lastVisible;
+        m_lastIdentifier = &identifier;
+        m_lastVisible = nullptr;
+        const auto it = m_info.constFind(identifier);
+        if (it == m_info.cend())
+            return nullptr;
+        if (!m_lastLabel || it->sourceLabel != *m_lastLabel) {
+            m_lastLabel = &it->sourceLabel;
+            m_lastLabelEnabled = m_enabled.contains(it->sourceLabel);
+        }
+        if (m_lastLabelEnabled)
+            m_lastVisible = &*it;
+        return m_lastVisible;
+    }
+
+private:
+    const QHash<QString, ScannedAssetInfo>& m_info;
+    const QSet<QString>& m_enabled;
+    const QString* m_lastIdentifier = nullptr;
+    const ScannedAssetInfo* m_lastVisible = nullptr;
+    const QString* m_lastLabel = nullptr;
+    bool m_lastLabelEnabled = false;
+};
+
+// Distinct photos per person from (person slot, photo) pairs: bucket the pairs by person,
+// then sort each small bucket.
+std::vector<int> distinctPhotoCounts(const std::vector<std::pair<qsizetype, const ScannedAssetInfo*>>& pairs,
+                                     size_t slotCount)
+{
+    std::vector<size_t> bucketStart(slotCount + 1, 0);
+    for (const auto& pair : pairs)
+        ++bucketStart[size_t(pair.first) + 1];
+    for (size_t slot = 0; slot < slotCount; ++slot)
+        bucketStart[slot + 1] += bucketStart[slot];
+    std::vector<const ScannedAssetInfo*> photosBySlot(pairs.size());
+    std::vector<size_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+    for (const auto& pair : pairs)
+        photosBySlot[fill[size_t(pair.first)]++] = pair.second;
+
+    std::vector<int> counts(slotCount, 0);
+    for (size_t slot = 0; slot < slotCount; ++slot) {
+        const auto begin = photosBySlot.begin() + qsizetype(bucketStart[slot]);
+        const auto end = photosBySlot.begin() + qsizetype(bucketStart[slot + 1]);
+        std::sort(begin, end);
+        counts[slot] = int(std::unique(begin, end) - begin);
+    }
+    return counts;
+}
+
+} // namespace
+
+PeopleCounting::Counts PeopleCounting::countAll(const LibraryScanData& data, const QSet<QString>& enabledLabels)
+{
+    VisiblePhotos visible(data, enabledLabels);
+    QHash<QUuid, qsizetype> slotOfPerson;
+    std::vector<QUuid> personOfSlot;
+    std::vector<std::pair<qsizetype, const ScannedAssetInfo*>> pairs;
+    pairs.reserve(size_t(data.faces.size()));
+    for (const FaceRecord& face : data.faces) {
+        const ScannedAssetInfo* photo = visible.of(face.assetLocalIdentifier);
+        if (!photo)
+            continue;
+        auto slot = slotOfPerson.find(face.personID);
+        if (slot == slotOfPerson.end()) {
+            slot = slotOfPerson.insert(face.personID, qsizetype(personOfSlot.size()));
+            personOfSlot.push_back(face.personID);
+        }
+        pairs.emplace_back(*slot, photo);
+    }
+
+    const std::vector<int> distinct = distinctPhotoCounts(pairs, personOfSlot.size());
+    Counts counts;
+    counts.photoCounts.reserve(qsizetype(personOfSlot.size()));
+    for (size_t slot = 0; slot < personOfSlot.size(); ++slot)
+        counts.photoCounts.insert(personOfSlot[slot], distinct[slot]);
+    counts.people = shownPeople(data.persons, counts.photoCounts);
+    return counts;
+}
+
+void PeopleCounting::recount(QHash<QUuid, int>& photoCounts, const LibraryScanData& data,
+                             const QSet<QString>& enabledLabels, const QSet<QUuid>& personIds)
+{
+    if (personIds.isEmpty())
+        return;
+    const std::vector<QUuid> personOfSlot(personIds.cbegin(), personIds.cend());
+    QHash<QUuid, qsizetype> slotOfPerson;
+    for (size_t slot = 0; slot < personOfSlot.size(); ++slot)
+        slotOfPerson.insert(personOfSlot[slot], qsizetype(slot));
+
+    VisiblePhotos visible(data, enabledLabels);
+    std::vector<std::pair<qsizetype, const ScannedAssetInfo*>> pairs;
+    for (const FaceRecord& face : data.faces) {
+        const auto slot = slotOfPerson.constFind(face.personID);
+        if (slot == slotOfPerson.cend())
+            continue;
+        if (const ScannedAssetInfo* photo = visible.of(face.assetLocalIdentifier))
+            pairs.emplace_back(*slot, photo);
+    }
+
+    const std::vector<int> distinct = distinctPhotoCounts(pairs, personOfSlot.size());
+    for (size_t slot = 0; slot < personOfSlot.size(); ++slot) {
+        if (distinct[slot] > 0)
+            photoCounts.insert(personOfSlot[slot], distinct[slot]);
+        else
+            photoCounts.remove(personOfSlot[slot]);
+    }
+}
+
+QList<PersonRecord> PeopleCounting::shownPeople(const QList<PersonRecord>& persons, const QHash<QUuid, int>& photoCounts)
+{
+    QList<PersonRecord> people;
+    for (const PersonRecord& person : persons) {
+        if (photoCounts.contains(person.id))
+            people.append(person);
+    }
+    return people;
+}
