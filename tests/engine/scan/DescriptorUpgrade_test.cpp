@@ -111,6 +111,21 @@ TEST_F(DescriptorUpgrade, ScanDataOfTheOldVersionIsAnalysedAgainOnceAndKeepsItsN
     EXPECT_EQ(storedScanData(), after);
 }
 
+// Scan data whose faces the previous chain (version 2: no turning level, no second landmark
+// pass) made, with its version recorded beside it, is analysed again in full too.
+TEST_F(DescriptorUpgrade, ScanDataRecordedByThePreviousChainIsAnalysedAgain)
+{
+    constexpr int previousVersion = 2;
+    static_assert(kFaceDescriptorVersion != previousVersion);
+    ASSERT_TRUE(FaceDescriptorRecord::write(scanDataFilePath(), previousVersion).isEmpty());
+    auto& scan = startScanEngine();
+    ASSERT_TRUE(runScanToEnd());
+    EXPECT_EQ(analyzer->started().size(), 5u) << "every photo, not only the new one";
+    EXPECT_EQ(recordedVersion(), kFaceDescriptorVersion);
+    EXPECT_EQ(photosOf(storedScanData(), aliceId), QStringList({id(1), id(65)}));
+    EXPECT_EQ(scan.statusText(), "Scan complete. 3 people found across 5 photos.");
+}
+
 TEST_F(DescriptorUpgrade, AnInterruptedAnalysisShowsTheOldPeopleAndStaysOld)
 {
     analyzer->gated = true;
