@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-// Start-up in the Parts' steps: 2 reads the data, 3 to 6 read the sources and settings, 7
+// Start-up in its steps: 2 reads the data, 3 to 6 read the sources and settings, 7
 // counts the people, 8 reopens the folders, 9 and 10 prune. The expensive parts of 2, 7, 9
 // and 10 need only the data and the labels, so they are worked out in one go, on a worker
 // when the window starts the engine, and applied afterwards in the steps' order.
