@@ -441,7 +441,10 @@ QCoro::Task<std::optional<QString>> FullLibraryScanViewModel::ensureEmbeddingSer
             }
             return loaded;
         });
+    QPointer<FullLibraryScanViewModel> self(this);
     Loaded loaded = co_await loading;
+    if (!self)
+        co_return std::nullopt; // the caller sees its engine gone and stops
     if (loaded.unexpected)
         std::rethrow_exception(loaded.unexpected);
     m_embeddingService = loaded.embedding;

@@ -1,6 +1,7 @@
 #include "e2e/WholeApplicationFixture.h"
 
 #include "e2e/UserActions.h"
+#include "engine/EngineWorkers.h"
 #include "people/PeopleGridView.h"
 #include "people/PeopleTexts.h"
 #include "people/PersonCard.h"
@@ -188,7 +189,12 @@ qint64 WholeApplicationFixture::quitWithShortcut()
         (void)QTest::qWaitFor([&] { return pool->activeThreadCount() == 0; }, scanLimitMilliseconds);
         return -1;
     }
-    return clock.elapsed();
+    const qint64 elapsed = clock.elapsed();
+    // The scan the quit cut short waits on results that only an event loop hands back; served
+    // now, it sees its engine gone and ends, so the test program ends without leaked frames.
+    EngineWorkers::pool().waitForDone(scanLimitMilliseconds);
+    QTest::qWait(200);
+    return elapsed;
 }
 
 QString WholeApplicationFixture::trashFolder()
