@@ -1,7 +1,8 @@
 // Milliseconds per demo photo decoded at 1024 pixels, on one thread, split into decoding,
-// the detector, the landmark network (per face) and the embedding network (per face).
+// the detector, and per face the landmark network with the level chip cut from its crop and
+// the embedding network reading the chip.
+#include "platform/face/FaceAlignment.h"
 #include "platform/face/FaceNetworks.h"
-#include "services/analysis/FaceDetectionService.h"
 #include "services/analysis/ImageAnalysis.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
                 "/.deps/_vladmandic_face-api/demo/sample1.jpg")), 1024).value_or(QImage()));
             for (const auto& box : detector.detect(warm))
                 landmarks.locate(warm, box.rect);
-            embedding.run(FaceEmbeddingNetwork::input(warm));
+            embedding.run(FaceEmbeddingNetwork::input(warm(cv::Rect(0, 0, 150, 150))));
         }
         double decode = 0, detect = 0, locate = 0, embed = 0;
         int photos = 0, faces = 0;
@@ -62,17 +63,20 @@ int main(int argc, char** argv)
                 t += milliseconds(timer);
                 found = int(boxes.size());
                 for (const auto& box : boxes) {
-                    timer.restart();
-                    const auto points = landmarks.locate(rgb, box.rect);
-                    l += milliseconds(timer);
-                    const QRectF aligned = FaceDetectionService::alignedFaceBox(points);
-                    const QRectF normalised(aligned.x() / photo.width(), 1 - aligned.bottom() / photo.height(),
-                                            aligned.width() / photo.width(), aligned.height() / photo.height());
-                    const auto crop = cropFace(photo, normalised, 0.2);
+                    const QRectF square = FaceFrame::fromFeatures(box.keyPoints[DetectorBox::kEye], box.keyPoints[DetectorBox::kOtherEye],
+                                                                  box.keyPoints[DetectorBox::kMouth]).square();
+                    const QRectF normalised(square.x() / photo.width(), 1 - square.bottom() / photo.height(),
+                                            square.width() / photo.width(), square.height() / photo.height());
+                    const auto crop = cropFace(photo, normalised, 0);
                     if (!crop)
                         continue;
+                    const cv::Mat face = rgbPixels(*crop);
                     timer.restart();
-                    embedding.run(FaceEmbeddingNetwork::input(rgbPixels(*crop)));
+                    const auto points = landmarks.locate(face, QRectF(0, 0, face.cols, face.rows));
+                    const cv::Mat chip = FaceFrame::fromLandmarks(points).chip(face, FaceEmbeddingNetwork::kInputSize);
+                    l += milliseconds(timer);
+                    timer.restart();
+                    embedding.run(FaceEmbeddingNetwork::input(chip));
                     e += milliseconds(timer);
                 }
             }

@@ -255,7 +255,8 @@ QCoro::Task<> drive(Run& run, TrelvaneApplication& app)
         co_return;
     }
     run.app = &app;
-    co_await until([&] { return app.window()->isVisible(); });
+    if (!co_await until([&] { return app.window()->isVisible() && run.content().isReady(); }))
+        run.fail("the window did not get ready");
     co_await quietly(quietTail);
     run.watchdog.end();
     std::fprintf(stderr, "the engine holds %lld photos, %lld faces, %lld people shown\n",

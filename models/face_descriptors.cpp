@@ -1,5 +1,5 @@
 // Prints the uncalibrated descriptor of every face the application finds in the given
-// photos, cropped exactly as the scan crops it. models/calibrate reads its output.
+// photos, cropped and aligned exactly as the scan does it. models/calibrate reads its output.
 //
 //   face_descriptors <descriptor.onnx> <photo>...
 // Output: one line per face, "<photo>\t<face index>\t<x y w h of its box>\t<128 numbers>".
@@ -23,7 +23,8 @@ int main(int argc, char** argv)
     }
     try {
         const QFileInfo model(QString::fromLocal8Bit(argv[1]));
-        FaceEmbeddingNetwork descriptor(model.absolutePath(), model.fileName());
+        // The landmark network from beside this program, the descriptor from the given file.
+        AlignedFaceEmbedder descriptor({}, model.absoluteFilePath());
         const FaceDetectionService detection;
         for (int i = 2; i < argc; ++i) {
             const QImage photo = downscaled(QImage(QString::fromLocal8Bit(argv[i])), 1024).value_or(QImage());
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
                 const auto crop = cropFace(photo, face.boundingBox, 0.2);
                 if (!crop)
                     continue;
-                const std::vector<float> values = descriptor.run(FaceEmbeddingNetwork::input(rgbPixels(*crop)));
+                const std::vector<float> values = descriptor.embed(rgbPixels(*crop));
                 const QRectF& box = face.boundingBox;
                 std::printf("%s\t%d\t%.6f %.6f %.6f %.6f\t", argv[i], index++, box.x(), box.y(), box.width(), box.height());
                 for (float v : values)

@@ -46,6 +46,11 @@ QString defaultVolumesRoot()
 } // namespace
 
 FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, QObject* parent)
+    : FullLibraryScanViewModel(std::move(collaborators), StartUp::now, parent)
+{
+}
+
+FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, StartUp startUp, QObject* parent)
     : QObject(parent)
     , m_photoLibraryService(std::move(collaborators.photoLibrary))
     , m_folderScanService(std::move(collaborators.folderScan))
@@ -73,31 +78,15 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
     if (!m_folderScanService)
         m_folderScanService = std::make_shared<FolderScanService>();
     m_persistenceStore = m_scanDataFile.isEmpty()
-        ? std::make_unique<PersistenceStore>(*m_settings)
-        : std::make_unique<PersistenceStore>(*m_settings, m_scanDataFile);
+        ? std::make_shared<PersistenceStore>(*m_settings)
+        : std::make_shared<PersistenceStore>(*m_settings, m_scanDataFile);
     m_sourceStore = std::make_unique<ScanSourceStore>(*m_settings, SettingsKeys::folderSources);
 
-    // 2. The scan data; loading is not a change.
-    m_scanData = m_persistenceStore->loadOnQueue();
-    m_sourceTallies = SourceTallies(m_scanData);
-    // 3. to 5.
-    m_folderSources = m_sourceStore->load();
-    m_lastScanDate = m_persistenceStore->lastScanDate();
-    m_photosLibraryEnabled = StoredSettings::photosLibraryEnabled(*m_settings);
-    // 6. An empty stored array is a value: it hides every photo until the next scan.
-    if (const auto stored = m_settings->stringListValue(SettingsKeys::enabledSourceLabels))
-        m_enabledSourceLabels = LabelSet(stored->cbegin(), stored->cend());
-    else
-        m_enabledSourceLabels = defaultEnabledSourceLabels();
-    // A scan cut short saved what it had analysed at its checkpoints: show that as the scan
-    // would have at its end, and let the next scan carry on with the rest.
-    if (const auto unfinished = m_settings->stringListValue(SettingsKeys::unfinishedScanSourceLabels))
-        storeEnabledSourceLabels(LabelSet(unfinished->cbegin(), unfinished->cend()));
-    // 7. to 10.
-    refreshPeople();
-    restoreFolderAccess();
-    pruneMissingLocalFiles();
-    pruneAssetsFromRemovedSources();
+    // 2. to 10., here and now or later on a worker (StartUp.cpp).
+    if (startUp == StartUp::now) {
+        const StartUpInput input = readStartUpSettings();
+        applyStartUp(loadAndCheck(*m_persistenceStore, input));
+    }
 }
 
 FullLibraryScanViewModel::~FullLibraryScanViewModel()
@@ -127,8 +116,14 @@ void FullLibraryScanViewModel::scanDataDidChange(qint64 changes, const PeopleCha
 
 void FullLibraryScanViewModel::saveScanData()
 {
-    m_persistenceStore->save(m_scanData);
+    // The store refuses a save at once, on this thread, when it keeps a file it could not read.
+    m_persistenceStore->saveQueued(m_scanData);
     reportSaveRefusal();
+}
+
+void FullLibraryScanViewModel::finishSaving()
+{
+    m_persistenceStore->waitForWrites();
 }
 
 void FullLibraryScanViewModel::reportSaveRefusal()
@@ -198,8 +193,8 @@ void FullLibraryScanViewModel::refreshPeople()
 void FullLibraryScanViewModel::refreshPeopleOf(const QSet<QUuid>& personIds)
 {
     m_peopleApplied = ++m_peopleRequested;
-    PeopleCounting::Counts counts{{}, std::move(m_photoCounts)};
-    PeopleCounting::recount(counts.photoCounts, m_scanData, m_enabledSourceLabels, personIds);
+    PeopleCounting::Counts counts{{}, std::move(m_photoCounts), std::move(m_firstPhotos)};
+    PeopleCounting::recount(counts, m_scanData, m_enabledSourceLabels, personIds);
     counts.people = PeopleCounting::shownPeople(m_scanData.persons, counts.photoCounts);
     applyPeople(std::move(counts));
 }
@@ -208,6 +203,7 @@ void FullLibraryScanViewModel::applyPeople(PeopleCounting::Counts counts)
 {
     m_people = std::move(counts.people);
     m_photoCounts = std::move(counts.photoCounts);
+    m_firstPhotos = std::move(counts.firstPhotos);
     emit peopleChanged();
     emit photoCountsChanged();
 }

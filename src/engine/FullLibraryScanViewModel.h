@@ -50,7 +50,8 @@ struct DetectedFace;
 // Every change of the scan data runs the change hook (scanDataDidChange): scanRevision rises
 // by the number of changes, scanDataChanged is emitted, then people and photoCounts are
 // rebuilt unless suppressPeopleRefresh is set. Caches derived from the scan data are valid while
-// scanRevision is unchanged. Operations that change the scan data save it before returning.
+// scanRevision is unchanged. Operations that change the scan data save it before returning:
+// the save is queued then, in order, and written on a worker.
 //
 // The engine's operations are defined in one source file per concern: state and start-up
 // (FullLibraryScanViewModel.cpp), people (PeopleOperations.cpp), sources
@@ -173,7 +174,17 @@ public:
     // Start-up: loads the scan data and the sources, restores folder access and prunes
     // missing photos, synchronously, before the first screen is drawn. Never fails.
     explicit FullLibraryScanViewModel(Collaborators collaborators = {}, QObject* parent = nullptr);
+    // With StartUp::later the constructor makes the engine's services only, and startUp()
+    // does the rest: the window shows and answers while the data is read and checked.
+    enum class StartUp { now, later };
+    FullLibraryScanViewModel(Collaborators collaborators, StartUp startUp, QObject* parent = nullptr);
     ~FullLibraryScanViewModel() override;
+
+    // Reads the scan data and runs the start-up checks (people, missing files, photos of
+    // removed sources) on a worker, then applies the outcome in one step: the engine is then
+    // what StartUp::now makes. Nothing may use the engine before it has finished.
+    QCoro::Task<> startUp();
+    bool hasStarted() const { return m_started; }
 
     const QString& statusText() const { return m_statusText; }
     bool isScanning() const { return m_isScanning; }
@@ -209,6 +220,9 @@ public:
     // ---- plain state ---------------------------------------------------------------------
 
     const LibraryScanData& scanData() const { return m_scanData; }
+    // Returns once every save made so far is on disk. The window never waits for saves; tools
+    // and tests that read the file do.
+    void finishSaving();
     qint64 scanRevision() const { return m_scanRevision; }
     bool suppressPeopleRefresh() const { return m_suppressPeopleRefresh; }
     qint64 nextPersonNumber() const { return m_nextPersonNumber; }
@@ -249,6 +263,9 @@ public:
     static bool isAutomaticName(const QString& name);
     // The person's visible photos, each once, in the order of their first face.
     QStringList photoIdentifiers(const QUuid& personId) const;
+    // The first few (PeopleCounting::firstPhotoCount) of them as of the last refresh of the
+    // people, as photoCounts is: for previews, which need not walk every face.
+    QStringList firstPhotoIdentifiers(const QUuid& personId) const { return m_firstPhotos.value(personId); }
     void renamePerson(QUuid personId, QString name);
     // Moves the source's faces to the target. The engine's current records of both are
     // used, found by id; the arguments name the two people.
@@ -264,6 +281,10 @@ public:
     int photoCount(const QString& sourceLabel) const;
     // Newest capture date first; undated photos last.
     QStringList photoIdentifiers(const QString& sourceLabel) const;
+    // The same order over the given facts, whatever labels are enabled. Reads only its
+    // arguments, so it runs on any thread.
+    static QStringList sortedPhotoIdentifiers(const QHash<QString, ScannedAssetInfo>& assetInfo,
+                                              const QString& sourceLabel);
     QStringList librarySourceLabels() const;
     double scanProgress() const;
     // Where removable drives are mounted; empty when none of the usual places exists.
@@ -396,7 +417,8 @@ private:
     QCoro::Task<> refreshPeopleOffMain(bool current);
     // The first three steps of saveEnabledSourceLabels, without the refresh of the people.
     void applyEnabledSourceLabels();
-    // Writes the scan data synchronously, after any background save still in flight.
+    // Saves the scan data: encoded and written on the store's queue, after any save still in
+    // flight and before any later one, while the GUI thread goes on.
     void saveScanData();
     // After a save: when the store refuses saves, says so in the status text and, the first
     // time, in an alert.
@@ -411,7 +433,7 @@ private:
     void setSourcesNeedingReconnect(UuidSet ids);
     Date now() const;
 
-    // ---- start-up, visibility and prunes (FullLibraryScanViewModel.cpp) ------------------
+    // ---- start-up, visibility and prunes (FullLibraryScanViewModel.cpp, StartUp.cpp) -----
 
     // Makes these labels the visible ones in the settings too; an unfinished scan is then
     // accounted for.
@@ -429,6 +451,27 @@ private:
         QString path;
         QString sourceLabel;
     };
+    // What start-up works out from the stored data before the engine takes it.
+    struct StartUpInput {
+        LabelSet enabledLabels;
+        LabelSet knownLabels; // of every source there is
+        QString volumesRoot;
+    };
+    struct StartUpChecks {
+        LibraryScanData data;
+        SourceTallies tallies;
+        PeopleCounting::Counts people;
+        QList<MissingFile> missing;
+        QSet<QString> orphaned; // photos of sources that are gone
+    };
+    // Steps 3 to 6 of start-up: the sources, the last scan date and the labels.
+    StartUpInput readStartUpSettings();
+    // Step 2 and the work of steps 7, 9 and 10. Reads only the store and its arguments, so it
+    // runs on any thread.
+    static StartUpChecks loadAndCheck(PersistenceStore& store, const StartUpInput& input);
+    // Takes the data and runs steps 7 to 10 with what was worked out.
+    void applyStartUp(StartUpChecks checks);
+
     // File photos whose file is gone, outside volumes that are not mounted. Reads only its
     // arguments, so it runs on any thread.
     static QList<MissingFile> missingLocalFiles(const QHash<QString, ScannedAssetInfo>& assetInfo,
@@ -461,9 +504,12 @@ private:
     // Makes the analysis ready; why not, for the user, when it cannot be.
     QCoro::Task<std::optional<QString>> ensureEmbeddingService();
     QCoro::Task<> pruneDeletedLibraryPhotos();
+    // The image files below the folder that are not in `scanned`, found on a worker, and the
+    // number of files no identifier could name.
+    QCoro::Task<std::pair<QList<ScanItem>, int>> newFolderItemsOffMain(QString label, QString folder,
+                                                                     QSet<QString> scanned);
     // Gives analysed library photos stored without a size the size the listing found.
     void recordMissingLibrarySizes(const QList<PhotoAsset>& assets);
-    QCoro::Task<ImageFileListing> findImageFilesOffMain(QString folder);
     QCoro::Task<> processItems(QList<ScanItem> items);
     void applyPreparedItem(const PreparedItem& prepared);
     void postScanCompleteNotification();
@@ -508,6 +554,7 @@ private:
     int m_totalToScan = 0;
     PersonList m_people;
     PhotoCounts m_photoCounts;
+    QHash<QUuid, QStringList> m_firstPhotos; // refreshed with the people
     OptionalDate m_scanStartDate;
     OptionalDouble m_lastScanDuration;
     bool m_suppressPeopleRefresh = false;
@@ -524,7 +571,8 @@ private:
     // delay the first screen for nothing.
     std::shared_ptr<FaceDetectionService> m_faceService;
     std::shared_ptr<FaceEmbeddingService> m_embeddingService;
-    std::unique_ptr<PersistenceStore> m_persistenceStore;
+    // Shared with a start-up still reading on a worker when the engine goes.
+    std::shared_ptr<PersistenceStore> m_persistenceStore;
     std::unique_ptr<ScanSourceStore> m_sourceStore;
     LibraryScanData m_scanData;
     QHash<QUuid, QString> m_activeFolderAccess;
@@ -557,6 +605,8 @@ private:
     // step, so quitting mid-scan waits for no analysis, and a result they give up is never
     // applied.
     CancellationToken m_workStop;
+    bool m_started = false;
+    bool m_startingUp = false;
 
     // ---- collaborators -------------------------------------------------------------------
 

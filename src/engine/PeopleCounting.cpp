@@ -1,6 +1,7 @@
 #include "engine/PeopleCounting.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -55,20 +56,43 @@ private:
     bool m_lastLabelEnabled = false;
 };
 
-// Distinct photos per person from (person slot, photo) pairs: bucket the pairs by person,
-// then sort each small bucket.
-std::vector<int> distinctPhotoCounts(const std::vector<std::pair<qsizetype, const ScannedAssetInfo*>>& pairs,
-                                     size_t slotCount)
+// One visible face: its person's slot, its photo's facts (naming the photo) and identifier.
+struct FaceOnPhoto {
+    qsizetype slot;
+    const ScannedAssetInfo* photo;
+    const QString* identifier;
+};
+
+// The first distinct photos per person, in the order of the faces.
+std::vector<QStringList> firstPhotosPerSlot(const std::vector<FaceOnPhoto>& faces, size_t slotCount)
+{
+    std::vector<QStringList> first(slotCount);
+    std::vector<std::array<const ScannedAssetInfo*, PeopleCounting::firstPhotoCount>> seen(slotCount);
+    for (const FaceOnPhoto& face : faces) {
+        QStringList& photos = first[size_t(face.slot)];
+        auto& kept = seen[size_t(face.slot)];
+        const auto count = qsizetype(photos.size());
+        const auto keptEnd = kept.begin() + count;
+        if (size_t(count) == kept.size() || std::find(kept.begin(), keptEnd, face.photo) != keptEnd)
+            continue;
+        kept[size_t(count)] = face.photo;
+        photos.append(*face.identifier);
+    }
+    return first;
+}
+
+// Distinct photos per person: bucket the faces by person, then sort each small bucket.
+std::vector<int> distinctPhotoCounts(const std::vector<FaceOnPhoto>& faces, size_t slotCount)
 {
     std::vector<size_t> bucketStart(slotCount + 1, 0);
-    for (const auto& pair : pairs)
-        ++bucketStart[size_t(pair.first) + 1];
+    for (const FaceOnPhoto& face : faces)
+        ++bucketStart[size_t(face.slot) + 1];
     for (size_t slot = 0; slot < slotCount; ++slot)
         bucketStart[slot + 1] += bucketStart[slot];
-    std::vector<const ScannedAssetInfo*> photosBySlot(pairs.size());
+    std::vector<const ScannedAssetInfo*> photosBySlot(faces.size());
     std::vector<size_t> fill(bucketStart.begin(), bucketStart.end() - 1);
-    for (const auto& pair : pairs)
-        photosBySlot[fill[size_t(pair.first)]++] = pair.second;
+    for (const FaceOnPhoto& face : faces)
+        photosBySlot[fill[size_t(face.slot)]++] = face.photo;
 
     std::vector<int> counts(slotCount, 0);
     for (size_t slot = 0; slot < slotCount; ++slot) {
@@ -87,8 +111,8 @@ PeopleCounting::Counts PeopleCounting::countAll(const LibraryScanData& data, con
     VisiblePhotos visible(data, enabledLabels);
     QHash<QUuid, qsizetype> slotOfPerson;
     std::vector<QUuid> personOfSlot;
-    std::vector<std::pair<qsizetype, const ScannedAssetInfo*>> pairs;
-    pairs.reserve(size_t(data.faces.size()));
+    std::vector<FaceOnPhoto> faces;
+    faces.reserve(size_t(data.faces.size()));
     for (const FaceRecord& face : data.faces) {
         const ScannedAssetInfo* photo = visible.of(face.assetLocalIdentifier);
         if (!photo)
@@ -98,20 +122,24 @@ PeopleCounting::Counts PeopleCounting::countAll(const LibraryScanData& data, con
             slot = slotOfPerson.insert(face.personID, qsizetype(personOfSlot.size()));
             personOfSlot.push_back(face.personID);
         }
-        pairs.emplace_back(*slot, photo);
+        faces.push_back({*slot, photo, &face.assetLocalIdentifier});
     }
 
-    const std::vector<int> distinct = distinctPhotoCounts(pairs, personOfSlot.size());
+    std::vector<QStringList> first = firstPhotosPerSlot(faces, personOfSlot.size());
+    const std::vector<int> distinct = distinctPhotoCounts(faces, personOfSlot.size());
     Counts counts;
     counts.photoCounts.reserve(qsizetype(personOfSlot.size()));
-    for (size_t slot = 0; slot < personOfSlot.size(); ++slot)
+    counts.firstPhotos.reserve(qsizetype(personOfSlot.size()));
+    for (size_t slot = 0; slot < personOfSlot.size(); ++slot) {
         counts.photoCounts.insert(personOfSlot[slot], distinct[slot]);
+        counts.firstPhotos.insert(personOfSlot[slot], std::move(first[slot]));
+    }
     counts.people = shownPeople(data.persons, counts.photoCounts);
     return counts;
 }
 
-void PeopleCounting::recount(QHash<QUuid, int>& photoCounts, const LibraryScanData& data,
-                             const QSet<QString>& enabledLabels, const QSet<QUuid>& personIds)
+void PeopleCounting::recount(Counts& counts, const LibraryScanData& data, const QSet<QString>& enabledLabels,
+                             const QSet<QUuid>& personIds)
 {
     if (personIds.isEmpty())
         return;
@@ -121,21 +149,25 @@ void PeopleCounting::recount(QHash<QUuid, int>& photoCounts, const LibraryScanDa
         slotOfPerson.insert(personOfSlot[slot], qsizetype(slot));
 
     VisiblePhotos visible(data, enabledLabels);
-    std::vector<std::pair<qsizetype, const ScannedAssetInfo*>> pairs;
+    std::vector<FaceOnPhoto> faces;
     for (const FaceRecord& face : data.faces) {
         const auto slot = slotOfPerson.constFind(face.personID);
         if (slot == slotOfPerson.cend())
             continue;
         if (const ScannedAssetInfo* photo = visible.of(face.assetLocalIdentifier))
-            pairs.emplace_back(*slot, photo);
+            faces.push_back({*slot, photo, &face.assetLocalIdentifier});
     }
 
-    const std::vector<int> distinct = distinctPhotoCounts(pairs, personOfSlot.size());
+    std::vector<QStringList> first = firstPhotosPerSlot(faces, personOfSlot.size());
+    const std::vector<int> distinct = distinctPhotoCounts(faces, personOfSlot.size());
     for (size_t slot = 0; slot < personOfSlot.size(); ++slot) {
-        if (distinct[slot] > 0)
-            photoCounts.insert(personOfSlot[slot], distinct[slot]);
-        else
-            photoCounts.remove(personOfSlot[slot]);
+        if (distinct[slot] > 0) {
+            counts.photoCounts.insert(personOfSlot[slot], distinct[slot]);
+            counts.firstPhotos.insert(personOfSlot[slot], std::move(first[slot]));
+        } else {
+            counts.photoCounts.remove(personOfSlot[slot]);
+            counts.firstPhotos.remove(personOfSlot[slot]);
+        }
     }
 }
 

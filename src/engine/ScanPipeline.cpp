@@ -36,6 +36,19 @@ namespace {
 constexpr int analysisMaxDimension = 1024;
 constexpr double checkpointSeconds = 15;
 
+// The scan's folder walks and analyses. Not Qt's global pool: Qt paints large images with
+// that pool's threads, and a window that waits for a thread busy analysing a photo stalls.
+QThreadPool& scanPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setObjectName(QStringLiteral("scan"));
+        p->setMaxThreadCount(4);
+        return p;
+    }();
+    return *pool;
+}
+
 // Width times height, or nothing when either is missing or the product does not fit.
 std::optional<qint64> pixelCountOf(std::optional<qint64> width, std::optional<qint64> height)
 {
@@ -243,19 +256,37 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         if (!self)
             co_return;
         setStatusText(QStringLiteral("Fetching photo list..."));
-        // Listing reads every new file's capture date: a worker does it.
-        QFuture<QList<PhotoAsset>> listing = QtConcurrent::run(
-            &EngineWorkers::pool(), [library = m_photoLibraryService] { return library->fetchAllImageAssets(); });
-        const QList<PhotoAsset> assets = co_await listing;
+        // Listing reads every new file's capture date, and the library may hold many photos
+        // already scanned: a worker lists them, keeps the new ones and those stored without
+        // their size, from a copy of the facts.
+        struct LibraryListing {
+            QList<ScanItem> items;
+            QList<PhotoAsset> unsized;
+            int unreadableNames = 0;
+        };
+        QFuture<LibraryListing> listing = QtConcurrent::run(
+            &EngineWorkers::pool(),
+            [library = m_photoLibraryService, scanned = analyseAll ? QSet<QString>() : m_scanData.scannedAssetIDs,
+             assetInfo = m_scanData.assetInfo] {
+                LibraryListing found;
+                const QString label = PhotoIdentifier::photosLibrarySourceLabel.toString();
+                for (const PhotoAsset& asset : library->fetchAllImageAssets()) {
+                    QString identifier = PhotoIdentifier::forLibraryItem(asset.localIdentifier);
+                    const auto info = assetInfo.constFind(identifier);
+                    if (asset.fileSize && info != assetInfo.cend() && !info->fileSizeBytes && info->perceptualHash)
+                        found.unsized.append(asset);
+                    if (!scanned.contains(identifier))
+                        found.items.append(ScanItem{std::move(identifier), label, {}, asset});
+                }
+                found.unreadableNames = library->unreadableNamesInLastListing();
+                return found;
+            });
+        LibraryListing listed = co_await listing;
         if (!self)
             co_return;
-        for (const PhotoAsset& asset : assets) {
-            const QString identifier = PhotoIdentifier::forLibraryItem(asset.localIdentifier);
-            if (analyseAll || !m_scanData.scannedAssetIDs.contains(identifier))
-                libraryItems.append(ScanItem{identifier, PhotoIdentifier::photosLibrarySourceLabel.toString(), {}, asset});
-        }
-        recordMissingLibrarySizes(assets);
-        unreadableNames += m_photoLibraryService->unreadableNamesInLastListing();
+        libraryItems = std::move(listed.items);
+        recordMissingLibrarySizes(listed.unsized);
+        unreadableNames += listed.unreadableNames;
     }
 
     // New folder files, one folder after the other.
@@ -268,16 +299,12 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         if (access == m_activeFolderAccess.cend())
             continue;
         setStatusText(QStringLiteral("Finding image files in ") + source.name + QStringLiteral("..."));
-        const ImageFileListing listing = co_await findImageFilesOffMain(*access);
+        auto finding = newFolderItemsOffMain(source.name, *access, analyseAll ? QSet<QString>() : m_scanData.scannedAssetIDs);
+        std::pair<QList<ScanItem>, int> found = co_await finding;
         if (!self)
             co_return;
-        unreadableNames += listing.unreadableNames;
-        QList<ScanItem> items;
-        for (const QString& path : listing.files) {
-            const QString identifier = PhotoIdentifier::forFile(path);
-            if (analyseAll || !m_scanData.scannedAssetIDs.contains(identifier))
-                items.append(ScanItem{identifier, source.name, path, std::nullopt});
-        }
+        QList<ScanItem> items = std::move(found.first);
+        unreadableNames += found.second;
         folderBatches.append({source, std::move(items)});
     }
 
@@ -414,7 +441,10 @@ QCoro::Task<std::optional<QString>> FullLibraryScanViewModel::ensureEmbeddingSer
             }
             return loaded;
         });
+    QPointer<FullLibraryScanViewModel> self(this);
     Loaded loaded = co_await loading;
+    if (!self)
+        co_return std::nullopt; // the caller sees its engine gone and stops
     if (loaded.unexpected)
         std::rethrow_exception(loaded.unexpected);
     m_embeddingService = loaded.embedding;
@@ -427,17 +457,26 @@ QCoro::Task<std::optional<QString>> FullLibraryScanViewModel::ensureEmbeddingSer
     co_return std::nullopt;
 }
 
-QCoro::Task<ImageFileListing> FullLibraryScanViewModel::findImageFilesOffMain(QString folder)
+QCoro::Task<std::pair<QList<FullLibraryScanViewModel::ScanItem>, int>>
+FullLibraryScanViewModel::newFolderItemsOffMain(QString label, QString folder, QSet<QString> scanned)
 {
     std::shared_ptr<FolderScanService> walker = m_folderScanService;
     if (!walker)
         walker = std::make_shared<FolderScanService>();
     // The future is held in a variable: GCC 12 destroys awaited temporaries too early.
-    QFuture<ImageFileListing> walk = QtConcurrent::run(QThreadPool::globalInstance(), [walker, folder, stop = m_workStop] {
-        return walker->listImageFiles(folder, stop);
-    });
-    ImageFileListing listing = co_await walk;
-    co_return listing;
+    QFuture<std::pair<QList<ScanItem>, int>> walk =
+        QtConcurrent::run(&scanPool(), [walker, label, folder, scanned, stop = m_workStop] {
+            const ImageFileListing listing = walker->listImageFiles(folder, stop);
+            QList<ScanItem> items;
+            for (const QString& path : listing.files) {
+                QString identifier = PhotoIdentifier::forFile(path);
+                if (!scanned.contains(identifier))
+                    items.append(ScanItem{std::move(identifier), label, path, std::nullopt});
+            }
+            return std::pair{items, listing.unreadableNames};
+        });
+    std::pair<QList<ScanItem>, int> found = co_await walk;
+    co_return found;
 }
 
 QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
@@ -446,7 +485,7 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
         co_return;
     const int processors = m_scanEnvironment.processorCount > 0 ? m_scanEnvironment.processorCount
                                                                 : QThread::idealThreadCount();
-    BoundedRunner<PreparedItem> runner(QThreadPool::globalInstance(), scanChildLimit(processors));
+    BoundedRunner<PreparedItem> runner(&scanPool(), scanChildLimit(processors));
     std::shared_ptr<const ScanAnalyzer> analyzer = m_scanAnalyzer;
     for (const ScanItem& item : std::as_const(items))
         runner.add([item, analyzer, library = std::shared_ptr<const PhotoLibraryService>(m_photoLibraryService),
@@ -578,28 +617,32 @@ QCoro::Task<> FullLibraryScanViewModel::pruneDeletedLibraryPhotos()
 {
     if (!m_photoLibraryService)
         co_return;
-    QHash<QString, QString> identifierOf; // local identifier -> photo identifier
-    for (const QString& identifier : std::as_const(m_scanData.scannedAssetIDs))
-        if (PhotoIdentifier::kind(identifier) == PhotoIdentifier::Kind::Photos)
-            identifierOf.insert(PhotoIdentifier::rest(identifier), identifier);
-    if (identifierOf.isEmpty())
-        co_return;
     QPointer<FullLibraryScanViewModel> self(this);
-    // Every stored library photo is looked up in the library, file by file, on a worker.
+    // Every stored library photo is looked up in the library, file by file, on a worker,
+    // over a copy of the scanned set.
     QFuture<QSet<QString>> looking = QtConcurrent::run(
-        &EngineWorkers::pool(),
-        [library = m_photoLibraryService, among = identifierOf.keys()] { return library->existingIdentifiers(among); });
-    const QSet<QString> existing = co_await looking;
+        &EngineWorkers::pool(), [library = m_photoLibraryService, scanned = m_scanData.scannedAssetIDs] {
+            QHash<QString, QString> identifierOf; // local identifier -> photo identifier
+            for (const QString& identifier : scanned)
+                if (PhotoIdentifier::kind(identifier) == PhotoIdentifier::Kind::Photos)
+                    identifierOf.insert(PhotoIdentifier::rest(identifier), identifier);
+            if (identifierOf.isEmpty())
+                return QSet<QString>();
+            const QSet<QString> existing = library->existingIdentifiers(identifierOf.keys());
+            // A library that answers for fewer than half of its photos is more likely
+            // unreachable than emptied: remove nothing then.
+            if (existing.isEmpty() || 2 * existing.size() < identifierOf.size())
+                return QSet<QString>();
+            QSet<QString> gone;
+            for (auto it = identifierOf.cbegin(); it != identifierOf.cend(); ++it)
+                if (!existing.contains(it.key()))
+                    gone.insert(it.value());
+            return gone;
+        });
+    QSet<QString> gone = co_await looking;
     if (!self)
         co_return;
-    // A library that answers for fewer than half of its photos is more likely unreachable
-    // than emptied: remove nothing then.
-    if (existing.isEmpty() || 2 * existing.size() < identifierOf.size())
-        co_return;
-    QSet<QString> gone;
-    for (auto it = identifierOf.cbegin(); it != identifierOf.cend(); ++it)
-        // What went from the scan data while the library was asked is gone already.
-        if (!existing.contains(it.key()) && m_scanData.scannedAssetIDs.contains(it.value()))
-            gone.insert(it.value());
+    // What went from the scan data while the library was asked is gone already.
+    gone.removeIf([this](const QString& identifier) { return !m_scanData.scannedAssetIDs.contains(identifier); });
     removeAssets(gone);
 }

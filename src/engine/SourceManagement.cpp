@@ -2,6 +2,7 @@
 
 #include "engine/FolderAccess.h"
 #include "engine/FolderPaths.h"
+#include "platform/async/Discard.h"
 #include "platform/desktop/FolderChooser.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
@@ -36,8 +37,14 @@ QStringList FullLibraryScanViewModel::photoIdentifiers(const QString& sourceLabe
 {
     if (!m_enabledSourceLabels.contains(sourceLabel))
         return {};
+    return sortedPhotoIdentifiers(m_scanData.assetInfo, sourceLabel);
+}
+
+QStringList FullLibraryScanViewModel::sortedPhotoIdentifiers(const QHash<QString, ScannedAssetInfo>& assetInfo,
+                                                             const QString& sourceLabel)
+{
     QList<std::pair<QString, std::optional<Date>>> photos;
-    for (auto it = m_scanData.assetInfo.cbegin(); it != m_scanData.assetInfo.cend(); ++it) {
+    for (auto it = assetInfo.cbegin(); it != assetInfo.cend(); ++it) {
         if (it->sourceLabel == sourceLabel)
             photos.append({it.key(), it->captureDate});
     }
@@ -246,9 +253,10 @@ void FullLibraryScanViewModel::removeFolderSource(FolderSource removed)
 
 void FullLibraryScanViewModel::resetAllScanData()
 {
-    m_persistenceStore->removeFileOnQueue();
-    m_scanData = LibraryScanData{};
-    m_sourceTallies = SourceTallies();
+    m_persistenceStore->removeFileQueued();
+    // A large library's records take a while to free: a worker does it.
+    Discard::offGuiThread(std::exchange(m_scanData, LibraryScanData{}));
+    Discard::offGuiThread(std::exchange(m_sourceTallies, SourceTallies()));
     scanDataDidChange();
     m_duplicateGroupsCache.clear();
     // Groupings under way or scheduled belong to the data just cleared.

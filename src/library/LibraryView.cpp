@@ -21,13 +21,17 @@
 #include "viewer/PhotoDetailSheet.h"
 #include "viewer/PhotoReveal.h"
 
+#include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -48,6 +52,18 @@ protected:
 };
 
 enum ContentPage { emptyPage = 0, unavailablePage = 1, photosPage = 2 };
+
+// Sorting a source's photos into months, one listing at a time.
+QThreadPool& listingPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setObjectName(QStringLiteral("library-listing"));
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
 
 } // namespace
 
@@ -84,7 +100,8 @@ LibraryView::LibraryView(const ScreenEnvironment& environment, int thumbnailsPer
     FullLibraryScanViewModel& engine = environment.engine;
     for (auto signal : {&FullLibraryScanViewModel::scanDataChanged, &FullLibraryScanViewModel::folderSourcesChanged,
                         &FullLibraryScanViewModel::sourcesNeedingReconnectChanged,
-                        &FullLibraryScanViewModel::enabledSourceLabelsChanged})
+                        &FullLibraryScanViewModel::enabledSourceLabelsChanged,
+                        &FullLibraryScanViewModel::isScanningChanged})
         connect(&engine, signal, this, &LibraryView::scheduleRefresh);
     connect(m_deletion, &LibraryPhotoDeletion::deletingChanged, this, [this] { m_grid->reloadVisible(); });
     refresh();
@@ -230,12 +247,48 @@ void LibraryView::refresh()
         return;
     }
     m_content->setCurrentIndex(photosPage);
-    if (m_groupsLabel != m_selected || m_groupsRevision != engine.scanRevision()) {
-        m_groups = ::monthGroups(engine.photoIdentifiers(*m_selected), engine.scanData().assetInfo);
+    if (m_groupsLabel != m_selected) {
+        // Another source: its sections replace the old ones once listed.
+        m_groups.clear();
         m_groupsLabel = m_selected;
-        m_groupsRevision = engine.scanRevision();
+        m_groupsRevision = -1;
     }
+    // A scan changes the data with every photo while the page is covered: the sections are
+    // listed again when it ends.
+    if (m_groupsRevision != engine.scanRevision() && (!engine.isScanning() || m_groupsRevision < 0))
+        listGroups(*m_selected, engine.scanRevision());
     applyGroups();
+}
+
+QCoro::Task<> LibraryView::listGroups(QString label, qint64 revision)
+{
+    if (m_listing && m_listingLabel == label && m_listingRevision == revision)
+        co_return;
+    m_listing = true;
+    m_listingLabel = label;
+    m_listingRevision = revision;
+    QPointer<LibraryView> self(this);
+    FullLibraryScanViewModel& engine = m_environment.engine;
+    // Held in a variable: GCC 12 destroys awaited temporaries too early.
+    QFuture<QList<MonthGroup>> listing = QtConcurrent::run(
+        &listingPool(),
+        [assetInfo = engine.scanData().assetInfo, label, shown = engine.enabledSourceLabels().contains(label)] {
+            const QStringList identifiers =
+                shown ? FullLibraryScanViewModel::sortedPhotoIdentifiers(assetInfo, label) : QStringList();
+            return ::monthGroups(identifiers, assetInfo);
+        });
+    QList<MonthGroup> groups = co_await listing;
+    if (!self || m_listingLabel != label || m_listingRevision != revision)
+        co_return;
+    m_listing = false;
+    if (m_selected != label)
+        co_return;
+    m_groups = std::move(groups);
+    m_groupsRevision = revision;
+    applyGroups();
+    // Changed while listed: the next refresh lists it again.
+    if (engine.scanRevision() != revision)
+        scheduleRefresh();
 }
 
 void LibraryView::applyGroups()

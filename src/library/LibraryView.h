@@ -3,6 +3,7 @@
 #include "library/LibraryMonths.h"
 #include "ui/ScreenEnvironment.h"
 
+#include <QCoroTask>
 #include <QSet>
 #include <QWidget>
 
@@ -20,7 +21,9 @@ class TileGridView;
 // The Library screen: the scanned photos of one source at a time, by month, newest first.
 // The source menu chooses the source; a folder that lost access offers reconnection instead.
 // Engine changes are gathered into one refresh per event-loop turn, and the month sections
-// are recomputed only when the source or the scan data changed.
+// are recomputed only when the source or the scan data changed: on a worker, from a copy of
+// the photos' facts, shown once done unless the data or the source changed meanwhile. While
+// a scan covers the page they wait for its end.
 class LibraryView : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +35,8 @@ public:
 
     std::optional<QString> selectedSourceLabel() const { return m_selected; }
     const QList<MonthGroup>& monthGroups() const { return m_groups; }
+    // Whether the month sections of the source shown are being worked out.
+    bool isListing() const { return m_listing; }
     bool isExpanded(const QString& monthTitle) const { return m_expandedMonths.contains(monthTitle); }
     SourceMenuButton* sourceButton() const { return m_sourceButton; }
     TileGridView* grid() const { return m_grid; }
@@ -60,6 +65,7 @@ private:
     void refresh();
     void showMenu();
     void applyGroups();
+    QCoro::Task<> listGroups(QString label, qint64 revision);
 
     ScreenEnvironment m_environment;
     int m_previewCount;
@@ -74,6 +80,10 @@ private:
     // What m_groups was computed for.
     std::optional<QString> m_groupsLabel;
     qint64 m_groupsRevision = -1;
+    // The listing on its way: only the newest request's sections are shown.
+    bool m_listing = false;
+    QString m_listingLabel;
+    qint64 m_listingRevision = -1;
     bool m_refreshScheduled = false;
 
     SourceMenuButton* m_sourceButton = nullptr;

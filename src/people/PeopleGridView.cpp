@@ -261,7 +261,6 @@ void PeopleGridView::setGridView(bool grid)
 void PeopleGridView::refresh()
 {
     m_listing = m_listingMaker.list(m_engine.people(), m_engine.photoCounts(), m_filter, m_sort);
-    m_photoLists.clear();
     const bool hasPeople = !m_engine.people().isEmpty();
     m_chips->setVisible(hasPeople);
     m_chips->show(m_listing.chips, m_filter);
@@ -295,10 +294,7 @@ PersonCellState PeopleGridView::cellState(qsizetype row)
     state.person = m_listing.at(row);
     state.rank = m_listing.rank(row);
     state.photoCount = m_engine.photoCounts().value(state.person.id, 0);
-    auto found = m_photoLists.constFind(state.person.id);
-    if (found == m_photoLists.cend())
-        found = m_photoLists.insert(state.person.id, m_engine.photoIdentifiers(state.person.id));
-    state.photoIdentifiers = found.value();
+    state.firstPhotos = m_engine.firstPhotoIdentifiers(state.person.id);
     state.isExporting = m_engine.exportingPersonID() == state.person.id;
     const auto progress = m_engine.exportProgress();
     state.progressText = PeopleTexts::exportProgressText(progress.done, progress.total);

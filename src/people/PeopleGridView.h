@@ -82,8 +82,6 @@ private:
     FullLibraryScanViewModel& m_engine;
     PeopleListing m_listingMaker;
     PeopleListingResult m_listing;
-    // Each shown person's photos as read at this refresh, so strips follow renames.
-    QHash<QUuid, QStringList> m_photoLists;
     CoalescedRefresh m_refresh;
     SortOption m_sort = SortOption::mostPhotos;
     FilterOption m_filter = FilterOption::all;

@@ -149,7 +149,7 @@ void PersonCard::bind(const PersonCellState& state)
     m_name->setText(person.name);
     m_count->setText(PeopleTexts::cardPhotosText(state.photoCount));
 
-    const PhotoStrip strip = PhotoStrip::of(state.photoIdentifiers);
+    const PhotoStrip strip = PhotoStrip::of(state.firstPhotos, state.photoCount);
     for (int i = 0; i < m_strip.size(); ++i) {
         m_strip[i]->setVisible(i < strip.shown.size());
         if (i < strip.shown.size())

@@ -12,7 +12,7 @@ struct PersonCellState {
     PersonRecord person;
     std::optional<int> rank;           // cards only
     int photoCount = 0;
-    QStringList photoIdentifiers;      // cards only: the strip's source
+    QStringList firstPhotos;           // cards only: the person's first photos, for the strip
     bool isExporting = false;          // this person's photos are being exported
     QString progressText;              // "done/total" while exporting
 };
@@ -22,5 +22,6 @@ struct PhotoStrip {
     static constexpr int shownCount = 3;
     QStringList shown;
     qsizetype remainder = 0;
-    static PhotoStrip of(const QStringList& identifiers);
+    // From the person's first photos and the number of all of them.
+    static PhotoStrip of(const QStringList& firstPhotos, qsizetype photoCount);
 };

@@ -1,6 +1,7 @@
 #include "e2e/WholeApplicationFixture.h"
 
 #include "e2e/UserActions.h"
+#include "engine/EngineWorkers.h"
 #include "people/PeopleGridView.h"
 #include "people/PeopleTexts.h"
 #include "people/PersonCard.h"
@@ -145,6 +146,8 @@ void WholeApplicationFixture::launch()
             ++m_scansStarted;
     });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_app->window()));
+    // The window reads the scan data on a worker before it shows the sidebar and a screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content().isReady(); }, scanLimitMilliseconds));
 }
 
 void WholeApplicationFixture::quit()
@@ -186,7 +189,12 @@ qint64 WholeApplicationFixture::quitWithShortcut()
         (void)QTest::qWaitFor([&] { return pool->activeThreadCount() == 0; }, scanLimitMilliseconds);
         return -1;
     }
-    return clock.elapsed();
+    const qint64 elapsed = clock.elapsed();
+    // The scan the quit cut short waits on results that only an event loop hands back; served
+    // now, it sees its engine gone and ends, so the test program ends without leaked frames.
+    EngineWorkers::pool().waitForDone(scanLimitMilliseconds);
+    QTest::qWait(200);
+    return elapsed;
 }
 
 QString WholeApplicationFixture::trashFolder()
@@ -206,6 +214,9 @@ void WholeApplicationFixture::clickSidebar(AppTab tab)
 
 ScanFacts WholeApplicationFixture::readScanData() const
 {
+    // The window saves on a worker; what it has saved so far is on disk first.
+    if (m_app && m_app->window())
+        content().engine().finishSaving();
     ScanFacts facts;
     QTemporaryDir scratch;
     Settings settings(scratch.filePath(QStringLiteral("reader.conf")));

@@ -49,9 +49,10 @@ FullLibraryScanViewModel::Collaborators completed(FullLibraryScanViewModel::Coll
 
 ContentView::ContentView(AboutPopoverState& aboutState, SupportContact& support,
                          std::shared_ptr<DesktopIntegration> desktop,
-                         FullLibraryScanViewModel::Collaborators collaborators, QWidget* parent)
+                         FullLibraryScanViewModel::Collaborators collaborators, QWidget* parent, StartUp startUp)
     : QWidget(parent)
     , m_desktop(std::move(desktop))
+    , m_support(support)
     , m_imageChooser(std::make_unique<FileDialogImageChooser>(this))
 {
     collaborators = completed(std::move(collaborators), this, m_desktop);
@@ -59,24 +60,50 @@ ContentView::ContentView(AboutPopoverState& aboutState, SupportContact& support,
     m_presenter = collaborators.presenter;
     m_folderChooser = collaborators.folderChooser;
     m_photoLibraryFolder = collaborators.photoLibrary->libraryFolder();
-    m_engine = std::make_unique<FullLibraryScanViewModel>(std::move(collaborators));
-    m_similarFaces = std::make_unique<SimilarFacesViewModel>(*m_engine, *m_settings);
-    m_sidebar = new SidebarView(*m_engine, support, *m_desktop, this);
-    m_detail = new QWidget(this);
+    m_engine = std::make_unique<FullLibraryScanViewModel>(std::move(collaborators), startUp);
 
     setFixedSize(fixedContentSize);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(m_sidebar);
-    row->addWidget(m_detail, 1);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_overlay = new AboutOverlay(aboutState, *m_desktop, this);
+    if (startUp == StartUp::now)
+        build();
+    else
+        startEngine();
+}
+
+QCoro::Task<> ContentView::startEngine()
+{
+    QPointer<ContentView> self(this);
+    auto starting = m_engine->startUp();
+    co_await starting;
+    if (self)
+        build();
+}
+
+void ContentView::build()
+{
+    m_similarFaces = std::make_unique<SimilarFacesViewModel>(*m_engine, *m_settings);
+    m_sidebar = new SidebarView(*m_engine, m_support, *m_desktop, this);
+    m_detail = new QWidget(this);
+    m_row->addWidget(m_sidebar);
+    m_row->addWidget(m_detail, 1);
     auto* detailLayout = new QVBoxLayout(m_detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
 
     connect(m_sidebar, &SidebarView::tabActivated, this, &ContentView::setSelection);
     connect(m_engine.get(), &FullLibraryScanViewModel::scanFailed, this, &ContentView::showScanFailure);
+    m_sidebar->setSelection(m_selection);
+    // Made after the view may have been shown, they show themselves.
+    m_sidebar->show();
+    m_detail->show();
     showScreen();
-    m_overlay = new AboutOverlay(aboutState, *m_desktop, this);
+    // Built after the About overlay, they would cover it.
+    m_overlay->raise();
+    if (m_appeared)
+        runAppearanceAction();
+    emit ready();
 }
 
 ContentView::~ContentView()
@@ -92,6 +119,8 @@ void ContentView::setSelection(AppTab tab)
     if (tab == m_selection && m_screen)
         return;
     m_selection = tab;
+    if (!isReady())
+        return; // shown once the engine has started
     m_sidebar->setSelection(tab);
     showScreen();
     emit selectionChanged(tab);
@@ -142,7 +171,9 @@ void ContentView::showEvent(QShowEvent* event)
     if (m_appeared)
         return;
     m_appeared = true;
-    runAppearanceAction();
+    // Before the engine has started, build() runs it.
+    if (isReady())
+        runAppearanceAction();
 }
 
 void ContentView::runAppearanceAction()

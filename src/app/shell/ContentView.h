@@ -3,12 +3,14 @@
 #include "ui/AppTab.h"
 #include "engine/FullLibraryScanViewModel.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
 class AboutOverlay;
+class QHBoxLayout;
 class AboutPopoverState;
 class DesktopIntegration;
 class FolderChooser;
@@ -28,17 +30,27 @@ struct ScreenEnvironment;
 // automatic scan if the settings ask for one (then shows People) and warms the
 // similar-photos cache; later show events do neither again. A scan that fails, whichever
 // control started it, is reported here in one alert.
+//
+// Started later, the view shows the window's background while the engine reads the scan data
+// on a worker, and builds the sidebar and the first screen once it has: the window answers
+// meanwhile. Started now, everything is there when the constructor returns.
 class ContentView : public QWidget {
     Q_OBJECT
 public:
     static constexpr QSize fixedContentSize{1100, 600};
 
+    using StartUp = FullLibraryScanViewModel::StartUp;
+
     // Missing settings are the standard store; missing presenter and folder chooser are
     // window-modal dialogs over this view; `desktop` is also the one the engine uses unless
     // the collaborators name one.
     ContentView(AboutPopoverState& aboutState, SupportContact& support, std::shared_ptr<DesktopIntegration> desktop,
-                FullLibraryScanViewModel::Collaborators collaborators = {}, QWidget* parent = nullptr);
+                FullLibraryScanViewModel::Collaborators collaborators = {}, QWidget* parent = nullptr,
+                StartUp startUp = StartUp::now);
     ~ContentView() override;
+
+    // Whether the engine has started and the sidebar and a screen are shown.
+    bool isReady() const { return m_sidebar != nullptr; }
 
     FullLibraryScanViewModel& engine() const { return *m_engine; }
     Settings& settings() const { return *m_settings; }
@@ -52,6 +64,8 @@ public:
 
 signals:
     void selectionChanged(AppTab tab);
+    // Once, when the view becomes ready.
+    void ready();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,10 +73,14 @@ protected:
 
 private:
     void showScreen();
+    // The sidebar, the screen area and the first screen, over the started engine.
+    void build();
+    QCoro::Task<> startEngine();
     void showScanFailure(const QString& message);
     void runAppearanceAction();
 
     std::shared_ptr<DesktopIntegration> m_desktop;
+    SupportContact& m_support;
     std::shared_ptr<Settings> m_settings;
     std::shared_ptr<Presenter> m_presenter;
     std::shared_ptr<FolderChooser> m_folderChooser;
@@ -74,6 +92,7 @@ private:
     AppTab m_selection = AppTab::dashboard;
     SidebarView* m_sidebar = nullptr;
     QWidget* m_detail = nullptr;
+    QHBoxLayout* m_row = nullptr;
     QPointer<QWidget> m_screen;
     AboutOverlay* m_overlay = nullptr;
     bool m_appeared = false;

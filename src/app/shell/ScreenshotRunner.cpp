@@ -33,6 +33,9 @@ QCoro::Task<> run(TrelvaneApplication& app, QString folder, QString sourceFolder
     if (!window)
         co_return;
     ContentView* content = window->content();
+    QCoro::Task<bool> starting = waitUntil([content] { return content->isReady(); }, 5min);
+    if (!co_await starting || !window)
+        co_return;
     FullLibraryScanViewModel& engine = content->engine();
 
     // An added folder source, through the chooser the user sees.

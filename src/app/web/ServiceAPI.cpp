@@ -115,7 +115,7 @@ QCoro::Task<ServiceResult<ServiceAPI::Reply>> ServiceAPI::send(QString path, std
     }
 
     QNetworkRequest request(*url);
-    request.setSslConfiguration(config.sslConfiguration);
+    request.setSslConfiguration(config.sslConfiguration.value_or(QSslConfiguration::defaultConfiguration()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);

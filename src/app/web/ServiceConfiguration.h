@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Where the maker's web service lives and which product and build this copy is. The program
 // uses the values compiled in from CMake; tests hand the client their own, including a TLS
@@ -12,7 +13,9 @@ struct ServiceConfiguration {
     QString apiBase;      // "https://host[/leading/path]"; empty: the service is never contacted
     QString productId;    // sent as `product` with every request
     QString buildNumber;  // decimal text of the running build
-    QSslConfiguration sslConfiguration = QSslConfiguration::defaultConfiguration();
+    // Unset: the system's. Looked up only when a request is sent: the first lookup loads the
+    // TLS library, which an unconfigured service never needs.
+    std::optional<QSslConfiguration> sslConfiguration;
 
     static ServiceConfiguration compiledIn();
 };

@@ -22,7 +22,8 @@
 // A replacement job starts only when the caller asks for the next result, so a result is
 // fully applied before the next job begins. A job that throws yields an error, never an
 // exception in the caller. Use from the GUI thread; destroying the runner drops unstarted
-// jobs and the results still in flight, and a coroutine still awaiting next() is not resumed.
+// jobs and the results still in flight, and a coroutine still awaiting next() gets
+// nothing, from the event loop.
 template<typename R>
 class BoundedRunner {
 public:
@@ -41,7 +42,11 @@ public:
         m_state->pool = pool;
         m_state->limit = limit;
     }
-    ~BoundedRunner() { m_state->closed = true; }
+    ~BoundedRunner()
+    {
+        m_state->pending.clear();
+        m_state->close(m_state);
+    }
     BoundedRunner(const BoundedRunner&) = delete;
     BoundedRunner& operator=(const BoundedRunner&) = delete;
 

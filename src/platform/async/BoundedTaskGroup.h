@@ -25,7 +25,8 @@
 // cancel() starts no more children and cancels the token every child was given; children
 // already running finish and are still delivered, so the caller drains them with next().
 // A child that throws yields an error, never an exception in the caller. Destroying the
-// group drops results still in flight; a coroutine still awaiting next() is not resumed.
+// group drops results still in flight; a coroutine still awaiting next() gets
+// nothing, from the event loop.
 template <typename R>
 class BoundedTaskGroup {
 public:
@@ -42,7 +43,11 @@ public:
         Q_ASSERT(limit > 0);
         m_state->limit = limit;
     }
-    ~BoundedTaskGroup() { m_state->closed = true; }
+    ~BoundedTaskGroup()
+    {
+        m_state->pending.clear();
+        m_state->close(m_state);
+    }
     BoundedTaskGroup(const BoundedTaskGroup&) = delete;
     BoundedTaskGroup& operator=(const BoundedTaskGroup&) = delete;
 

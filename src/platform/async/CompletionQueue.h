@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QtGlobal>
 
 #include <QCoroTask>
@@ -7,17 +9,35 @@
 #include <coroutine>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <utility>
 
 // Results of work running elsewhere, handed to one coroutine consumer on the GUI thread in
 // the order the work finished. `running` counts work whose result is still to come. Once
-// `closed` (its owner is gone) results are dropped and a waiting consumer is not resumed.
+// closed (its owner is gone) results are dropped and a waiting consumer is told there is
+// nothing more, so its coroutine frame ends instead of staying suspended for ever.
 template <typename T>
 class CompletionQueue {
 public:
     int running = 0;
     bool closed = false;
+
+    // Called from the owner's destructor. The waiting consumer resumes later, from the event
+    // loop, so none of its code runs inside that destructor.
+    void close(std::shared_ptr<CompletionQueue> self)
+    {
+        closed = true;
+        if (!m_waiting)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self = std::move(self)] {
+                if (auto handle = std::exchange(self->m_waiting, nullptr))
+                    handle.resume();
+            },
+            Qt::QueuedConnection);
+    }
 
     std::size_t readyCount() const { return m_ready.size(); }
 

@@ -1,5 +1,6 @@
 #include "platform/face/FaceNetworks.h"
 
+#include "platform/face/FaceAlignment.h"
 #include "platform/face/FaceModelError.h"
 
 #include <opencv2/dnn.hpp>
@@ -117,7 +118,7 @@ std::vector<DetectorBox> FaceDetectorNetwork::detectCloseUps(const cv::Mat& rgb)
     resized(rgb, size).copyTo(square(cv::Rect(at, size)));
     std::vector<DetectorBox> found;
     for (DetectorBox box : detectSquare(square, canvas / kInputSize)) {
-        box.rect.translate(-at.x / scale, -at.y / scale);
+        box.translate(-at.x / scale, -at.y / scale);
         if (box.rect.width() >= kCloseUpMinShare * longer)
             found.push_back(box);
     }
@@ -136,7 +137,7 @@ std::vector<DetectorBox> FaceDetectorNetwork::detectIn(const cv::Mat& rgb, const
     resized(rgb(region), size).copyTo(square(cv::Rect(0, 0, size.width, size.height)));
     std::vector<DetectorBox> boxes = detectSquare(square, double(longer) / kInputSize);
     for (DetectorBox& box : boxes)
-        box.rect.translate(region.x, region.y);
+        box.translate(region.x, region.y);
     return boxes;
 }
 
@@ -184,10 +185,23 @@ std::vector<DetectorBox> FaceDetectorNetwork::decode(const cv::Mat& detections, 
         const double cy = (i / kGrid + 0.5) * stride + row[2];
         const QRectF rect((cx - row[3] / 2.0) * inputScale, (cy - row[4] / 2.0) * inputScale, row[3] * inputScale,
                           row[4] * inputScale);
-        if (rect.isValid() && std::isfinite(rect.width() * rect.height() + rect.x() + rect.y()))
-            boxes.push_back({rect, float(1 / (1 + std::exp(-double(row[0]))))});
+        if (!rect.isValid() || !std::isfinite(rect.width() * rect.height() + rect.x() + rect.y()))
+            continue;
+        DetectorBox box{rect, float(1 / (1 + std::exp(-double(row[0])))), {}};
+        // Key points are offsets from the anchor's cell centre too.
+        for (size_t k = 0; k < box.keyPoints.size(); ++k)
+            box.keyPoints[k] = QPointF(((i % kGrid + 0.5) * stride + row[5 + 2 * k]) * inputScale,
+                                       ((i / kGrid + 0.5) * stride + row[6 + 2 * k]) * inputScale);
+        boxes.push_back(box);
     }
     return suppressed(std::move(boxes));
+}
+
+void DetectorBox::translate(double dx, double dy)
+{
+    rect.translate(dx, dy);
+    for (QPointF& point : keyPoints)
+        point += QPointF(dx, dy);
 }
 
 FaceLandmarksNetwork::FaceLandmarksNetwork(const QString& directory)
@@ -218,11 +232,22 @@ FaceLandmarksNetwork::Points FaceLandmarksNetwork::locate(const cv::Mat& rgb, co
 FaceEmbeddingNetwork::FaceEmbeddingNetwork(const QString& directory, const QString& fileName)
     : m_network(fileName, directory) {}
 
-cv::Mat FaceEmbeddingNetwork::input(const cv::Mat& rgb)
+cv::Mat FaceEmbeddingNetwork::input(const cv::Mat& chip)
 {
-    if (rgb.empty())
+    if (chip.empty())
         return {};
-    return blob(resized(rgb, {kInputSize, kInputSize}));
+    return blob(resized(chip, {kInputSize, kInputSize}));
+}
+
+cv::Mat FaceEmbeddingNetwork::input(const std::vector<cv::Mat>& chips)
+{
+    std::vector<cv::Mat> faces;
+    for (const cv::Mat& chip : chips) {
+        if (chip.empty())
+            return {};
+        faces.push_back(resized(chip, {kInputSize, kInputSize}));
+    }
+    return cv::dnn::blobFromImages(faces, 1.0, cv::Size(), cv::Scalar(), false, false, CV_32F);
 }
 
 std::vector<float> FaceEmbeddingNetwork::run(const cv::Mat& input)
@@ -236,4 +261,36 @@ std::vector<float> FaceEmbeddingNetwork::run(const cv::Mat& input)
         values.convertTo(values, CV_32F);
     const float* first = values.ptr<float>();
     return std::vector<float>(first, first + values.total());
+}
+
+AlignedFaceEmbedder::AlignedFaceEmbedder(const QString& directory, const QString& embeddingFile)
+    : m_network(directory, embeddingFile), m_landmarks(directory) {}
+
+cv::Mat AlignedFaceEmbedder::chip(const cv::Mat& faceRgb)
+{
+    if (faceRgb.empty())
+        return {};
+    const auto points = m_landmarks.locate(faceRgb, QRectF(0, 0, faceRgb.cols, faceRgb.rows));
+    return FaceFrame::fromLandmarks(points).chip(faceRgb, FaceEmbeddingNetwork::kInputSize);
+}
+
+std::vector<float> AlignedFaceEmbedder::embed(const cv::Mat& faceRgb)
+{
+    // An empty crop, or features too degenerate to cut a chip from, is refused by the network.
+    return m_network.run(FaceEmbeddingNetwork::input(chip(faceRgb)));
+}
+
+std::vector<float> AlignedFaceEmbedder::embedWithMirror(const cv::Mat& faceRgb)
+{
+    const cv::Mat face = chip(faceRgb);
+    if (face.empty())
+        return m_network.run({}); // refused as embed() refuses it
+    cv::Mat mirrored;
+    cv::flip(face, mirrored, 1);
+    const std::vector<float> both = m_network.run(FaceEmbeddingNetwork::input(std::vector<cv::Mat>{face, mirrored}));
+    const size_t half = both.size() / 2;
+    std::vector<float> mean(half);
+    for (size_t i = 0; i < half; ++i)
+        mean[i] = (both[i] + both[half + i]) / 2;
+    return mean;
 }

@@ -21,6 +21,12 @@ cv::Mat rgbPixels(const QImage& image);
 struct DetectorBox {
     QRectF rect; // pixels, top-left origin, may reach past the image border
     float score = 0;
+    // The detector's six key points in the same pixels: two eyes, nose tip, mouth centre
+    // and two ear tragions.
+    static constexpr size_t kEye = 0, kOtherEye = 1, kMouth = 3;
+    std::array<QPointF, 6> keyPoints{};
+
+    void translate(double dx, double dy);
 };
 
 // Single-shot face detector over a 48 x 48 grid of anchors (stride 4 on a 192-pixel square).
@@ -91,12 +97,36 @@ public:
 
     explicit FaceEmbeddingNetwork(const QString& directory = {}, const QString& fileName = QStringLiteral("FaceEmbedding.onnx"));
 
-    // The network's input for a face image: the whole image stretched to the input size.
-    // Needs no network, so callers prepare it before they take a lock.
-    static cv::Mat input(const cv::Mat& rgb);
-    // The first output of the network, read in linear order.
+    // The network's input for a face chip: the whole chip stretched to the input size.
+    // Needs no network, so callers may prepare it before they take a lock.
+    static cv::Mat input(const cv::Mat& chip);
+    // The same for several chips read as one batch; empty when one of them is.
+    static cv::Mat input(const std::vector<cv::Mat>& chips);
+    // The first output of the network, read in linear order (one embedding after another
+    // for a batch).
     std::vector<float> run(const cv::Mat& input);
 
 private:
     OnnxNetwork m_network;
+};
+
+// The embedding of one cropped face: the landmark network finds the face's features in the
+// crop, the face is cut out level and at the network's scale, and the embedding network
+// reads it. One instance per thread.
+class AlignedFaceEmbedder {
+public:
+    explicit AlignedFaceEmbedder(const QString& directory = {}, const QString& embeddingFile = QStringLiteral("FaceEmbedding.onnx"));
+
+    // Throws FaceModelError when a network fails or the crop is empty.
+    std::vector<float> embed(const cv::Mat& faceRgb);
+    // The mean of the embeddings of the face and of its mirror image, read as one batch of
+    // two: steadier than one reading, for about twice its cost. Throws as embed() does.
+    std::vector<float> embedWithMirror(const cv::Mat& faceRgb);
+
+private:
+    cv::Mat chip(const cv::Mat& faceRgb);
+
+    // Loaded first: a missing embedding network is the error to report.
+    FaceEmbeddingNetwork m_network;
+    FaceLandmarksNetwork m_landmarks;
 };

@@ -1,52 +1,29 @@
 #include "services/analysis/FaceDetectionService.h"
 
 #include <QCoroFuture>
-#include <QLineF>
 #include <QtConcurrent>
 
 #include <exception>
-#include <numeric>
 #include <variant>
 
-namespace {
-
-QPointF mean(const FaceLandmarksNetwork::Points& points, size_t first, size_t last)
-{
-    QPointF sum;
-    for (size_t i = first; i <= last; ++i)
-        sum += points[i];
-    return sum / double(last - first + 1);
-}
-
-} // namespace
-
 FaceDetectionService::FaceDetectionService(const QString& modelDirectory)
-    : m_pool(std::make_shared<NetworkPool<Networks>>([modelDirectory] {
-          return std::make_unique<Networks>(Networks{FaceDetectorNetwork(modelDirectory),
-                                                     FaceLandmarksNetwork(modelDirectory)});
-      }))
+    : m_pool(std::make_shared<NetworkPool<FaceDetectorNetwork>>(
+          [modelDirectory] { return std::make_unique<FaceDetectorNetwork>(modelDirectory); }))
 {
 }
 
-QRectF FaceDetectionService::alignedFaceBox(const FaceLandmarksNetwork::Points& landmarks)
+QRectF FaceDetectionService::reportedBox(const FaceFrame& frame)
 {
-    // Eye and mouth centres fix the face's scale and position independently of how
-    // loosely the detector drew its box; 0.45 and 0.43 place them where the recognition
-    // network was trained to see them.
-    const QPointF leftEye = mean(landmarks, 36, 41);
-    const QPointF rightEye = mean(landmarks, 42, 47);
-    const QPointF mouth = mean(landmarks, 48, 67);
-    const double side = (QLineF(mouth, leftEye).length() + QLineF(mouth, rightEye).length()) / 2 / 0.45;
-    const QPointF reference = (leftEye + rightEye + mouth) / 3;
-    const QRectF square(reference.x() - 0.5 * side, reference.y() - 0.43 * side, side, side);
-    const double reported = side / 1.4;
+    // The analysis crop adds 20 % of the box on every side: 1.4 times the box is the square.
+    const QRectF square = frame.square();
+    const double reported = square.width() / 1.4;
     return QRectF(square.center().x() - reported / 2, square.center().y() - reported / 2, reported, reported);
 }
 
 void FaceDetectionService::preload() const
 {
     // Given back to the pool as idle when the lease ends.
-    const auto networks = m_pool->acquire();
+    const auto detector = m_pool->acquire();
 }
 
 std::vector<FaceObservation> FaceDetectionService::detectFacesNow(const QImage& image) const
@@ -54,7 +31,7 @@ std::vector<FaceObservation> FaceDetectionService::detectFacesNow(const QImage& 
     const cv::Mat rgb = rgbPixels(image);
     if (rgb.empty())
         return {};
-    auto networks = m_pool->acquire();
+    auto detector = m_pool->acquire();
     const double width = image.width();
     const double height = image.height();
     const auto normalised = [&](const QRectF& box) {
@@ -62,8 +39,9 @@ std::vector<FaceObservation> FaceDetectionService::detectFacesNow(const QImage& 
                       box.height() / height);
     };
     std::vector<FaceObservation> faces;
-    for (const DetectorBox& found : networks->detector.detect(rgb)) {
-        const QRectF box = alignedFaceBox(networks->landmarks.locate(rgb, found.rect));
+    for (const DetectorBox& found : detector->detect(rgb)) {
+        const QRectF box = reportedBox(FaceFrame::fromFeatures(
+            found.keyPoints[DetectorBox::kEye], found.keyPoints[DetectorBox::kOtherEye], found.keyPoints[DetectorBox::kMouth]));
         if (!box.isValid())
             continue;
         faces.push_back({normalised(box), normalised(found.rect)});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/face/FaceAlignment.h"
 #include "platform/face/FaceNetworks.h"
 #include "platform/face/NetworkPool.h"
 
@@ -19,19 +20,19 @@ struct FaceObservation {
     QRectF detectorBox;
 };
 
-// Finds the faces in one image. The single-shot detector locates each face, the landmark network
-// refines it, and the reported box is the square the embedding expects, shrunk so that
-// the 20 % margin of the analysis crop restores it. Any number of calls may run at once:
-// each borrows its own networks. Both forms throw FaceModelError when a network is
-// missing, unreadable or fails.
+// Finds the faces in one image. The single-shot detector locates each face with its eyes and
+// mouth, and the reported box is the square those features put the face in, shrunk so that
+// the 20 % margin of the analysis crop restores it; the embedding finds the exact features
+// inside that crop. Any number of calls may run at once: each borrows its own network. Both
+// forms throw FaceModelError when the network is missing, unreadable or fails.
 class FaceDetectionService {
 public:
     // Networks from modelDirectory, or from beside the executable when it is empty. They
     // are loaded when first needed, so a missing file is reported by the detection.
     explicit FaceDetectionService(const QString& modelDirectory = {});
 
-    // Loads one set of networks now, so a missing or unreadable file is reported here and
-    // the first detection does not pay for the load. Blocks; throws FaceModelError.
+    // Loads one network now, so a missing or unreadable file is reported here and the first
+    // detection does not pay for the load. Blocks; throws FaceModelError.
     void preload() const;
 
     // Faces in the detector's order (most confident first). Blocks the calling thread.
@@ -40,13 +41,9 @@ public:
     // The image is copied before the first suspension, so the reference need not outlive the call.
     QCoro::Task<std::vector<FaceObservation>> detectFaces(const QImage& image) const;
 
-    // The box the app reports for a face with these 68 landmarks, in the landmarks' pixels.
-    static QRectF alignedFaceBox(const FaceLandmarksNetwork::Points& landmarks);
+    // The box the app reports for a face in this frame, in the frame's pixels.
+    static QRectF reportedBox(const FaceFrame& frame);
 
 private:
-    struct Networks {
-        FaceDetectorNetwork detector;
-        FaceLandmarksNetwork landmarks;
-    };
-    std::shared_ptr<NetworkPool<Networks>> m_pool;
+    std::shared_ptr<NetworkPool<FaceDetectorNetwork>> m_pool;
 };

@@ -7,22 +7,21 @@
 #include <variant>
 
 FaceEmbeddingService::FaceEmbeddingService(const QString& modelDirectory)
-    : m_networks(std::make_unique<NetworkPool<FaceEmbeddingNetwork>>(
-          [modelDirectory] { return std::make_unique<FaceEmbeddingNetwork>(modelDirectory); }))
+    : m_embedders(std::make_unique<NetworkPool<AlignedFaceEmbedder>>(
+          [modelDirectory] { return std::make_unique<AlignedFaceEmbedder>(modelDirectory); }))
 {
-    // The first network is loaded now, so a missing or corrupt file fails the creation.
-    m_networks->add(std::make_unique<FaceEmbeddingNetwork>(modelDirectory));
-    // Loaded once here and dropped: without them every photo would be recorded as scanned
+    // The first networks are loaded now, so a missing or corrupt file fails the creation.
+    m_embedders->add(std::make_unique<AlignedFaceEmbedder>(modelDirectory));
+    // Loaded once here and dropped: without it every photo would be recorded as scanned
     // with its detection failed, and never looked at again.
     FaceDetectorNetwork detector(modelDirectory);
-    FaceLandmarksNetwork landmarks(modelDirectory);
 }
 
 std::vector<float> FaceEmbeddingService::embeddingNow(const QImage& face) const
 {
-    const cv::Mat input = FaceEmbeddingNetwork::input(rgbPixels(face));
-    auto network = m_networks->acquire();
-    return network->run(input);
+    const cv::Mat rgb = rgbPixels(face);
+    auto embedder = m_embedders->acquire();
+    return embedder->embed(rgb);
 }
 
 QCoro::Task<std::vector<float>> FaceEmbeddingService::embedding(const QImage& face) const

@@ -10,9 +10,10 @@
 #include <vector>
 
 // Turns the image of one cropped face into an embedding that face matching compares by
-// cosine similarity. A network object runs one prediction at a time, so concurrent callers
-// each borrow their own from the service's pool (loaded on demand, kept for reuse) rather
-// than wait for one another.
+// cosine similarity: the face's features are found in the crop and the face is cut out
+// level before the network reads it (see AlignedFaceEmbedder). A network object runs one
+// prediction at a time, so concurrent callers each borrow their own from the service's pool
+// (loaded on demand, kept for reuse) rather than wait for one another.
 class FaceEmbeddingService {
 public:
     // Loads the embedding network from modelDirectory, or from beside the executable when
@@ -22,13 +23,13 @@ public:
     FaceEmbeddingService(const FaceEmbeddingService&) = delete;
     FaceEmbeddingService& operator=(const FaceEmbeddingService&) = delete;
 
-    // The face stretched to the network's input; throws FaceModelError when the network
-    // fails. Safe to call from any thread.
+    // Throws FaceModelError when a network fails or the crop holds nothing to read. Safe to
+    // call from any thread.
     std::vector<float> embeddingNow(const QImage& face) const;
     // The same on the global thread pool; the face is copied before the first suspension.
     // The service must outlive the returned task.
     QCoro::Task<std::vector<float>> embedding(const QImage& face) const;
 
 private:
-    std::unique_ptr<NetworkPool<FaceEmbeddingNetwork>> m_networks;
+    std::unique_ptr<NetworkPool<AlignedFaceEmbedder>> m_embedders;
 };

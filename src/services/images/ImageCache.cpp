@@ -1,5 +1,7 @@
 #include "services/images/ImageCache.h"
 
+#include "platform/async/Discard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -63,10 +65,17 @@ void ImageCache::evictLocked()
 
 void ImageCache::removeAllObjects()
 {
-    std::lock_guard lock(m_mutex);
-    m_entries.clear();
-    m_index.clear();
-    m_totalCost = 0;
+    std::list<Entry> entries;
+    QHash<QString, std::list<Entry>::iterator> index;
+    {
+        std::lock_guard lock(m_mutex);
+        entries.swap(m_entries);
+        index.swap(m_index);
+        m_totalCost = 0;
+    }
+    // Up to the whole budget of pictures: freed on a worker, not by the caller.
+    index.clear();
+    Discard::offGuiThread(std::move(entries));
 }
 
 qsizetype ImageCache::count() const

@@ -1,5 +1,6 @@
 #include "services/images/ImageSourceService.h"
 
+#include "platform/core/LargeAllocations.h"
 #include "platform/decoders/ImageDecoder.h"
 #include "services/analysis/ImageAnalysis.h"
 #include "services/images/DecodeByteBudget.h"
@@ -16,21 +17,14 @@
 #include <cmath>
 #include <mutex>
 
-#include <malloc.h>
 
 namespace {
 
-// Decoded pictures are big and short-lived. glibc raises its mmap threshold each time such
-// a buffer is freed, after which the next ones come from the decoding threads' arenas, which
-// fragment and are never given back: held-down arrow keys grew the process by a gigabyte.
-// A fixed threshold keeps every buffer above it in its own mapping, returned when freed.
+// Decoded pictures are big and short-lived: from the decoding threads' arenas, held-down
+// arrow keys grew the process by a gigabyte. In mappings of their own they are returned.
 void keepPictureBuffersOutOfArenas()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (mallopt(M_MMAP_THRESHOLD, 1024 * 1024) != 1)
-            qWarning("could not fix the allocator's mmap threshold; decoded pictures may stay resident");
-    });
+    LargeAllocations::keepInOwnMappings();
 }
 
 QThreadPool& decodingPool()

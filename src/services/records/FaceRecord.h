@@ -16,3 +16,8 @@ struct FaceRecord {
 
     friend bool operator==(const FaceRecord&, const FaceRecord&) = default;
 };
+
+// Moved as bytes when a list of them grows: a library's records are moved in one go rather
+// than one by one.
+Q_DECLARE_TYPEINFO(FaceRecord, Q_RELOCATABLE_TYPE);
+

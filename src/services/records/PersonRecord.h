@@ -25,3 +25,8 @@ struct PersonRecord {
 
     friend bool operator==(const PersonRecord&, const PersonRecord&) = default;
 };
+
+// Moved as bytes when a list of them grows: a library's records are moved in one go rather
+// than one by one.
+Q_DECLARE_TYPEINFO(PersonRecord, Q_RELOCATABLE_TYPE);
+

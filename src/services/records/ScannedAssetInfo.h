@@ -20,3 +20,8 @@ struct ScannedAssetInfo {
 
     friend bool operator==(const ScannedAssetInfo&, const ScannedAssetInfo&) = default;
 };
+
+// Moved as bytes when a list of them grows: a library's records are moved in one go rather
+// than one by one.
+Q_DECLARE_TYPEINFO(ScannedAssetInfo, Q_RELOCATABLE_TYPE);
+

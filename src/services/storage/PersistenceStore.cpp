@@ -1,5 +1,6 @@
 #include "services/storage/PersistenceStore.h"
 
+#include "platform/core/LargeAllocations.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
@@ -81,6 +82,9 @@ PersistenceStore::~PersistenceStore() = default;
 
 LibraryScanData PersistenceStore::load()
 {
+    // The lists of a large library's photos and faces then grow by remapping, not copying,
+    // when a scan adds to them.
+    LargeAllocations::keepInOwnMappings();
     const QFileInfo info(m_filePath);
     const QString folder = info.absolutePath();
     removeStaleTemporaryFiles(folder);
@@ -124,6 +128,8 @@ void PersistenceStore::save(const LibraryScanData& data)
 {
     if (refuseIfProtecting())
         return;
+    // Newer than anything still waiting, which need not be written any more.
+    fence();
     LibraryScanData copy = data;
     copy.schemaVersion = LibraryScanData::currentSchemaVersion;
     const int descriptorVersion = m_descriptorVersion;
@@ -139,17 +145,72 @@ bool PersistenceStore::saveInBackground(const LibraryScanData& data)
         if (m_backgroundSaveInFlight)
             return false;
         m_backgroundSaveInFlight = true;
+        // Through the same slot as queued saves, so no older data can land after newer.
+        queueLocked(data);
     }
-    // The records share their storage with the caller's until either side changes them, so
-    // this copy is cheap on the caller's thread.
-    LibraryScanData copy = data;
-    copy.schemaVersion = LibraryScanData::currentSchemaVersion;
-    m_ioQueue.async([this, copy = std::move(copy), descriptorVersion = int(m_descriptorVersion)] {
-        writeWithDescriptorVersion(copy, descriptorVersion);
-        std::lock_guard lock(m_stateLock);
-        m_backgroundSaveInFlight = false;
-    });
     return true;
+}
+
+void PersistenceStore::saveQueued(const LibraryScanData& data)
+{
+    if (refuseIfProtecting())
+        return;
+    {
+        // A copy shares the records' storage with the caller's until either side changes
+        // them, so it is cheap on the caller's thread; the encoding and the write happen on
+        // the queue.
+        std::lock_guard lock(m_stateLock);
+        queueLocked(data);
+    }
+}
+
+void PersistenceStore::queueLocked(const LibraryScanData& data)
+{
+    discardPendingLocked();
+    m_pendingWrite = PendingWrite{data, m_descriptorVersion, m_epoch};
+    m_pendingWrite->data.schemaVersion = LibraryScanData::currentSchemaVersion;
+    m_ioQueue.async([this, epoch = m_epoch] { writePending(epoch); });
+}
+
+void PersistenceStore::writePending(qint64 epoch)
+{
+    std::optional<PendingWrite> pending;
+    {
+        std::lock_guard lock(m_stateLock);
+        if (m_pendingWrite && m_pendingWrite->epoch == epoch)
+            pending = std::exchange(m_pendingWrite, std::nullopt);
+    }
+    if (!pending)
+        return;
+    writeWithDescriptorVersion(pending->data, pending->descriptorVersion);
+    // Whatever background save was waiting is written now, or something newer in its place.
+    std::lock_guard lock(m_stateLock);
+    m_backgroundSaveInFlight = false;
+}
+
+void PersistenceStore::fence()
+{
+    std::lock_guard lock(m_stateLock);
+    if (m_pendingWrite)
+        m_backgroundSaveInFlight = false;
+    discardPendingLocked();
+    ++m_epoch;
+}
+
+void PersistenceStore::discardPendingLocked()
+{
+    if (!m_pendingWrite)
+        return;
+    // Often the last holder of a whole library's records once the caller has changed its
+    // own: freeing them is left to the queue, not the caller's thread.
+    auto discarded = std::make_shared<PendingWrite>(std::move(*m_pendingWrite));
+    m_pendingWrite.reset();
+    m_ioQueue.async([discarded] {});
+}
+
+void PersistenceStore::waitForWrites()
+{
+    m_ioQueue.sync([] {});
 }
 
 bool PersistenceStore::write(const LibraryScanData& data, const QString& filePath)
@@ -180,6 +241,12 @@ void PersistenceStore::writeWithDescriptorVersion(const LibraryScanData& data, i
 void PersistenceStore::removeFile(const QString& filePath)
 {
     m_ioQueue.sync([&] { QFile::remove(filePath); });
+}
+
+void PersistenceStore::removeFileQueued()
+{
+    fence();
+    m_ioQueue.async([filePath = m_filePath] { QFile::remove(filePath); });
 }
 
 std::optional<Date> PersistenceStore::lastScanDate() const

@@ -18,7 +18,9 @@ class Settings;
 //
 // All file work runs one job at a time, in submission order, on a worker thread of its own.
 // A background save is dropped while another is still being written; a synchronous save
-// waits for it and writes after it, so the newest data lands last.
+// waits for it and writes after it, so the newest data lands last. A queued save returns at
+// once and is written in its turn; of saves waiting for their turn only the newest data is
+// written, since each would be replaced at once by the next.
 //
 // A file that exists but cannot be read, or cannot be decoded and cannot be moved aside,
 // is never replaced: every save is refused for the rest of the run and the reason logged.
@@ -57,6 +59,11 @@ public:
     // Returns at once; the write happens later on the queue unless another background save
     // is still in flight, in which case this one is dropped (and false returned).
     bool saveInBackground(const LibraryScanData& data);
+    // Returns at once; the data is written, as version 2, after everything submitted before
+    // and before anything submitted after. Never dropped.
+    void saveQueued(const LibraryScanData& data);
+    // Returns once everything submitted so far has been done.
+    void waitForWrites();
 
     // Writes atomically and durably: a temporary file in the same folder, flushed to disk,
     // renamed over the target, then the folder flushed. Logs and returns false on failure;
@@ -66,6 +73,9 @@ public:
     // Deletes a file on the queue, ignoring every error (resetting all scan data).
     void removeFile(const QString& filePath);
     void removeFileOnQueue() { removeFile(m_filePath); }
+    // Deletes the scan-data file in its turn on the queue and returns at once; a queued save
+    // still waiting is not written, the file would go right after.
+    void removeFileQueued();
 
     // The moment the last scan completed; nothing when the key is absent or not a date.
     std::optional<Date> lastScanDate() const;
@@ -90,11 +100,28 @@ private:
     void removeStaleTemporaryFiles(const QString& folder);
     // The data, then the record of its descriptor version, on the queue.
     void writeWithDescriptorVersion(const LibraryScanData& data, int descriptorVersion);
+    // Puts the data in the waiting slot and queues a job to write it; the store's lock is held.
+    void queueLocked(const LibraryScanData& data);
+    // On the queue: writes the newest waiting data, if no job before did and nothing that
+    // must come first (a removal, a synchronous save) stands between.
+    void writePending(qint64 epoch);
+    // A removal or a synchronous save: data waiting now is not written, and jobs queued
+    // before it leave data queued after it alone.
+    void fence();
+    void discardPendingLocked();
+
+    struct PendingWrite {
+        LibraryScanData data;
+        int descriptorVersion = 0;
+        qint64 epoch = 0;
+    };
 
     Settings& m_settings;
     QString m_filePath;
-    std::mutex m_stateLock;                 // guards m_backgroundSaveInFlight only
+    std::mutex m_stateLock;                 // guards the two below
     bool m_backgroundSaveInFlight = false;
+    std::optional<PendingWrite> m_pendingWrite;
+    qint64 m_epoch = 0;
     std::atomic<bool> m_savesRefused = false;
     mutable std::mutex m_refusalLock;       // guards m_refusal, set on the queue, read anywhere
     std::optional<SaveRefusal> m_refusal;

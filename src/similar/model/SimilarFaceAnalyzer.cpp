@@ -5,15 +5,15 @@
 
 ModelSimilarFaceAnalyzer::ModelSimilarFaceAnalyzer(const QString& modelDirectory, int embeddingNetworks)
     : m_detection(modelDirectory)
-    , m_embeddings(std::make_shared<NetworkPool<FaceEmbeddingNetwork>>(
-          [modelDirectory] { return std::make_unique<FaceEmbeddingNetwork>(modelDirectory); }))
+    , m_embeddings(std::make_shared<NetworkPool<AlignedFaceEmbedder>>(
+          [modelDirectory] { return std::make_unique<AlignedFaceEmbedder>(modelDirectory); }))
 {
     // Loading is mostly parsing, one core per network: the embedding networks load on
-    // threads of their own while this one loads the detection networks.
-    std::vector<std::future<std::unique_ptr<FaceEmbeddingNetwork>>> loads;
+    // threads of their own while this one loads the detection network.
+    std::vector<std::future<std::unique_ptr<AlignedFaceEmbedder>>> loads;
     for (int i = 0; i < std::max(1, embeddingNetworks); ++i)
         loads.push_back(std::async(std::launch::async,
-                                   [modelDirectory] { return std::make_unique<FaceEmbeddingNetwork>(modelDirectory); }));
+                                   [modelDirectory] { return std::make_unique<AlignedFaceEmbedder>(modelDirectory); }));
     // Should this throw, the futures of std::async still wait for their loads as they go.
     m_detection.preload();
     for (auto& load : loads)
@@ -27,8 +27,11 @@ std::vector<FaceObservation> ModelSimilarFaceAnalyzer::detectFaces(const QImage&
 
 std::vector<float> ModelSimilarFaceAnalyzer::embedding(const QImage& face) const
 {
-    // Prepared before a network is borrowed, so lanes hold one only while it predicts.
-    const cv::Mat input = FaceEmbeddingNetwork::input(rgbPixels(face));
-    const auto network = m_embeddings->acquire();
-    return network->run(input);
+    // Converted before the networks are borrowed, so lanes hold them only while they read.
+    const cv::Mat rgb = rgbPixels(face);
+    const auto embedder = m_embeddings->acquire();
+    // A search reads a handful of faces, so it can afford to read each twice, as it is and
+    // mirrored: true matches then score steadier around the screen's threshold. The scan
+    // reads faces once; their averaged people stay close to these (see the class comment).
+    return embedder->embedWithMirror(rgb);
 }

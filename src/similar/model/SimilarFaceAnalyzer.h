@@ -22,14 +22,18 @@ public:
     virtual std::vector<float> embedding(const QImage& face) const = 0;
 };
 
-// The face networks installed beside the program. Embeddings borrow a network each from a
-// pool, so the search's scoring lanes run their predictions side by side instead of queueing
-// behind one network.
+// The face networks installed beside the program, reading faces as the scan does and, since a
+// search reads only a handful, each face together with its mirror image, their embeddings
+// averaged. Both readings have the same calibration, so a search's face still matches the
+// people the scan formed (cosine about 0.98 between the two readings of one face), while its
+// scores against candidate photos, read the same way on both sides, move less with pose and
+// light. Embeddings borrow networks from a pool, so the search's scoring lanes run their
+// predictions side by side instead of queueing behind one network.
 class ModelSimilarFaceAnalyzer final : public SimilarFaceAnalyzer {
 public:
-    // Loads the detection networks and `embeddingNetworks` embedding networks (at least one),
-    // side by side, from modelDirectory, or from beside the executable when it is empty;
-    // throws FaceModelError when one is missing or unreadable. One embedding network per
+    // Loads the detection network and `embeddingNetworks` sets of the networks a face is read
+    // with (at least one), side by side, from modelDirectory, or from beside the executable
+    // when it is empty; throws FaceModelError when one is missing or unreadable. One set per
     // scoring lane keeps the first search's lanes from each stopping to load their own. Blocks
     // for a while, so it is made off the GUI thread.
     explicit ModelSimilarFaceAnalyzer(const QString& modelDirectory = {}, int embeddingNetworks = 1);
@@ -39,5 +43,5 @@ public:
 
 private:
     FaceDetectionService m_detection;
-    std::shared_ptr<NetworkPool<FaceEmbeddingNetwork>> m_embeddings;
+    std::shared_ptr<NetworkPool<AlignedFaceEmbedder>> m_embeddings;
 };

@@ -1,6 +1,5 @@
 #include "ui/scan/PageBlur.h"
 
-#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -60,21 +59,23 @@ QImage PageBlur::blurred(QImage image, qreal radius)
     return image;
 }
 
-bool PageBlur::refresh(QWidget& page)
+bool PageBlur::wants(const QImage& source)
 {
-    QImage source = page.grab().toImage();
-    if (!m_picture.isNull() && source == m_source)
+    if (!m_asked.isNull() && source == m_asked)
         return false;
-    const qreal dpr = source.devicePixelRatio();
-    m_picture = QPixmap::fromImage(blurred(source, m_radius * dpr));
-    m_picture.setDevicePixelRatio(dpr);
-    m_source = std::move(source);
-    ++m_blurCount;
+    m_asked = source;
     return true;
+}
+
+void PageBlur::adopt(QImage source, const QImage& blurred)
+{
+    m_picture = QPixmap::fromImage(blurred);
+    m_picture.setDevicePixelRatio(source.devicePixelRatio());
+    ++m_blurCount;
 }
 
 void PageBlur::clear()
 {
-    m_source = {};
+    m_asked = {};
     m_picture = {};
 }

@@ -4,8 +4,28 @@
 #include "ui/scan/ScanningOverlay.h"
 #include "ui/theme/Palette.h"
 
+#include <QCoroFuture>
 #include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// Blurs of page pictures, one at a time.
+QThreadPool& blurPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setObjectName(QStringLiteral("page-blur"));
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
 
 ScanPageHost::ScanPageHost(FullLibraryScanViewModel& engine, QWidget* page, QWidget* parent)
     : QWidget(parent)
@@ -39,6 +59,7 @@ void ScanPageHost::showScanState()
         m_overlay->hide();
         m_overlay->setBackdrop({});
         m_blur.clear();
+        ++m_blurRequests;
     }
 }
 
@@ -48,9 +69,25 @@ void ScanPageHost::refreshBlur()
     if (m_refreshing || !m_engine.isScanning() || m_page->size().isEmpty())
         return;
     m_refreshing = true;
-    if (m_blur.refresh(*m_page))
-        m_overlay->setBackdrop(m_blur.picture());
+    QImage source = m_page->grab().toImage();
     m_refreshing = false;
+    if (m_blur.wants(source))
+        blurOffGuiThread(std::move(source));
+}
+
+QCoro::Task<> ScanPageHost::blurOffGuiThread(QImage source)
+{
+    QPointer<ScanPageHost> self(this);
+    const int request = ++m_blurRequests;
+    const qreal radius = m_blur.radius() * source.devicePixelRatio();
+    // Held in a variable: GCC 12 destroys awaited temporaries too early.
+    QFuture<QImage> blurring =
+        QtConcurrent::run(&blurPool(), [source, radius] { return PageBlur::blurred(source, radius); });
+    const QImage blurred = co_await blurring;
+    if (!self || request != m_blurRequests || !m_engine.isScanning())
+        co_return;
+    m_blur.adopt(std::move(source), blurred);
+    m_overlay->setBackdrop(m_blur.picture());
 }
 
 void ScanPageHost::resizeEvent(QResizeEvent* event)

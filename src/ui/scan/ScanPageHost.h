@@ -2,6 +2,8 @@
 
 #include "ui/scan/PageBlur.h"
 
+#include <QCoroTask>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,7 +14,9 @@ class ScanningOverlay;
 // input) and covered by the scanning overlay, which shows a blurred picture of it (radius 3);
 // when the scan ends both go away. The picture is blurred when the scan starts and again
 // only when the page looks different: the page is looked at a few times a second, never at
-// the overlay's animation frames. The host fills the page background with the window colour.
+// the overlay's animation frames. The page is rendered here and blurred on a worker; the
+// newest blur is shown once it is done. The host fills the page background with the window
+// colour.
 class ScanPageHost : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +37,7 @@ protected:
 
 private:
     void showScanState();
+    QCoro::Task<> blurOffGuiThread(QImage source);
 
     FullLibraryScanViewModel& m_engine;
     QWidget* m_page;
@@ -40,4 +45,5 @@ private:
     PageBlur m_blur{blurRadius};
     QTimer m_pageCheck;
     bool m_refreshing = false;
+    int m_blurRequests = 0; // a blur shows only while no later one was asked for
 };

@@ -82,6 +82,35 @@ TEST_F(RootView, autoScanRunsOnceOnFirstShowAndSelectsPeople)
     EXPECT_FALSE(root.engine().isScanning());
 }
 
+// The window's view shows at once and builds its sidebar and screen when the engine has read
+// the scan data on a worker; what a first show does then happens once it is ready.
+TEST_F(RootView, aViewStartedLaterBuildsItsScreensOnceTheEngineHasStarted)
+{
+    settings->setBool(QStringLiteral("autoScanOnLaunch"), true);
+    view = std::make_unique<ContentView>(*aboutState, *support, desktop, collaborators(), nullptr,
+                                         ContentView::StartUp::later);
+    ContentView& root = *view;
+    QSignalSpy ready(&root, &ContentView::ready);
+    // The data is read on a worker whose end the event loop delivers: until it turns, the
+    // view is shown without the sidebar, a screen or the automatic scan.
+    root.show();
+    EXPECT_TRUE(root.isVisible());
+    EXPECT_FALSE(root.isReady());
+    EXPECT_EQ(root.sidebar(), nullptr);
+    EXPECT_EQ(root.currentScreen(), nullptr);
+    EXPECT_FALSE(root.engine().isScanning());
+    root.setSelection(AppTab::library);
+    EXPECT_EQ(root.currentScreen(), nullptr) << "no screen before the engine has started";
+    ASSERT_TRUE(ready.wait(10000));
+    EXPECT_EQ(ready.count(), 1);
+    ASSERT_TRUE(root.isReady());
+    EXPECT_TRUE(root.sidebar()->isVisible());
+    EXPECT_EQ(root.selection(), AppTab::people) << "the automatic scan of a first show";
+    EXPECT_TRUE(root.currentScreen()->isVisible());
+    EXPECT_EQ(root.currentScreen()->objectName(), QStringLiteral("screen-people"));
+    waitForScanEnd();
+}
+
 TEST_F(RootView, sidebarLocksEveryTabButPeopleWhileAScanRuns)
 {
     ContentView& root = showContentView();

@@ -3,6 +3,7 @@
 #include "services/storage/ScanSourceStore.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -231,4 +232,51 @@ TEST_F(EngineStateTest, CountsFollowEveryChangeOfTheDataAndTheLabels)
 
     e.resetAllScanData();
     EXPECT_EQ(counts(), (Counts{0, 0, 0, 0}));
+}
+
+// The window starts the engine later, reading and checking on a worker; the engine it ends
+// with is the one a start here and now makes, prunes and all.
+TEST_F(EngineStateTest, StartingLaterEndsWhereStartingNowDoes)
+{
+    const QString pics = makeFolder(QStringLiteral("Pics"));
+    const FolderSource lost = folderSource(makeFolder(QStringLiteral("Lost")));
+    storeSources({folderSource(pics), lost});
+    access->unresolvable.insert(lost.bookmarkData);
+    LibraryScanData data;
+    const QString kept = fileId(makeFile(QStringLiteral("Pics/kept.jpg")));
+    const QString gone = fileId(pics + QStringLiteral("/gone.jpg"));
+    addPhoto(data, kept, QStringLiteral("Pics"));
+    addPhoto(data, gone, QStringLiteral("Pics"));
+    addPhoto(data, QStringLiteral("photos:1"), photos);
+    addPhoto(data, fileId(QStringLiteral("/elsewhere/orphan.jpg")), QStringLiteral("Removed Source"));
+    const PersonRecord ann = addPerson(data, QStringLiteral("Ann"), gone);
+    addFace(data, ann, gone);
+    addFace(data, ann, kept);
+    const PersonRecord bo = addPerson(data, QStringLiteral("Bo"), QStringLiteral("photos:1"));
+    addFace(data, bo, QStringLiteral("photos:1"));
+    storeScanData(data);
+
+    Engine& now = start();
+    const LibraryScanData nowData = now.scanData();
+    const auto nowPeople = now.people();
+    const auto nowCounts = now.photoCounts();
+    const auto nowReconnect = now.sourcesNeedingReconnect();
+    const int nowVisible = now.visiblePhotoCount();
+    ASSERT_FALSE(nowData.assetInfo.contains(gone));
+    ASSERT_EQ(nowData.assetInfo.size(), 2);
+    engine.reset();
+    storeScanData(data);
+
+    engine = std::make_unique<Engine>(collaborators(), Engine::StartUp::later);
+    Engine& later = *engine;
+    EXPECT_FALSE(later.hasStarted());
+    EXPECT_TRUE(later.scanData().assetInfo.isEmpty()) << "nothing is read in the constructor";
+    auto starting = later.startUp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later.hasStarted(); }, 10000));
+    EXPECT_EQ(later.scanData(), nowData);
+    EXPECT_EQ(later.people(), nowPeople);
+    EXPECT_EQ(later.photoCounts(), nowCounts);
+    EXPECT_EQ(later.sourcesNeedingReconnect(), nowReconnect);
+    EXPECT_EQ(later.visiblePhotoCount(), nowVisible);
+    EXPECT_EQ(later.firstPhotoIdentifiers(ann.id), QStringList{kept});
 }

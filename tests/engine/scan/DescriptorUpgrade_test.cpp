@@ -45,7 +45,12 @@ protected:
 
     QString id(int name) const { return QStringLiteral("file:%1/photo-%2.png").arg(folder).arg(name); }
 
-    std::optional<int> recordedVersion() const { return FaceDescriptorRecord::read(scanDataFilePath()); }
+    std::optional<int> recordedVersion() const
+    {
+        if (engine)
+            engine->finishSaving();
+        return FaceDescriptorRecord::read(scanDataFilePath());
+    }
 
     QStringList photosOf(const LibraryScanData& data, const QUuid& personId) const
     {
@@ -104,6 +109,21 @@ TEST_F(DescriptorUpgrade, ScanDataOfTheOldVersionIsAnalysedAgainOnceAndKeepsItsN
     EXPECT_TRUE(analyzer->started().empty());
     EXPECT_EQ(again.statusText(), "Nothing new to scan.");
     EXPECT_EQ(storedScanData(), after);
+}
+
+// Scan data whose faces the previous chain (version 2: no turning level, no second landmark
+// pass) made, with its version recorded beside it, is analysed again in full too.
+TEST_F(DescriptorUpgrade, ScanDataRecordedByThePreviousChainIsAnalysedAgain)
+{
+    constexpr int previousVersion = 2;
+    static_assert(kFaceDescriptorVersion != previousVersion);
+    ASSERT_TRUE(FaceDescriptorRecord::write(scanDataFilePath(), previousVersion).isEmpty());
+    auto& scan = startScanEngine();
+    ASSERT_TRUE(runScanToEnd());
+    EXPECT_EQ(analyzer->started().size(), 5u) << "every photo, not only the new one";
+    EXPECT_EQ(recordedVersion(), kFaceDescriptorVersion);
+    EXPECT_EQ(photosOf(storedScanData(), aliceId), QStringList({id(1), id(65)}));
+    EXPECT_EQ(scan.statusText(), "Scan complete. 3 people found across 5 photos.");
 }
 
 TEST_F(DescriptorUpgrade, AnInterruptedAnalysisShowsTheOldPeopleAndStaysOld)

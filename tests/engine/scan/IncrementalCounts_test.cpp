@@ -15,6 +15,9 @@ void expectCountsMatchARecount(const FullLibraryScanViewModel& e, const char* af
     const PeopleCounting::Counts people = PeopleCounting::countAll(e.scanData(), e.enabledSourceLabels());
     EXPECT_EQ(e.photoCounts(), people.photoCounts);
     EXPECT_EQ(e.people(), people.people);
+    for (const PersonRecord& person : e.people())
+        EXPECT_EQ(e.firstPhotoIdentifiers(person.id), e.photoIdentifiers(person.id).mid(0, PeopleCounting::firstPhotoCount))
+            << person.name.toStdString();
     const SourceTallies recount(e.scanData());
     EXPECT_EQ(e.visiblePhotoCount(), recount.scannedPhotos(e.enabledSourceLabels()));
     EXPECT_EQ(e.visibleFaceCount(), recount.faces(e.enabledSourceLabels()));

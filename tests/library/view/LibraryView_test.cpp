@@ -51,6 +51,8 @@ protected:
         view->resize(860, 600);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        // The month sections are listed on a worker.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isListing(); }));
         return view;
     }
 
@@ -92,6 +94,7 @@ TEST_F(LibraryViewTest, showsTheFirstSourceByMonthWithCollapsedSections)
     EXPECT_EQ(rows.at(1).text, QString::fromUtf8("Trips \u2014 2 photos"));
     view->selectSource("Trips");
     EXPECT_EQ(view->selectedSourceLabel(), std::optional<QString>("Trips"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isListing(); }));
     ASSERT_EQ(view->monthGroups().size(), 2);
     EXPECT_EQ(view->monthGroups().at(0).identifiers, QStringList{fileId(trips + "/a.jpg")});
 }

@@ -21,7 +21,7 @@ protected:
         state.person = person;
         state.rank = rank;
         state.photoCount = int(photos.size());
-        state.photoIdentifiers = photos;
+        state.firstPhotos = engine->firstPhotoIdentifiers(person.id);
         return state;
     }
     template<typename Cell>

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -120,18 +121,24 @@ TEST(BoundedRunner, NoJobsResolvesAtOnce)
     EXPECT_TRUE(results.empty());
 }
 
-TEST(BoundedRunner, DestroyedRunnerStartsNothingMoreAndDropsLateResults)
+TEST(BoundedRunner, DestroyedRunnerStartsNothingMoreEndsItsWaitingConsumerAndDropsLateResults)
 {
     QThreadPool pool;
     std::atomic<int> ran{0};
     QSemaphore gate;
+    std::optional<std::optional<BoundedRunner<int>::Outcome>> got;
+    auto consume = [&](BoundedRunner<int>& runner) -> QCoro::Task<void> { got = co_await runner.next(); };
     {
         BoundedRunner<int> runner(&pool, 1);
         runner.add([&] { gate.acquire(); ++ran; return 1; });
         runner.add([&] { ++ran; return 2; });
-        auto first = runner.next();
+        auto consumer = consume(runner);
         EXPECT_EQ(runner.running(), 1);
     }
+    EXPECT_FALSE(got) << "nothing of the consumer may run inside the runner's destructor";
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(*got);
     gate.release();
     pool.waitForDone();
     QCoreApplication::processEvents();

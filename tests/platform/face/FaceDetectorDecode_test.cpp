@@ -40,6 +40,21 @@ TEST(FaceDetectorDecode, BoxesAreAnchorCentresPlusOffsetsScaledToTheImage)
     EXPECT_NEAR(boxes[0].score, 1 / (1 + std::exp(-2.0)), 1e-6);
 }
 
+TEST(FaceDetectorDecode, KeyPointsAreAnchorCentresPlusOffsetsScaledToTheImage)
+{
+    cv::Mat values = output({{10, 20, 2.0f, 0, 0, 30, 40}});
+    float* row = values.ptr<float>(10 * Detector::kGrid + 20);
+    for (int k = 0; k < 6; ++k) {
+        row[5 + 2 * k] = float(k) - 3;      // x offsets -3 ... 2
+        row[6 + 2 * k] = 2 * float(k) + 1;  // y offsets 1 ... 11
+    }
+    const auto boxes = Detector::decode(values, 2.0, "d");
+    ASSERT_EQ(boxes.size(), 1u);
+    // The anchor's centre is (82, 42) input pixels.
+    for (size_t k = 0; k < 6; ++k)
+        EXPECT_EQ(boxes[0].keyPoints[k], QPointF(2 * (82 + double(k) - 3), 2 * (42 + 2 * double(k) + 1))) << k;
+}
+
 TEST(FaceDetectorDecode, ThresholdSuppressionAndOrder)
 {
     const auto boxes = Detector::decode(output({
@@ -59,8 +74,8 @@ TEST(FaceDetectorDecode, ThresholdSuppressionAndOrder)
 TEST(FaceDetectorDecode, SuppressionKeepsBoxesThatOverlapLittle)
 {
     // Two faces side by side whose boxes share a sliver are both kept.
-    const auto boxes = Detector::suppressed({{QRectF(0, 0, 10, 10), 0.9f}, {QRectF(8, 0, 10, 10), 0.8f},
-                                             {QRectF(1, 1, 10, 10), 0.7f}});
+    const auto boxes = Detector::suppressed({{QRectF(0, 0, 10, 10), 0.9f, {}}, {QRectF(8, 0, 10, 10), 0.8f, {}},
+                                             {QRectF(1, 1, 10, 10), 0.7f, {}}});
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].rect, QRectF(8, 0, 10, 10));
 }

@@ -131,7 +131,7 @@ TEST(FaceDetection, AlignedBoxPaddedByTheAnalysisMarginIsTheFaceSquare)
     points[36] = QPointF(38, 50);             // the eye centre is a mean
     points[41] = QPointF(42, 50);
 
-    const QRectF box = FaceDetectionService::alignedFaceBox(points);
+    const QRectF box = FaceDetectionService::reportedBox(FaceFrame::fromLandmarks(points));
     const double side = std::hypot(10.0, 20.0) / 0.45;
     const QPointF reference(50, (50 + 50 + 70) / 3.0);
     // The 20 % margin on every side of the reported box gives back the square.

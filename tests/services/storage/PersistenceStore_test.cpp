@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <future>
+#include <thread>
 #include <limits>
 
 namespace {
@@ -233,6 +234,58 @@ TEST_F(PersistenceStoreTest, backgroundSaveIsDroppedWhileAnotherIsInFlight)
     EXPECT_TRUE(store.saveInBackground(sampleScanData(3))) << "accepted once the first has finished";
     store.save(sampleScanData(4));
     EXPECT_EQ(PersistenceStore(settings, file).load().persons[0].name, "variant 4") << "the synchronous save lands last";
+}
+
+// Queued saves return at once and land in the order asked, whatever else the queue holds:
+// newer data is never followed by older, and a removal is never undone by a save before it.
+TEST_F(PersistenceStoreTest, queuedSavesLandInTheOrderAsked)
+{
+    const auto storedName = [&] {
+        const LibraryScanData stored = PersistenceStore(settings, file).load();
+        return stored.persons.isEmpty() ? QString() : stored.persons[0].name;
+    };
+    const struct {
+        const char* steps; // q: queued save of the next variant, b: background save, r: queued removal
+        QString expected;  // the name of the variant on disk at the end; empty: no file
+    } cases[] = {
+        {"qqq", "variant 3"},
+        {"qbq", "variant 3"},
+        {"bqb", "variant 2"}, // the second background save is dropped: the first is in flight
+        {"qr", ""},
+        {"qrq", "variant 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        QFile::remove(file);
+        PersistenceStore store(settings, file);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        store.ioQueue().async([released] { released.wait(); });
+        int variant = 0;
+        for (const char* step = c.steps; *step; ++step) {
+            if (*step == 'q')
+                store.saveQueued(sampleScanData(++variant));
+            else if (*step == 'b')
+                store.saveInBackground(sampleScanData(++variant));
+            else
+                store.removeFileQueued();
+        }
+        EXPECT_FALSE(QFile::exists(file)) << "nothing is written before its turn";
+        release.set_value();
+        store.waitForWrites();
+        EXPECT_EQ(storedName(), c.expected);
+    }
+    // A synchronous save takes the place of a queued one still waiting.
+    PersistenceStore store(settings, file);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    store.ioQueue().async([released] { released.wait(); });
+    store.saveQueued(sampleScanData(5));
+    std::thread releaser([&] { release.set_value(); });
+    store.save(sampleScanData(6));
+    releaser.join();
+    store.waitForWrites();
+    EXPECT_EQ(storedName(), "variant 6");
 }
 
 TEST_F(PersistenceStoreTest, descriptorVersionIsRecordedBesideTheDataAsItWasWhenSaved)

@@ -58,11 +58,16 @@ void EngineFixture::storeSources(const QList<FolderSource>& sources)
 
 void EngineFixture::storeScanData(const LibraryScanData& data)
 {
+    // A running engine's own saves land first, so they cannot overwrite what is stored here.
+    if (engine)
+        engine->finishSaving();
     PersistenceStore(*settings, scanDataFilePath()).save(data);
 }
 
 LibraryScanData EngineFixture::storedScanData() const
 {
+    if (engine)
+        engine->finishSaving();
     return PersistenceStore(*settings, scanDataFilePath()).load();
 }
 
@@ -73,6 +78,8 @@ QString EngineFixture::scanDataFilePath() const
 
 bool EngineFixture::scanDataFileExists() const
 {
+    if (engine)
+        engine->finishSaving();
     return QFile::exists(scanDataFilePath());
 }
 

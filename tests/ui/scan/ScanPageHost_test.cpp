@@ -54,7 +54,8 @@ TEST_F(ScanPageHostTest, StartingFromTheSheetScansUnderTheOverlayAndTheEndRestor
     EXPECT_TRUE(page.host->overlay()->isVisible());
     EXPECT_EQ(page.host->overlay()->geometry(), page.host->rect()) << "the backdrop covers the bottom bar too";
     EXPECT_EQ(page.host->blur().radius(), 3);
-    EXPECT_EQ(page.host->blur().blurCount(), 1);
+    // Blurred off the GUI thread and shown once done.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.host->blur().blurCount() == 1; }));
     EXPECT_FALSE(field->isEnabled());
     EXPECT_FALSE(button()->isEnabled());
     EXPECT_EQ(button()->text(), QStringLiteral("Scanning..."));
@@ -118,7 +119,7 @@ TEST_F(ScanPageHostTest, TheBlurIsMadeOncePerPageChangeNotPerOverlayRepaint)
     engine->startScan();
     ASSERT_TRUE(engine->isScanning());
     const PageBlur& blur = page.host->blur();
-    ASSERT_GE(blur.blurCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blur.blurCount() >= 1; }));
     // The bottom bar's new "Scanning..." layout lands after the first picture.
     QTest::qWait(2 * ScanPageHost::pageCheckMilliseconds);
     const int settled = blur.blurCount();
