@@ -1,15 +1,10 @@
 #include "engine/EngineWorkers.h"
+#include "platform/async/WorkerPools.h"
 
 #include <QThreadPool>
 
 QThreadPool& EngineWorkers::pool()
 {
-    // Never destroyed: a job may still be running while the process ends.
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setObjectName(QStringLiteral("engine-work"));
-        p->setMaxThreadCount(2);
-        return p;
-    }();
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("engine-work"), 2);
     return *pool;
 }

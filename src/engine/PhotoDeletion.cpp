@@ -5,6 +5,7 @@
 #include "platform/log/Log.h"
 #include "services/photos/PhotoLibraryService.h"
 #include "services/records/PhotoIdentifier.h"
+#include "platform/async/WorkerPools.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -26,12 +27,7 @@ constexpr qsizetype trashBatchLimit = 256;
 // one after another, never on the GUI thread.
 QThreadPool& trashPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setObjectName(QStringLiteral("trash"));
-        p->setMaxThreadCount(1);
-        return p;
-    }();
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("trash"), 1);
     return *pool;
 }
 

@@ -17,6 +17,7 @@
 #include "services/photos/PhotoLibraryService.h"
 #include "services/records/PhotoIdentifier.h"
 #include "services/storage/PersistenceStore.h"
+#include "platform/async/WorkerPools.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -40,12 +41,7 @@ constexpr double checkpointSeconds = 15;
 // that pool's threads, and a window that waits for a thread busy analysing a photo stalls.
 QThreadPool& scanPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setObjectName(QStringLiteral("scan"));
-        p->setMaxThreadCount(4);
-        return p;
-    }();
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("scan"), 4);
     return *pool;
 }
 

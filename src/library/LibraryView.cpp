@@ -20,6 +20,7 @@
 #include "ui/widgets/TileGridView.h"
 #include "viewer/PhotoDetailSheet.h"
 #include "viewer/PhotoReveal.h"
+#include "platform/async/WorkerPools.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -56,12 +57,7 @@ enum ContentPage { emptyPage = 0, unavailablePage = 1, photosPage = 2 };
 // Sorting a source's photos into months, one listing at a time.
 QThreadPool& listingPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setObjectName(QStringLiteral("library-listing"));
-        p->setMaxThreadCount(1);
-        return p;
-    }();
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("library-listing"), 1);
     return *pool;
 }
 

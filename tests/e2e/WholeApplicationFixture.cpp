@@ -1,7 +1,7 @@
 #include "e2e/WholeApplicationFixture.h"
 
 #include "e2e/UserActions.h"
-#include "engine/EngineWorkers.h"
+#include "platform/async/WorkerPools.h"
 #include "people/PeopleGridView.h"
 #include "people/PeopleTexts.h"
 #include "people/PersonCard.h"
@@ -180,19 +180,20 @@ qint64 WholeApplicationFixture::quitWithShortcut()
     }
     m_app.reset();
     // As the application's main ends: its application object waits for the work still on
-    // the shared pool, without an event loop to serve it.
+    // the shared pool and on the application's worker pools, without an event loop to serve it.
     QThreadPool* pool = QThreadPool::globalInstance();
-    if (!pool->waitForDone(UserActions::uiLimitMilliseconds)) {
-        ADD_FAILURE() << "work on the shared pool still runs " << clock.elapsed() << " ms after Ctrl+Q";
+    const QDeadlineTimer deadline(UserActions::uiLimitMilliseconds);
+    if (!pool->waitForDone(int(deadline.remainingTime())) || !WorkerPools::waitForAll(deadline)) {
+        ADD_FAILURE() << "work still runs " << clock.elapsed() << " ms after Ctrl+Q";
         // Work that waits for the event loop is served now, so that this test program can
         // end and report instead of hanging as the application would.
-        (void)QTest::qWaitFor([&] { return pool->activeThreadCount() == 0; }, scanLimitMilliseconds);
+        (void)QTest::qWaitFor([&] { return pool->activeThreadCount() == 0 && WorkerPools::waitForAll(QDeadlineTimer(0)); },
+                              scanLimitMilliseconds);
         return -1;
     }
     const qint64 elapsed = clock.elapsed();
     // The scan the quit cut short waits on results that only an event loop hands back; served
     // now, it sees its engine gone and ends, so the test program ends without leaked frames.
-    EngineWorkers::pool().waitForDone(scanLimitMilliseconds);
     QTest::qWait(200);
     return elapsed;
 }

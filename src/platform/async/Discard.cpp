@@ -1,13 +1,8 @@
 #include "platform/async/Discard.h"
+#include "platform/async/WorkerPools.h"
 
 QThreadPool& Discard::pool()
 {
-    // Never destroyed: a job may still be running while the process ends.
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setObjectName(QStringLiteral("discard"));
-        p->setMaxThreadCount(1);
-        return p;
-    }();
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("discard"), 1);
     return *pool;
 }

@@ -3,6 +3,7 @@
 #include "engine/FullLibraryScanViewModel.h"
 #include "ui/scan/ScanningOverlay.h"
 #include "ui/theme/Palette.h"
+#include "platform/async/WorkerPools.h"
 
 #include <QCoroFuture>
 #include <QPainter>
@@ -16,12 +17,7 @@ namespace {
 // Blurs of page pictures, one at a time.
 QThreadPool& blurPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setObjectName(QStringLiteral("page-blur"));
-        p->setMaxThreadCount(1);
-        return p;
-    }();
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("page-blur"), 1);
     return *pool;
 }
 
