@@ -1,5 +1,6 @@
 #include "services/images/ImageSourceService.h"
 
+#include "platform/async/WorkerPools.h"
 #include "platform/core/LargeAllocations.h"
 #include "platform/decoders/ImageDecoder.h"
 #include "services/analysis/ImageAnalysis.h"
@@ -9,6 +10,7 @@
 #include "services/records/PhotoIdentifier.h"
 
 #include <QCoroFuture>
+#include <QThread>
 #include <QThreadPool>
 #include <QFileInfo>
 #include <QtConcurrent>
@@ -29,8 +31,8 @@ void keepPictureBuffersOutOfArenas()
 
 QThreadPool& decodingPool()
 {
-    static QThreadPool pool;
-    return pool;
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("decoding"), QThread::idealThreadCount());
+    return *pool;
 }
 
 bool isUsableSize(QSizeF size)
