@@ -7,8 +7,9 @@
 
 TEST(WorkerPools, WaitingForAllPoolsEndsOnlyOnceEveryPoolsJobsHaveEnded)
 {
-    QThreadPool* first = WorkerPools::make(QStringLiteral("first"), 1);
-    QThreadPool* second = WorkerPools::make(QStringLiteral("second"), 1);
+    // Kept, as the application keeps its pools: the registry waits for them at exit.
+    static QThreadPool* first = WorkerPools::make(QStringLiteral("first"), 1);
+    static QThreadPool* second = WorkerPools::make(QStringLiteral("second"), 1);
     QSemaphore gate;
     QSemaphore ended;
     first->start([&] { ended.release(); });
