@@ -2,6 +2,7 @@
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Icons.h"
 #include "ui/theme/Palette.h"
+#include "ui/theme/Shadow.h"
 
 #include <QFile>
 #include <QFontInfo>
@@ -69,6 +70,33 @@ TEST(Fonts, textStylesAreInterInPixels)
 
 // A red child under the card effect: the corners are cut along the rounded shape, the
 // border is drawn over the content and the shadow falls below the card.
+// Large shadows are blurred without their middle; the picture must not change by a level.
+TEST(Shadow, aLargeShapesMaskMatchesBlurringEveryPixel)
+{
+    struct Case {
+        QSizeF shape;
+        qreal corner, radius, dpr;
+    };
+    const Case cases[] = {
+        {{900, 640}, 24, 30, 1.0},   // a content card
+        {{900, 640}, 24, 30, 2.0},
+        {{333.5, 120.25}, 12, 8, 1.5}, // fractional sizes at a fractional scale
+        {{600, 18}, 16, 6, 1.0},     // too short for its corners: only the width repeats
+        {{40, 40}, 8, 4, 1.0},       // too small to leave anything out
+    };
+    for (const Case& c : cases) {
+        const QImage fast = Shadow::alphaMask(c.shape, c.corner, c.radius, c.dpr, true);
+        const QImage reference = Shadow::alphaMask(c.shape, c.corner, c.radius, c.dpr, false);
+        ASSERT_EQ(fast.size(), reference.size());
+        int worst = 0;
+        for (int y = 0; y < fast.height(); ++y)
+            for (int x = 0; x < fast.width(); ++x)
+                worst = std::max(worst, std::abs(int(fast.constScanLine(y)[x]) - int(reference.constScanLine(y)[x])));
+        EXPECT_LE(worst, 1) << c.shape.width() << "x" << c.shape.height() << " at " << c.dpr;
+        EXPECT_GT(alphaSum(reference.convertToFormat(QImage::Format_ARGB32)), 0);
+    }
+}
+
 TEST(CardBackground, clipsContentAndCastsAShadowBelow)
 {
     QWidget page;
