@@ -1,4 +1,5 @@
 #include "ui/theme/CardBackground.h"
+#include "ui/theme/FontWarmUp.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Icons.h"
 #include "ui/theme/Palette.h"
@@ -8,6 +9,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,21 @@ TEST(Fonts, textStylesAreInterInPixels)
 
 // A red child under the card effect: the corners are cut along the rounded shape, the
 // border is drawn over the content and the shadow falls below the card.
+// One font a turn: the window answers between two of them, and the walk ends by itself.
+TEST(FontWarmUp, walksTheInterfaceFontsOneATurnUntilDone)
+{
+    const QList<QFont> fonts = FontWarmUp::interfaceFonts();
+    ASSERT_GT(fonts.size(), 1);
+    for (const QFont& font : fonts)
+        EXPECT_EQ(font.family(), QString::fromLatin1(Fonts::family));
+    FontWarmUp warmUp;
+    warmUp.start();
+    EXPECT_FALSE(warmUp.isDone()) << "nothing is loaded before the event loop runs";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(warmUp.isDone()) << "one turn warms one font, not all";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return warmUp.isDone(); }));
+}
+
 // Large shadows are blurred without their middle; the picture must not change by a level.
 TEST(Shadow, aLargeShapesMaskMatchesBlurringEveryPixel)
 {
