@@ -13,6 +13,7 @@
 #include "ui/desktop/FileDialogFolderChooser.h"
 #include "ui/desktop/FileDialogImageChooser.h"
 #include "ui/desktop/MessageBoxPresenter.h"
+#include "ui/theme/FontWarmUp.h"
 #include "ui/theme/Palette.h"
 
 #include <QHBoxLayout>
@@ -67,10 +68,13 @@ ContentView::ContentView(AboutPopoverState& aboutState, SupportContact& support,
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
     m_overlay = new AboutOverlay(aboutState, *m_desktop, this);
-    if (startUp == StartUp::now)
+    if (startUp == StartUp::now) {
         build();
-    else
+    } else {
+        m_fontWarmUp = new FontWarmUp(this);
+        m_fontWarmUp->start();
         startEngine();
+    }
 }
 
 QCoro::Task<> ContentView::startEngine()

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AboutOverlay;
+class FontWarmUp;
 class QHBoxLayout;
 class AboutPopoverState;
 class DesktopIntegration;
@@ -95,5 +96,6 @@ private:
     QHBoxLayout* m_row = nullptr;
     QPointer<QWidget> m_screen;
     AboutOverlay* m_overlay = nullptr;
+    FontWarmUp* m_fontWarmUp = nullptr; // while the engine starts up
     bool m_appeared = false;
 };

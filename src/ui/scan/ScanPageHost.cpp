@@ -46,7 +46,9 @@ void ScanPageHost::showScanState()
     m_page->setEnabled(!scanning);
     m_overlay->setGeometry(rect());
     if (scanning) {
-        refreshBlur();
+        // A turn later, after the window has drawn the overlay: taking the picture in the same
+        // turn as that paint would hold the window for both.
+        QTimer::singleShot(firstPictureDelay, this, &ScanPageHost::refreshBlur);
         m_overlay->show();
         m_overlay->raise();
         m_pageCheck.start();

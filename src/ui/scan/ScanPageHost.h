@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+
 class FullLibraryScanViewModel;
 class ScanningOverlay;
 
@@ -22,6 +24,7 @@ class ScanPageHost : public QWidget {
 public:
     static constexpr qreal blurRadius = 3;
     static constexpr int pageCheckMilliseconds = 300;
+    static constexpr std::chrono::milliseconds firstPictureDelay{1};
 
     ScanPageHost(FullLibraryScanViewModel& engine, QWidget* page, QWidget* parent = nullptr);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -37,28 +38,75 @@ void boxBlurPass(QImage& image, int box)
 }
 
 // Three box passes approximate a Gaussian; the platform's radius reads as about two sigma.
+int boxFor(qreal radius);
+
 void gaussianBlur(QImage& alpha, qreal radius)
 {
-    const qreal sigma = radius / 2.0;
-    const int box = int(std::lround(std::sqrt(sigma * sigma + 1.0) - 0.5));
+    const int box = boxFor(radius);
     for (int pass = 0; pass < 3; ++pass)
         boxBlurPass(alpha, box);
 }
 
-QPixmap renderShadow(QSizeF shape, qreal cornerRadius, const ShadowStyle& style, qreal dpr)
+int boxFor(qreal radius)
 {
-    const qreal pad = style.radius * 1.5 + 1;
-    const QSize pixels((QSizeF(shape.width() + 2 * pad, shape.height() + 2 * pad) * dpr).toSize());
-    QImage alpha(pixels, QImage::Format_Alpha8);
+    const qreal sigma = radius / 2.0;
+    return int(std::lround(std::sqrt(sigma * sigma + 1.0) - 0.5));
+}
+
+qreal cornerSpan(QSizeF shape, qreal cornerRadius)
+{
+    return std::clamp(cornerRadius * 1.28, 0.0, std::min(shape.width(), shape.height()) / 2.0);
+}
+
+// The blurred shape with `extra` identical middle columns and rows left out.
+QImage blurredShape(QSizeF shape, qreal cornerRadius, qreal radius, qreal dpr, QSize pixels, QSize extra)
+{
+    const qreal pad = radius * 1.5 + 1;
+    const QSizeF drawn(shape.width() - extra.width() / dpr, shape.height() - extra.height() / dpr);
+    QImage alpha(pixels - extra, QImage::Format_Alpha8);
     alpha.fill(0);
     {
         QPainter p(&alpha);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(dpr, dpr);
-        p.fillPath(Shapes::continuousRoundedRect(QRectF(QPointF(pad, pad), shape), cornerRadius), Qt::black);
+        p.fillPath(Shapes::continuousRoundedRect(QRectF(QPointF(pad, pad), drawn), cornerRadius), Qt::black);
     }
-    gaussianBlur(alpha, style.radius * dpr);
-    QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
+    gaussianBlur(alpha, radius * dpr);
+    return alpha;
+}
+
+// How many middle pixels of one side of `pixels` repeat the centre one: past the corner
+// curves and the blur's reach from them, every column (row) is the same.
+int repeatedPixels(int pixels, qreal pad, qreal span, qreal radius, qreal dpr)
+{
+    const int edge = int(std::ceil((pad + span) * dpr)) + 3 * boxFor(radius * dpr) + 2;
+    return std::max(0, pixels - (2 * edge + 1));
+}
+
+// Widens `small` to `pixels` by repeating its centre column and row, where the big picture is
+// constant anyway.
+QImage stretched(const QImage& small, QSize pixels)
+{
+    if (small.size() == pixels)
+        return small;
+    const int extraX = pixels.width() - small.width(), extraY = pixels.height() - small.height();
+    const int cx = small.width() / 2, cy = small.height() / 2;
+    QImage out(pixels, QImage::Format_Alpha8);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const int sy = y < cy ? y : (y < cy + extraY ? cy : y - extraY);
+        const uchar* src = small.constScanLine(sy);
+        uchar* dst = out.scanLine(y);
+        std::memcpy(dst, src, std::size_t(cx));
+        std::memset(dst + cx, src[cx], std::size_t(extraX));
+        std::memcpy(dst + cx + extraX, src + cx, std::size_t(small.width() - cx));
+    }
+    return out;
+}
+
+QPixmap renderShadow(QSizeF shape, qreal cornerRadius, const ShadowStyle& style, qreal dpr)
+{
+    const QImage alpha = Shadow::alphaMask(shape, cornerRadius, style.radius, dpr, true);
+    QImage tinted(alpha.size(), QImage::Format_ARGB32_Premultiplied);
     tinted.fill(style.color);
     {
         QPainter p(&tinted);
@@ -71,6 +119,23 @@ QPixmap renderShadow(QSizeF shape, qreal cornerRadius, const ShadowStyle& style,
 }
 
 } // namespace
+
+QImage Shadow::alphaMask(QSizeF shape, qreal cornerRadius, qreal radius, qreal dpr, bool repeatMiddle)
+{
+    const qreal pad = radius * 1.5 + 1;
+    const QSize pixels((QSizeF(shape.width() + 2 * pad, shape.height() + 2 * pad) * dpr).toSize());
+    const qreal span = cornerSpan(shape, cornerRadius);
+    QSize extra(0, 0);
+    if (repeatMiddle) {
+        extra = QSize(repeatedPixels(pixels.width(), pad, span, radius, dpr),
+                      repeatedPixels(pixels.height(), pad, span, radius, dpr));
+        // The shorter shape must keep the same corners.
+        const QSizeF drawn(shape.width() - extra.width() / dpr, shape.height() - extra.height() / dpr);
+        if (cornerSpan(drawn, cornerRadius) != span)
+            extra = QSize(0, 0);
+    }
+    return stretched(blurredShape(shape, cornerRadius, radius, dpr, pixels, extra), pixels);
+}
 
 QMarginsF Shadow::extent(std::span<const ShadowStyle> shadows)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QMarginsF>
 
 #include <span>
@@ -19,6 +20,11 @@ struct ShadowStyle {
 namespace Shadow {
 // How far the shadows reach outside a shape of the given size, per side.
 QMarginsF extent(std::span<const ShadowStyle> shadows);
+
+// The blurred coverage of the shape, `radius * 1.5 + 1` wider on each side. Large shapes are
+// blurred without their identical middle, which is put back by repetition; with
+// `repeatMiddle` false every pixel is blurred (the slow reference).
+QImage alphaMask(QSizeF shape, qreal cornerRadius, qreal radius, qreal dpr, bool repeatMiddle = true);
 
 // Paints the shadows of the rounded rectangle `shape` (corner radius `cornerRadius`).
 // The blurred picture is cached per size, corner and shadow set, so repaints only blit it.

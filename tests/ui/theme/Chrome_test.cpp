@@ -1,12 +1,15 @@
 #include "ui/theme/CardBackground.h"
+#include "ui/theme/FontWarmUp.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Icons.h"
 #include "ui/theme/Palette.h"
+#include "ui/theme/Shadow.h"
 
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -69,6 +72,48 @@ TEST(Fonts, textStylesAreInterInPixels)
 
 // A red child under the card effect: the corners are cut along the rounded shape, the
 // border is drawn over the content and the shadow falls below the card.
+// One font a turn: the window answers between two of them, and the walk ends by itself.
+TEST(FontWarmUp, walksTheInterfaceFontsOneATurnUntilDone)
+{
+    const QList<QFont> fonts = FontWarmUp::interfaceFonts();
+    ASSERT_GT(fonts.size(), 1);
+    for (const QFont& font : fonts)
+        EXPECT_EQ(font.family(), QString::fromLatin1(Fonts::family));
+    FontWarmUp warmUp;
+    warmUp.start();
+    EXPECT_FALSE(warmUp.isDone()) << "nothing is loaded before the event loop runs";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(warmUp.isDone()) << "one turn warms one font, not all";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return warmUp.isDone(); }));
+}
+
+// Large shadows are blurred without their middle; the picture must not change by a level.
+TEST(Shadow, aLargeShapesMaskMatchesBlurringEveryPixel)
+{
+    struct Case {
+        QSizeF shape;
+        qreal corner, radius, dpr;
+    };
+    const Case cases[] = {
+        {{900, 640}, 24, 30, 1.0},   // a content card
+        {{900, 640}, 24, 30, 2.0},
+        {{333.5, 120.25}, 12, 8, 1.5}, // fractional sizes at a fractional scale
+        {{600, 18}, 16, 6, 1.0},     // too short for its corners: only the width repeats
+        {{40, 40}, 8, 4, 1.0},       // too small to leave anything out
+    };
+    for (const Case& c : cases) {
+        const QImage fast = Shadow::alphaMask(c.shape, c.corner, c.radius, c.dpr, true);
+        const QImage reference = Shadow::alphaMask(c.shape, c.corner, c.radius, c.dpr, false);
+        ASSERT_EQ(fast.size(), reference.size());
+        int worst = 0;
+        for (int y = 0; y < fast.height(); ++y)
+            for (int x = 0; x < fast.width(); ++x)
+                worst = std::max(worst, std::abs(int(fast.constScanLine(y)[x]) - int(reference.constScanLine(y)[x])));
+        EXPECT_LE(worst, 1) << c.shape.width() << "x" << c.shape.height() << " at " << c.dpr;
+        EXPECT_GT(alphaSum(reference.convertToFormat(QImage::Format_ARGB32)), 0);
+    }
+}
+
 TEST(CardBackground, clipsContentAndCastsAShadowBelow)
 {
     QWidget page;
