@@ -69,7 +69,7 @@ QCoro::Task<> run(TrelvaneApplication& app, QString folder, QString sourceFolder
         auto scanning = [&] { return engine.isScanning(); };
         QCoro::Task<bool> starting = waitUntil(scanning, 5s);
         co_await starting;
-        co_await QCoro::sleepFor(1500ms);
+        co_await QCoro::sleepFor(400ms); // a scan of these few photos ends in about a second
         saveScreenshot(window->grab(), folder + QStringLiteral("/10-scanning.png"));
     } else {
         qWarning("screenshot: the People screen has no start-scan button");
