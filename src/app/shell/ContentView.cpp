@@ -17,6 +17,7 @@
 #include "ui/theme/Palette.h"
 
 #include <QHBoxLayout>
+#include <QMetaObject>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -82,8 +83,10 @@ QCoro::Task<> ContentView::startEngine()
     QPointer<ContentView> self(this);
     auto starting = m_engine->startUp();
     co_await starting;
+    // From the event loop even when the data was read before the constructor returned, so
+    // whoever made the view has connected to ready() by then.
     if (self)
-        build();
+        QMetaObject::invokeMethod(self, [this] { build(); }, Qt::QueuedConnection);
 }
 
 void ContentView::build()
