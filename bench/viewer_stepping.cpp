@@ -1,17 +1,25 @@
 // Opens the photo viewer on the offscreen platform over generated 24-megapixel JPEGs (and
 // HEIC files when this machine can encode them) and prints one JSON line:
-//   cold_open_ms   viewer made to first picture drawn, for a photo never loaded before
-//   decode_ms      the bare scaled decode of such a photo, for comparison
-//   overhead_ms    cold_open_ms - decode_ms (goal: under 10)
-//                  (each the median of a few rounds, one bare decode and one new viewer on a
-//                  never-loaded photo each: a single multi-second decode on a shared machine
-//                  varies by more than the goal; the first round's figures are given too)
+//   cold_open_ms   viewer made to first picture drawn, for a JPEG photo never loaded before
+//   decode_ms      the bare scaled decode of such a photo, as the viewer asks for it (on the
+//                  decoding pool, awaited here with the event loop sleeping), for comparison
+//   overhead_ms    the median of each round's cold open - bare decode (goal: under 10)
+//   heic_cold_open_ms, heic_decode_ms, heic_overhead_ms
+//                  the same for a 24-megapixel HEIC photo (null where none can be written)
+//                  The two kinds are reported apart: a JPEG decodes scaled in a few hundred
+//                  milliseconds, so the viewer's own cost shows against it; a HEIC decodes
+//                  whole in seconds, where the noise of one decode on a shared machine alone
+//                  exceeds the goal, and the figure says how the slow case fares.
+//                  (each the median of 12 rounds for JPEG and 4 for HEIC, one bare decode and
+//                  one new viewer on never-loaded photos each; the first round's figures are
+//                  given too)
 //   warm_step_ms   a step to a photo still in the cache, to its picture drawn (goal: under 2),
 //                  the median of a run of such steps
 //   last_photo_ms  after holding the arrow key through 1,000 photos at 30 steps a second,
 //                  from the last step to its picture (goal: within 2 x cold_open_ms)
 //   stale_results_applied  pictures shown for a photo that was no longer current (goal: 0)
 //   peak_rss_mb    the process's peak resident memory (goal: under 700)
+// Each round is printed on stderr as it ends.
 #include "HeadlessRun.h"
 #include "ScreenBench.h"
 #include "engine/FullLibraryScanViewModel.h"
@@ -32,6 +40,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <malloc.h>
 
 #include <libheif/heif.h>
 
@@ -40,7 +49,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,7 +59,8 @@ namespace {
 constexpr int distinctFiles = 8;
 constexpr int listLength = 1000;
 constexpr int stepsPerSecond = 30;
-constexpr int coldRounds = 3;
+constexpr int jpegRounds = 12;
+constexpr int heicRounds = 4;
 constexpr int warmSteps = 21;
 
 double peakResidentMegabytes()
@@ -126,6 +138,38 @@ bool waitIdle(const std::function<bool()>& done, int timeoutMs = 60000)
     return true;
 }
 
+// A decode's buffers are tens of megabytes (a HEIC one's hundreds), and where they come from
+// decides much of its time: pages the process touched and freed before cost nothing, fresh
+// ones a page fault each (about 8-10 us on a virtual machine). The bare decode once ran on
+// this thread, whose allocator held plenty of freed memory from making the files and from
+// the previous round's decode, while the viewer's runs on a worker and its pictures stay in
+// the cache: the same JPEG decode took 50-60 ms longer on the worker, with 5,900 more page
+// faults (a HEIC one 16,000 more), and as long once both started from a trimmed allocator.
+// So the bare decode is the viewer's own request on the same pool, and both start with the
+// freed pages given back: the overhead is the viewer's own.
+void startColdFromTheAllocator()
+{
+    malloc_trim(0);
+}
+
+QCoro::Task<> decodeInto(QString path, std::optional<QImage>* result, bool* finished)
+{
+    auto decoding = ImageSourceService::decodeOffMain(path, 2000);
+    *result = co_await decoding;
+    *finished = true;
+}
+
+// The decode the viewer asks for, on the same pool, without the viewer.
+std::optional<QImage> bareDecode(const QString& path)
+{
+    std::optional<QImage> result;
+    bool finished = false;
+    decodeInto(path, &result, &finished);
+    if (!waitIdle([&] { return finished; }))
+        return std::nullopt;
+    return result;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -167,18 +211,40 @@ int main(int argc, char** argv)
         }
         originals << jpeg;
     }
-    QStringList identifiers;
-    for (int i = 0; i < listLength + 2 * coldRounds; ++i) {
-        // The photos past the list, for the cold opens, are all of the second original: a HEIC
-        // file where this machine can write one.
-        const QString original = originals[i < listLength ? i % originals.size() : 1];
-        const QString link = QStringLiteral("%1/photo-%2.%3").arg(folder).arg(i, 4, 10, QLatin1Char('0')).arg(QFileInfo(original).suffix());
+    int linked = 0;
+    auto linkTo = [&](const QString& original) -> std::optional<QString> {
+        const QString link = QStringLiteral("%1/photo-%2.%3").arg(folder).arg(linked++, 4, 10, QLatin1Char('0')).arg(QFileInfo(original).suffix());
         if (!QFile::link(original, link)) {
             std::fprintf(stderr, "cannot link %s\n", qPrintable(link));
-            return 1;
+            return std::nullopt;
         }
-        identifiers << QStringLiteral("file:") + link;
+        return QStringLiteral("file:") + link;
+    };
+    QStringList identifiers;
+    for (int i = 0; i < listLength; ++i) {
+        const auto identifier = linkTo(originals[i % originals.size()]);
+        if (!identifier)
+            return 1;
+        identifiers << *identifier;
     }
+    // The photos past the list, for the cold opens: per round one for the bare decode and one
+    // for the viewer, links to the last original (a JPEG) or to the second (a HEIC file where
+    // this machine can write one).
+    const bool haveHeic = originals[1].endsWith(QLatin1String(".heic"));
+    auto coldPairs = [&](const QString& original, int rounds) {
+        QList<std::pair<QString, QString>> pairs;
+        for (int round = 0; round < rounds; ++round) {
+            const auto bare = linkTo(original);
+            const auto cold = linkTo(original);
+            if (bare && cold)
+                pairs.append({bare->mid(5), *cold});
+        }
+        return pairs;
+    };
+    const auto jpegPairs = coldPairs(originals.last(), jpegRounds);
+    const auto heicPairs = haveHeic ? coldPairs(originals[1], heicRounds) : QList<std::pair<QString, QString>>();
+    if (jpegPairs.size() != jpegRounds || (haveHeic && heicPairs.size() != heicRounds))
+        return 1;
 
     // Peak memory counts from here: making the files (and the HEIC encoder) is not the viewer's.
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -202,42 +268,75 @@ int main(int argc, char** argv)
     };
 
     // Each round: the bare decode of a file nothing has read yet through this process's cache,
-    // then a new viewer on another such file of the same kind, both links to one original.
-    // The photos past the list are those; each round waits for the last viewer's thumbnail
-    // loads to end, so neither figure shares the machine with them.
+    // and a new viewer on another such file of the same kind, both links to one original, in
+    // turns first one, then the other, so neither gains from its place in the round. Each
+    // waits for the last viewer's thumbnail loads to end, so neither shares the machine with
+    // them, and starts from a trimmed allocator (see startColdFromTheAllocator()).
     QElapsedTimer timer;
-    std::vector<double> coldOpens, decodes, overheads;
-    bool shown = false;
-    for (int round = 0; round < coldRounds; ++round) {
-        const QString bareFile = identifiers[listLength + 2 * round].mid(5);
-        const QString coldPhoto = identifiers[listLength + 2 * round + 1];
-        if (viewer) {
-            delete viewer;
-            viewer = nullptr;
-            waitIdle([] { return ImageLoadLimiter::shared().available() == ImageLoadLimiter::defaultSlots; });
-        }
+    window.show();
+    auto retireViewer = [&] {
+        if (!viewer)
+            return;
+        delete viewer;
+        viewer = nullptr;
+        waitIdle([] { return ImageLoadLimiter::shared().available() == ImageLoadLimiter::defaultSlots; });
+    };
+    auto timeBareDecode = [&](const QString& file) -> std::optional<double> {
+        retireViewer();
+        startColdFromTheAllocator();
         timer.start();
-        const auto bare = ImageSourceService::decodeThumbnail(bareFile, 2000);
-        decodes.push_back(timer.nsecsElapsed() / 1e6);
-        if (!bare)
-            return 1;
-
-        window.show();
-        timer.restart();
-        viewer = new PhotoViewerView(environment, identifiers.mid(0, listLength), coldPhoto, {}, {}, &window);
+        if (!bareDecode(file))
+            return std::nullopt;
+        return timer.nsecsElapsed() / 1e6;
+    };
+    auto timeColdOpen = [&](const QString& photo) -> std::optional<double> {
+        retireViewer();
+        startColdFromTheAllocator();
+        timer.start();
+        viewer = new PhotoViewerView(environment, identifiers, photo, {}, {}, &window);
         watch(viewer);
         viewer->resize(window.size());
         viewer->show();
-        shown = waitIdle([&] { return viewer->pictureArea()->image().has_value(); });
+        const bool opened = waitIdle([&] { return viewer->pictureArea()->image().has_value(); });
         viewer->pictureArea()->repaint();
-        coldOpens.push_back(timer.nsecsElapsed() / 1e6);
-        if (!shown)
+        if (!opened)
+            return std::nullopt;
+        return timer.nsecsElapsed() / 1e6;
+    };
+    struct ColdFigures {
+        std::vector<double> opens, decodes, overheads;
+    };
+    auto coldRound = [&](const QString& bareFile, const QString& coldPhoto, ColdFigures& figures, const char* kind) {
+        const bool viewerFirst = figures.opens.size() % 2 == 1;
+        std::optional<double> open, decode;
+        if (viewerFirst)
+            open = timeColdOpen(coldPhoto);
+        decode = timeBareDecode(bareFile);
+        if (!viewerFirst)
+            open = timeColdOpen(coldPhoto);
+        if (!open || !decode)
+            return false;
+        figures.opens.push_back(*open);
+        figures.decodes.push_back(*decode);
+        figures.overheads.push_back(*open - *decode);
+        std::fprintf(stderr, "%s round %zu: cold open %.2f ms, bare decode %.2f ms\n", kind, figures.opens.size(),
+                     *open, *decode);
+        return true;
+    };
+    ColdFigures jpeg, heic;
+    for (const auto& [bareFile, coldPhoto] : jpegPairs)
+        if (!coldRound(bareFile, coldPhoto, jpeg, "jpeg"))
             return 1;
-        overheads.push_back(coldOpens.back() - decodes.back());
-        std::fprintf(stderr, "round %d: cold open %.2f ms, bare decode %.2f ms\n", round + 1, coldOpens.back(),
-                     decodes.back());
-    }
+    for (const auto& [bareFile, coldPhoto] : heicPairs)
+        if (!coldRound(bareFile, coldPhoto, heic, "heic"))
+            return 1;
 
+    if (!viewer) {
+        viewer = new PhotoViewerView(environment, identifiers, identifiers[0], {}, {}, &window);
+        watch(viewer);
+        viewer->resize(window.size());
+        viewer->show();
+    }
     // Warm step: photos 0 and 1 are loaded once, then stepping between them is served by the cache.
     viewer->showPhoto(identifiers[0]);
     waitIdle([&] { return viewer->pictureArea()->image().has_value(); });
@@ -268,16 +367,25 @@ int main(int argc, char** argv)
     });
     stepper.start();
     waitIdle([&] { return !stepper.isActive(); }, 120000);
-    shown = waitIdle([&] { return viewer->pictureArea()->image().has_value(); });
+    const bool shown = waitIdle([&] { return viewer->pictureArea()->image().has_value(); });
     viewer->pictureArea()->repaint();
     const double lastPhotoMs = sinceLastStep.nsecsElapsed() / 1e6;
 
+    const QString heicFigures = heic.opens.empty()
+        ? QStringLiteral("\"heic_cold_open_ms\":null,\"heic_decode_ms\":null,\"heic_overhead_ms\":null")
+        : QStringLiteral("\"heic_cold_open_ms\":%1,\"heic_decode_ms\":%2,\"heic_overhead_ms\":%3,"
+                         "\"heic_first_cold_open_ms\":%4,\"heic_first_decode_ms\":%5")
+              .arg(median(heic.opens), 0, 'f', 2)
+              .arg(median(heic.decodes), 0, 'f', 2)
+              .arg(median(heic.overheads), 0, 'f', 2)
+              .arg(heic.opens.front(), 0, 'f', 2)
+              .arg(heic.decodes.front(), 0, 'f', 2);
     std::printf("{\"cold_open_ms\":%.2f,\"decode_ms\":%.2f,\"overhead_ms\":%.2f,\"first_cold_open_ms\":%.2f,"
-                "\"first_decode_ms\":%.2f,\"warm_step_ms\":%.3f,\"first_warm_step_ms\":%.3f,"
-                "\"last_photo_ms\":%.2f,\"stale_results_applied\":%d,\"peak_rss_mb\":%.1f,\"heic\":%s}\n",
-                median(coldOpens), median(decodes), median(overheads), coldOpens.front(), decodes.front(), warmStepMs,
-                warmStepTimes.front(), shown ? lastPhotoMs : -1.0, staleApplied,
-                peakResidentMegabytes(), originals.join(' ').contains(".heic") ? "true" : "false");
+                "\"first_decode_ms\":%.2f,%s,\"warm_step_ms\":%.3f,\"first_warm_step_ms\":%.3f,"
+                "\"last_photo_ms\":%.2f,\"stale_results_applied\":%d,\"peak_rss_mb\":%.1f}\n",
+                median(jpeg.opens), median(jpeg.decodes), median(jpeg.overheads), jpeg.opens.front(),
+                jpeg.decodes.front(), qPrintable(heicFigures), warmStepMs, warmStepTimes.front(),
+                shown ? lastPhotoMs : -1.0, staleApplied, peakResidentMegabytes());
     delete viewer;
     return 0;
 }
