@@ -43,10 +43,12 @@ PhotoViewerView::PhotoViewerView(const ScreenEnvironment& environment, QStringLi
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(buildViewingColumn(), 1);
-    // The picture's decode starts before the panel is built, so the two overlap; the load
+    // The picture's decode starts before anything else is built, so the two overlap; the load
     // that currentChanged() asks for below is then the same one and is not started again.
+    m_picture = new ViewerPictureArea(this);
+    m_pictureLoader = new CellImageLoader(m_picture);
     loadCurrentImage();
+    row->addWidget(buildViewingColumn(), 1);
 
     std::function<void()> deleteCurrent;
     if (onDelete)
@@ -87,8 +89,6 @@ QWidget* PhotoViewerView::buildViewingColumn()
     auto* column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(14, 14, 14, 14);
-    m_picture = new ViewerPictureArea(column);
-    m_pictureLoader = new CellImageLoader(m_picture);
     layout->addWidget(m_picture);
     m_picture->installEventFilter(this);
     connect(m_picture, &ViewerPictureArea::dragChanged, this, [this](QPointF translation) {
@@ -97,6 +97,7 @@ QWidget* PhotoViewerView::buildViewingColumn()
     });
     connect(m_picture, &ViewerPictureArea::dragEnded, this, [this] { m_state.dragEnded(); });
     connect(m_picture, &ViewerPictureArea::doubleClicked, this, &PhotoViewerView::toggleZoom);
+    connect(m_picture, &ViewerPictureArea::resultDrawn, this, &PhotoViewerView::loadStripPictures);
 
     m_counter = new GradientPill({}, m_picture);
     m_counter->setSymbol(QStringLiteral("photo"));
@@ -261,9 +262,18 @@ void PhotoViewerView::refreshChrome()
     m_next->setEnabled(m_state.hasNext());
     m_next->setOpacity(m_state.hasNext() ? 1.0 : 0.35);
     m_strip->setItems(m_state.stripItems(), m_state.current(), m_state.hasPrevious(), m_state.hasNext());
-    if (!m_picture->isLoading())
-        m_strip->loadPictures();
+    loadStripPictures();
     layoutOverlays();
+}
+
+void PhotoViewerView::loadStripPictures()
+{
+    // The main picture has the load slots and the machine to itself until it is on screen;
+    // the strip's cells follow. Until the constructor has made the strip, the refresh at its
+    // end does this.
+    if (!m_strip || m_picture->isLoading() || m_picture->awaitsFirstPaint())
+        return;
+    m_strip->loadPictures();
 }
 
 void PhotoViewerView::loadCurrentImage()
@@ -273,7 +283,7 @@ void PhotoViewerView::loadCurrentImage()
     m_pictureLoader->load(identifier, CellImageLoader::photo(m_images, identifier, pictureTarget),
                           [this, identifier](const std::optional<QImage>& image) {
                               m_picture->setImage(image);
-                              m_strip->loadPictures();
+                              loadStripPictures();
                               emit pictureApplied(identifier, image.has_value());
                           });
     // A cached picture is applied within load(): no spinner to show and hide again.

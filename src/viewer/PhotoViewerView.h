@@ -68,6 +68,7 @@ private:
     void refreshChrome();
     void applyView(bool animated);
     void loadCurrentImage();
+    void loadStripPictures();
     void stepKey(bool forward);
 
     ScreenEnvironment m_environment;

@@ -77,6 +77,7 @@ void ViewerPictureArea::setLoading()
 {
     m_image.reset();
     m_loading = true;
+    m_awaitsFirstPaint = false;
     m_missing->hide();
     m_spinner->show();
     update();
@@ -85,11 +86,10 @@ void ViewerPictureArea::setLoading()
 void ViewerPictureArea::setImage(std::optional<QImage> image)
 {
     m_image = std::move(image);
-    // Made even if another photo is shown by the time it is ready, so that coming back to
-    // this one paints from the smooth copy at once.
-    if (m_image && isVisible())
-        makeFittedCopy(*m_image);
     m_loading = false;
+    // The smooth copy is made once the fast first paint is on screen, so the two do not share
+    // the machine; a hidden area has no paint to wait for.
+    m_awaitsFirstPaint = isVisible();
     m_spinner->hide();
     m_missing->setVisible(!m_image);
     update();
@@ -128,6 +128,16 @@ void ViewerPictureArea::placeIndicators()
 
 void ViewerPictureArea::paintEvent(QPaintEvent*)
 {
+    if (m_awaitsFirstPaint) {
+        m_awaitsFirstPaint = false;
+        // Made even if another photo is shown by the time it is ready, so that coming back to
+        // this one paints from the smooth copy at once.
+        QTimer::singleShot(0, this, [this, drawn = m_image] {
+            if (drawn)
+                makeFittedCopy(*drawn);
+            emit resultDrawn();
+        });
+    }
     // The well and the picture are drawn every step; antialiased path fills and clips over
     // the whole area cost milliseconds (and a round trip through Qt's fill threads), so the
     // well is drawn once per size and the clip is left out where it would cut nothing.

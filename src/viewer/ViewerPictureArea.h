@@ -29,6 +29,8 @@ public:
     void setImage(std::optional<QImage> image);
     const std::optional<QImage>& image() const { return m_image; }
     bool isLoading() const { return m_loading; }
+    // A load's result is set but not yet on screen; resultDrawn() follows its first paint.
+    bool awaitsFirstPaint() const { return m_awaitsFirstPaint; }
     bool showsMissingSymbol() const;
 
     struct View {
@@ -43,6 +45,9 @@ public:
     View shownView() const { return m_shown; }
 
 signals:
+    // The last result set (picture or missing symbol) has been painted, from a later turn of
+    // the event loop.
+    void resultDrawn();
     void dragChanged(QPointF translation);
     void dragEnded();
     void doubleClicked();
@@ -82,6 +87,7 @@ private:
     // The faint rounded well behind the picture, drawn once per size.
     QPixmap m_well;
     bool m_loading = false;
+    bool m_awaitsFirstPaint = false;
     View m_shown;
     View m_from;
     View m_to;

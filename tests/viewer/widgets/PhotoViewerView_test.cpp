@@ -15,6 +15,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+#include <optional>
+
 using PhotoInfoTexts::Action;
 
 namespace {
@@ -47,6 +50,25 @@ protected:
     }
 
     std::unique_ptr<QWidget> m_window;
+};
+
+// Runs `seen` for every event of one object, before the object gets it.
+class EventWatch : public QObject {
+public:
+    EventWatch(QObject* watched, std::function<void(QEvent*)> seen) : m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        m_seen(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent*)> m_seen;
 };
 
 } // namespace
@@ -251,7 +273,7 @@ TEST_F(PhotoViewerViewTest, ALatePictureNeverLandsOnAnotherPhoto)
     EXPECT_FALSE(applied.isEmpty());
 }
 
-TEST_F(PhotoViewerViewTest, TheMainPictureLoadsBeforeTheStrip)
+TEST_F(PhotoViewerViewTest, TheMainPictureLoadsAndIsDrawnBeforeTheStrip)
 {
     photoLibrary->holdImageRequests = true;
     QStringList list;
@@ -260,11 +282,18 @@ TEST_F(PhotoViewerViewTest, TheMainPictureLoadsBeforeTheStrip)
         list << QStringLiteral("photos:") + id;
     }
     auto* view = viewer(list, "photos:B");
+    // The strip's loads would share the machine with the picture's first paint.
+    std::optional<QStringList> askedWhenFirstDrawn;
+    EventWatch paints(view->pictureArea(), [&](QEvent* event) {
+        if (event->type() == QEvent::Paint && view->pictureArea()->image() && !askedWhenFirstDrawn)
+            askedWhenFirstDrawn = photoLibrary->imageRequests;
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return photoLibrary->heldCount() >= 1; }, 5000));
     QApplication::processEvents();
     EXPECT_EQ(photoLibrary->imageRequests, QStringList{"B"});
     photoLibrary->releaseOldestHeld();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->pictureArea()->image().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return askedWhenFirstDrawn.has_value(); }, 5000));
+    EXPECT_EQ(*askedWhenFirstDrawn, QStringList{"B"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return photoLibrary->imageRequests.size() == 4; }, 5000));
     EXPECT_EQ(photoLibrary->imageRequests.mid(1), (QStringList{"A", "B", "C"}));
 }
