@@ -1,9 +1,11 @@
 #include "library/duplicates/RemovalGuard.h"
 
+#include "platform/async/WorkerPools.h"
 #include "services/records/PhotoIdentifier.h"
 
 #include <QCoroFuture>
 #include <QDir>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <sys/stat.h>
@@ -13,6 +15,13 @@
 namespace RemovalGuard {
 
 namespace {
+
+// One check at a time: there is one removal at a time.
+QThreadPool& checkPool()
+{
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("removal-guard"), 1);
+    return *pool;
+}
 
 struct FileIdentity {
     dev_t device;
@@ -94,7 +103,7 @@ Plan decide(const Check& check)
 
 QCoro::Task<Plan> decideOffGuiThread(Check check)
 {
-    QFuture<Plan> deciding = QtConcurrent::run([check = std::move(check)] { return decide(check); });
+    QFuture<Plan> deciding = QtConcurrent::run(&checkPool(), [check = std::move(check)] { return decide(check); });
     Plan plan = co_await deciding;
     co_return plan;
 }
