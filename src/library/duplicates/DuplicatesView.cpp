@@ -325,9 +325,9 @@ void DuplicatesView::refresh()
     QHash<Criteria, QList<DuplicateMarking::Group>> ready;
     bool missing = false;
     for (const Criteria needed : neededCriteria(current)) {
-        if (std::optional<QList<DuplicateMarking::Group>> groups = m_engine.cachedDuplicateGroups(needed))
+        if (std::optional<QList<DuplicateMarking::Group>> groups = m_engine.cachedDuplicateGroups(needed)) {
             ready.insert(needed, std::move(*groups));
-        else {
+        } else {
             m_engine.requestDuplicateGroups(needed);
             missing = true;
         }
