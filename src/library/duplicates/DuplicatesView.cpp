@@ -487,8 +487,13 @@ void DuplicatesView::showProgress()
     const bool removing = m_removal->isRemoving();
     m_progressBlock->setVisible(removing);
     const DuplicateRemoval::Progress progress = m_removal->progress();
+    // QProgressBar repaints at once when its value shows a change, and under the card's
+    // shadow effect that redraws the whole side panel inside this turn; re-enabling updates
+    // leaves the paint to the event loop instead.
+    m_progressBar->setUpdatesEnabled(false);
     m_progressBar->setRange(0, progress.total < 2 ? 1 : progress.total);
     m_progressBar->setValue(qMin(progress.done, m_progressBar->maximum()));
+    m_progressBar->setUpdatesEnabled(true);
     m_progressLabel->setText(DuplicateTexts::progressText(progress.done, progress.total));
 }
 
