@@ -119,7 +119,8 @@ TEST_F(DuplicatesViewTest, AnUnknownStoredCriterionShowsSimilarPhotosAndKeepsThe
 TEST_F(DuplicatesViewTest, GroupsNotYetMadeAreMadeOffTheGuiThreadWhileTheScreenSaysItIsLooking)
 {
     DuplicatesView& v = make(3, true);
-    EXPECT_FALSE(engine->cachedDuplicateGroups(Criteria::similarPhotos)) << "grouped on the GUI thread";
+    // Built without the groups: a grouping this small may already be done on its worker, but
+    // the screen takes its result in a later turn.
     EXPECT_TRUE(v.isWaitingForGroups());
     EXPECT_TRUE(v.groups().isEmpty());
     EXPECT_TRUE(v.groupingBlock()->isVisible());
@@ -152,7 +153,7 @@ TEST_F(DuplicatesViewTest, HandMarksOfAnotherCriterionWaitForItsGroups)
     DuplicatesView& v = open(3, false);
     v.setMark(photos[2], true, v.groups()[0].id);
     v.chooseCriteria(Criteria::fileSize);
-    EXPECT_FALSE(engine->cachedDuplicateGroups(Criteria::fileSize)) << "grouped on the GUI thread";
+    EXPECT_TRUE(v.isWaitingForGroups());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !v.isWaitingForGroups(); }, 5000));
     EXPECT_TRUE(v.groups().isEmpty());
     EXPECT_EQ(v.markedIdentifiers(), QSet<QString>{photos[2]});
