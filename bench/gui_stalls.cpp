@@ -66,6 +66,19 @@ QCoro::Task<bool> until(std::function<bool()> done, int timeoutMs = 120'000)
     co_return true;
 }
 
+// A connection that ends with the scope holding it. A phase's counters live in its coroutine
+// frame, which is freed when the phase ends, while the engine and its signals go on.
+class ScopedConnection {
+public:
+    explicit ScopedConnection(QMetaObject::Connection connection) : m_connection(std::move(connection)) {}
+    ~ScopedConnection() { QObject::disconnect(m_connection); }
+    ScopedConnection(const ScopedConnection&) = delete;
+    ScopedConnection& operator=(const ScopedConnection&) = delete;
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
 QCoro::Task<> quietly(std::chrono::milliseconds length)
 {
     co_await QCoro::sleepFor(length);
@@ -106,7 +119,8 @@ QCoro::Task<> scanPhases(Run& run)
 {
     FullLibraryScanViewModel& engine = run.engine();
     int summaries = 0;
-    QObject::connect(&engine, &FullLibraryScanViewModel::duplicateSummaryChanged, [&summaries] { ++summaries; });
+    const ScopedConnection counting(
+        QObject::connect(&engine, &FullLibraryScanViewModel::duplicateSummaryChanged, [&summaries] { ++summaries; }));
 
     // The user opens People and starts a scan; the first listing of the library follows.
     run.watchdog.begin("library_listing");
@@ -218,9 +232,9 @@ QCoro::Task<> browsingPhases(Run& run)
         new PhotoDetailSheet(run.content().screenEnvironment(), siblings.first(), siblings, run.app->window());
     sheet->open();
     int applied = 0;
-    QObject::connect(sheet->viewer(), &PhotoViewerView::pictureApplied, [&applied](const QString&, bool loaded) {
-        applied += loaded ? 1 : 0;
-    });
+    const ScopedConnection counting(QObject::connect(
+        sheet->viewer(), &PhotoViewerView::pictureApplied,
+        [&applied](const QString&, bool loaded) { applied += loaded ? 1 : 0; }));
     for (int step = 0; step < viewerSteps && sheet; ++step) {
         co_await QCoro::sleepFor(100ms);
         if (sheet)

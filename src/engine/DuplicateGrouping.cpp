@@ -2,6 +2,7 @@
 
 #include "engine/DuplicateKeys.h"
 #include "engine/SimilarPhotoGrouping.h"
+#include "platform/async/WorkerPools.h"
 #include "services/records/PhotoIdentifier.h"
 
 #include <QCoroFuture>
@@ -29,12 +30,11 @@ struct Candidate {
     PeopleOnPhoto people; // who the photo's faces belong to
 };
 
-// The warm-up runs at low priority so it never competes with the GUI or a scan.
-QThreadPool& warmUpPool()
+// Groupings run at low priority so they never compete with the GUI or a scan.
+QThreadPool& groupingPool()
 {
     static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(2);
+        QThreadPool* p = WorkerPools::make(QStringLiteral("duplicate-grouping"), 2);
         p->setThreadPriority(QThread::LowPriority);
         return p;
     }();
@@ -300,6 +300,53 @@ QList<FullLibraryScanViewModel::DuplicateGroup> FullLibraryScanViewModel::duplic
     return groups;
 }
 
+std::optional<QList<FullLibraryScanViewModel::DuplicateGroup>>
+FullLibraryScanViewModel::cachedDuplicateGroups(DuplicateMatchingCriteria criteria) const
+{
+    const auto cached = m_duplicateGroupsCache.constFind(rawValue(criteria));
+    if (cached == m_duplicateGroupsCache.cend() || cached->revision != m_scanRevision)
+        return std::nullopt;
+    return cached->groups;
+}
+
+void FullLibraryScanViewModel::requestDuplicateGroups(DuplicateMatchingCriteria criteria)
+{
+    if (cachedDuplicateGroups(criteria))
+        return;
+    if (criteria == DuplicateMatchingCriteria::similarPhotos) {
+        // The warm-up groups them and publishes the summary too.
+        if (m_similarWarmUpRevision != m_scanRevision && !m_similarWarmUpScheduled)
+            warmSimilarPhotosCache();
+        return;
+    }
+    if (m_groupingRevisions.value(rawValue(criteria), -1) != m_scanRevision)
+        groupOffGuiThread(criteria);
+}
+
+QCoro::Task<> FullLibraryScanViewModel::groupOffGuiThread(DuplicateMatchingCriteria criteria)
+{
+    const QString key = rawValue(criteria);
+    const qint64 revision = m_scanRevision;
+    m_groupingRevisions.insert(key, revision);
+    QPointer<FullLibraryScanViewModel> self(this);
+    // These rules read the photos' facts and nothing else: the worker gets a copy of those.
+    LibraryScanData facts;
+    facts.assetInfo = m_scanData.assetInfo;
+    QFuture<QList<DuplicateGroup>> grouping =
+        QtConcurrent::run(&groupingPool(), [facts = std::move(facts), labels = m_enabledSourceLabels, criteria] {
+            return DuplicateGrouper(facts, labels).matchingGroups(criteria);
+        });
+    QList<DuplicateGroup> groups = co_await grouping;
+    if (!self)
+        co_return;
+    if (m_groupingRevisions.value(key, -1) == revision)
+        m_groupingRevisions.remove(key);
+    if (m_scanRevision != revision)
+        co_return;
+    m_duplicateGroupsCache.insert(key, DuplicateCacheEntry{revision, std::move(groups)});
+    emit duplicateGroupsCached();
+}
+
 void FullLibraryScanViewModel::scheduleSimilarPhotosWarmUp()
 {
     if (m_similarWarmUpScheduled)
@@ -322,11 +369,12 @@ QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
     m_similarWarmUpScheduled = false;
     const qint64 revision = m_scanRevision;
     const qint64 resetRevision = m_resetRevision;
+    m_similarWarmUpRevision = revision;
     QPointer<FullLibraryScanViewModel> self(this);
     // All of it on a worker, over copies of the data and the labels as they are now. The
     // future is held in a variable: GCC 12 destroys awaited temporaries too early.
     QFuture<SimilarPhotos> grouping = QtConcurrent::run(
-        &warmUpPool(), [data = m_scanData, labels = m_enabledSourceLabels] { return groupSimilarPhotos(data, labels); });
+        &groupingPool(), [data = m_scanData, labels = m_enabledSourceLabels] { return groupSimilarPhotos(data, labels); });
     SimilarPhotos result = co_await grouping;
     if (!self)
         co_return;
@@ -335,8 +383,9 @@ QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
     // data there is nothing to summarise until something warms the cache anew.
     if (m_resetRevision != resetRevision)
         co_return;
+    // Nor when one started on the new data already.
     if (m_scanRevision != revision) {
-        if (!m_isScanning)
+        if (!m_isScanning && m_similarWarmUpRevision != m_scanRevision)
             scheduleSimilarPhotosWarmUp();
         co_return;
     }
@@ -345,4 +394,5 @@ QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
                                   DuplicateCacheEntry{revision, std::move(result.groups)});
     m_duplicateSummary = result.summary;
     emit duplicateSummaryChanged();
+    emit duplicateGroupsCached();
 }

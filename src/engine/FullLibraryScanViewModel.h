@@ -324,6 +324,13 @@ public:
     // Similar photos are fingerprints within 8 bits, directly or through others; two photos
     // that both show people, none of them shared, are never in one group (groupSimilarPhotos).
     QList<DuplicateGroup> duplicateGroups(DuplicateMatchingCriteria criteria);
+    // The groups of the current data when they are cached; none while they are not (grouping
+    // a large library takes long: a screen asks with requestDuplicateGroups instead).
+    std::optional<QList<DuplicateGroup>> cachedDuplicateGroups(DuplicateMatchingCriteria criteria) const;
+    // Groups the current data on a worker unless its groups are cached or already being
+    // made; duplicateGroupsCached follows once they are cached. A result that the data
+    // outran is dropped: who still wants the groups asks again when the data changes.
+    void requestDuplicateGroups(DuplicateMatchingCriteria criteria);
     // Recomputes the similar-photo groups off the GUI thread and publishes the summary,
     // unless the scan data changed meanwhile.
     QCoro::Task<> warmSimilarPhotosCache();
@@ -383,6 +390,8 @@ signals:
     void enabledSourceLabelsChanged();
     void renameEventChanged();
     void duplicateSummaryChanged();
+    // Groups made on a worker have been cached for the current data.
+    void duplicateGroupsCached();
     // Once per rename, with the value just published in renameEvent.
     void photoRenamed(const FullLibraryScanViewModel::RenameEvent& event);
     // On every change of the scan data, also while people refreshes are suppressed.
@@ -541,6 +550,8 @@ private:
         qint64 revision = 0;
         QList<DuplicateGroup> groups;
     };
+    // Groups one criterion other than similar photos on a worker (requestDuplicateGroups).
+    QCoro::Task<> groupOffGuiThread(DuplicateMatchingCriteria criteria);
 
     // ---- observable state, in declaration order ------------------------------------------
 
@@ -582,6 +593,8 @@ private:
     OptionalDuplicateSummary m_duplicateSummary;
     QHash<QString, DuplicateCacheEntry> m_duplicateGroupsCache;
     bool m_similarWarmUpScheduled = false;
+    qint64 m_similarWarmUpRevision = -1; // the data the newest similar-photo grouping started on
+    QHash<QString, qint64> m_groupingRevisions; // the other criteria's groupings under way, by raw value
     qint64 m_resetRevision = 0; // rises with every reset of all scan data
     QHash<QString, QString> m_photosFileNameCache;
     ScanEnvironment m_scanEnvironment;

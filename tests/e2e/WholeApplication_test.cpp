@@ -209,7 +209,8 @@ void removeDuplicates(WholeApplicationFixture& f)
     auto* view = f.open<DuplicatesView>(AppTab::duplicates);
     ASSERT_NE(view, nullptr);
     const auto pair = [](const QString& a, const QString& b) { return QSet<QString>{a, b}; };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->list()->rowCount() > 0; }, uiLimitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->list()->rowCount() > 0 && !view->isWaitingForGroups(); },
+                                uiLimitMilliseconds));
     EXPECT_EQ(view->matchByButton()->text(), "Match by: Similar Photos");
     ShownGroups shown = shownDuplicateGroups(f, view);
     for (const auto& [copy, original] : f.exactCopies)
@@ -218,7 +219,9 @@ void removeDuplicates(WholeApplicationFixture& f)
 
     ASSERT_TRUE(click(view->matchByButton()));
     ASSERT_TRUE(chooseMenuEntry("Exact Match"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->matchByButton()->text() == "Match by: Exact Match"; }, uiLimitMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->matchByButton()->text() == "Match by: Exact Match" && !view->isWaitingForGroups(); },
+        uiLimitMilliseconds));
     ASSERT_TRUE(view->autoMarkSwitch()->isOn()) << "Auto Mark is on by default";
     shown = shownDuplicateGroups(f, view);
     QList<QSet<QString>> expected;

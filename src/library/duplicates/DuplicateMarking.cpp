@@ -22,6 +22,16 @@ bool DuplicateMarking::hasEntry(Criteria criteria, const QString& groupId) const
     return m_manualSelections.contains(Key{criteria, groupId});
 }
 
+QSet<DuplicateMarking::Criteria> DuplicateMarking::criteriaWithMarks() const
+{
+    QSet<Criteria> criteria;
+    for (auto it = m_manualSelections.cbegin(); it != m_manualSelections.cend(); ++it) {
+        if (!it->isEmpty())
+            criteria.insert(it.key().criteria);
+    }
+    return criteria;
+}
+
 void DuplicateMarking::clearManualSelections()
 {
     m_manualSelections.clear();

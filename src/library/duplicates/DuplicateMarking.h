@@ -30,6 +30,8 @@ public:
     // The hand marks stored for a group, stale ones included: a row shows only its own tiles.
     QSet<QString> manualSelection(Criteria criteria, const QString& groupId) const;
     bool hasEntry(Criteria criteria, const QString& groupId) const;
+    // The criteria under which some photo is marked by hand: whose groups the marks read.
+    QSet<Criteria> criteriaWithMarks() const;
     void clearManualSelections();
     // Replaces the old identifier by the new one in every stored set.
     void applyRename(QString oldIdentifier, QString newIdentifier);

@@ -18,17 +18,16 @@ bool DuplicateRemoval::start(const QHash<QString, QList<QStringList>>& markedGro
     m_isRemoving = true;
     emit isRemovingChanged();
     setProgress({0, int(markedGroups.size())});
-    run(QPointer<DuplicateRemoval>(this), QPointer<FullLibraryScanViewModel>(&m_engine),
-        RemovalGuard::prepare(markedGroups, m_resolve));
+    run(QPointer<DuplicateRemoval>(this), QPointer<FullLibraryScanViewModel>(&m_engine), markedGroups, m_resolve);
     return true;
 }
 
 // The engine outlives every screen, but not a shut-down: both may be gone after any wait.
 QCoro::Task<> DuplicateRemoval::run(QPointer<DuplicateRemoval> self, QPointer<FullLibraryScanViewModel> engine,
-                                    RemovalGuard::Check check)
+                                    QHash<QString, QList<QStringList>> markedGroups, RemovalGuard::PathResolver resolve)
 {
-    const int total = int(check.items.size());
-    auto deciding = RemovalGuard::decideOffGuiThread(std::move(check));
+    const int total = int(markedGroups.size());
+    auto deciding = RemovalGuard::decideOffGuiThread(std::move(markedGroups), std::move(resolve));
     const RemovalGuard::Plan plan = co_await deciding;
     const int leftOut = int(plan.leftOut.size());
 

@@ -45,7 +45,7 @@ signals:
 
 private:
     static QCoro::Task<> run(QPointer<DuplicateRemoval> self, QPointer<FullLibraryScanViewModel> engine,
-                             RemovalGuard::Check check);
+                             QHash<QString, QList<QStringList>> markedGroups, RemovalGuard::PathResolver resolve);
     void setProgress(Progress progress);
     void finish(Outcome outcome);
 

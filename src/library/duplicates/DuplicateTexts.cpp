@@ -41,6 +41,11 @@ QString emptyListText(int visiblePhotoCount)
                                  : QStringLiteral("Run a scan from the Dashboard first.");
 }
 
+QString groupingText()
+{
+    return QStringLiteral("Looking for duplicates…");
+}
+
 QString groupCountText(qsizetype photoCount)
 {
     return countText(photoCount) + QStringLiteral(" photos in this group");

@@ -18,6 +18,8 @@ QString matchByLabel(Criteria criteria);
 
 QString reconnectMessage(const QString& sourceName);
 QString emptyListText(int visiblePhotoCount);
+// Beside the spinner while the engine groups the photos.
+QString groupingText();
 QString groupCountText(qsizetype photoCount);
 
 QString removeButtonText(qsizetype markedCount, qint64 markedBytes);

@@ -10,6 +10,7 @@
 #include "platform/desktop/Presenter.h"
 #include "platform/settings/StoredSettings.h"
 #include "services/images/ImageSourceService.h"
+#include "ui/kit/Spinner.h"
 #include "ui/kit/SwitchToggle.h"
 #include "library/duplicates/FilledActionButton.h"
 #include "ui/scan/ScanPage.h"
@@ -92,15 +93,29 @@ DuplicatesView::DuplicatesView(const ScreenEnvironment& environment, QWidget* pa
     m_empty = makeTextLabel(QString(), Fonts::callout(), Palette::textMuted(), groupsPane);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
+    m_grouping = new QWidget(groupsPane);
+    auto* grouping = new QVBoxLayout(m_grouping);
+    grouping->setContentsMargins(0, 0, 0, 0);
+    grouping->setSpacing(10);
+    grouping->addStretch(1);
+    grouping->addWidget(new Spinner(Spinner::Size::regular, m_grouping), 0, Qt::AlignHCenter);
+    QLabel* groupingLabel =
+        makeTextLabel(DuplicateTexts::groupingText(), Fonts::callout(), Palette::textMuted(), m_grouping);
+    groupingLabel->setAlignment(Qt::AlignCenter);
+    grouping->addWidget(groupingLabel);
+    grouping->addStretch(1);
+    m_grouping->hide();
     groupsColumn->addWidget(m_list, 1);
     groupsColumn->addWidget(m_empty, 1);
+    groupsColumn->addWidget(m_grouping, 1);
     panes->addWidget(groupsPane, 1);
     panes->addWidget(makeSidePanel());
     column->addLayout(panes, 1);
 
-    // Every change of the scan data, the visible sources or the warmed groups refreshes once.
+    // Every change of the scan data, the visible sources or the cached groups refreshes once.
     for (auto signal : {&FullLibraryScanViewModel::scanDataChanged, &FullLibraryScanViewModel::enabledSourceLabelsChanged,
-                        &FullLibraryScanViewModel::duplicateSummaryChanged})
+                        &FullLibraryScanViewModel::duplicateSummaryChanged,
+                        &FullLibraryScanViewModel::duplicateGroupsCached})
         connect(&m_engine, signal, this, &DuplicatesView::scheduleRefresh);
     connect(&m_engine, &FullLibraryScanViewModel::isScanningChanged, this, [this] {
         if (!m_engine.isScanning() && std::exchange(m_refreshDeferred, false))
@@ -230,6 +245,14 @@ void DuplicatesView::setKeepBestAutomatically(bool on)
 {
     StoredSettings::setDefaultKeepBestAutomatically(m_environment.settings, on);
     m_autoMark->setOn(on);
+    // Hand marks of another criterion count again: their groups may not be held yet.
+    const Criteria current = criteria();
+    for (const Criteria needed : neededCriteria(current)) {
+        if (needed != current && !m_otherGroups.contains(needed)) {
+            refresh();
+            return;
+        }
+    }
     refreshMarks();
 }
 
@@ -284,26 +307,70 @@ void DuplicatesView::scheduleRefresh()
 DuplicateMarking::GroupSource DuplicatesView::groupSource()
 {
     const Criteria current = criteria();
-    return [this, current](Criteria c) { return c == current ? m_groups : m_engine.duplicateGroups(c); };
+    return [this, current](Criteria c) { return c == current ? m_groups : m_otherGroups.value(c); };
+}
+
+QSet<DuplicatesView::Criteria> DuplicatesView::neededCriteria(Criteria current) const
+{
+    QSet<Criteria> needed = keepBestAutomatically() ? QSet<Criteria>() : m_marking.criteriaWithMarks();
+    needed.insert(current);
+    return needed;
 }
 
 void DuplicatesView::refresh()
 {
     m_refreshDeferred = false;
     const Criteria current = criteria();
-    m_groups = m_engine.duplicateGroups(current);
+    m_matchBy->setText(DuplicateTexts::matchByLabel(current));
+    QHash<Criteria, QList<DuplicateMarking::Group>> ready;
+    bool missing = false;
+    for (const Criteria needed : neededCriteria(current)) {
+        if (std::optional<QList<DuplicateMarking::Group>> groups = m_engine.cachedDuplicateGroups(needed)) {
+            ready.insert(needed, std::move(*groups));
+        } else {
+            m_engine.requestDuplicateGroups(needed);
+            missing = true;
+        }
+    }
+    // The engine says when it has cached what was asked for; that refreshes again.
+    m_waiting = missing;
+    if (missing) {
+        // Groups of the same criterion stay until the new ones land; another criterion's go.
+        if (m_groupsCriteria != current) {
+            dropGroups();
+            showPane(m_grouping);
+        }
+        refreshMarks();
+        return;
+    }
+    m_groups = ready.take(current);
+    m_groupsCriteria = current;
+    m_otherGroups = std::move(ready);
     m_groupIndex.clear();
     m_groupIndex.reserve(m_groups.size());
     for (int i = 0; i < m_groups.size(); ++i)
         m_groupIndex.insert(m_groups[i].id, i);
-    m_matchBy->setText(DuplicateTexts::matchByLabel(current));
     const bool empty = m_groups.isEmpty();
-    m_list->setVisible(!empty);
-    m_empty->setVisible(empty);
+    showPane(empty ? static_cast<QWidget*>(m_empty) : m_list);
     if (empty)
         m_empty->setText(DuplicateTexts::emptyListText(m_engine.visiblePhotoCount()));
     layOutRows();
     refreshMarks();
+}
+
+void DuplicatesView::dropGroups()
+{
+    m_groups.clear();
+    m_groupsCriteria.reset();
+    m_otherGroups.clear();
+    m_groupIndex.clear();
+    layOutRows();
+}
+
+void DuplicatesView::showPane(QWidget* pane)
+{
+    for (QWidget* each : {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_empty), m_grouping})
+        each->setVisible(each == pane);
 }
 
 void DuplicatesView::layOutRows()
@@ -420,15 +487,22 @@ void DuplicatesView::showProgress()
     const bool removing = m_removal->isRemoving();
     m_progressBlock->setVisible(removing);
     const DuplicateRemoval::Progress progress = m_removal->progress();
+    // QProgressBar repaints at once when its value shows a change, and under the card's
+    // shadow effect that redraws the whole side panel inside this turn; re-enabling updates
+    // leaves the paint to the event loop instead.
+    m_progressBar->setUpdatesEnabled(false);
     m_progressBar->setRange(0, progress.total < 2 ? 1 : progress.total);
     m_progressBar->setValue(qMin(progress.done, m_progressBar->maximum()));
+    m_progressBar->setUpdatesEnabled(true);
     m_progressLabel->setText(DuplicateTexts::progressText(progress.done, progress.total));
 }
 
 void DuplicatesView::removalFinished(int removed, int total, int failed, int kept)
 {
-    // Every hand mark goes, also those made while the removal ran.
+    // Every hand mark goes, also those made while the removal ran. The held groups name
+    // photos that are gone: until the engine's new ones land the screen shows it is looking.
     m_marking.clearManualSelections();
+    dropGroups();
     refresh();
     const std::optional<QString> summary = DuplicateTexts::removalSummary(removed, total, failed, kept);
     if (!summary)

@@ -25,6 +25,9 @@ class SwitchToggle;
 // criterion, marks made automatically or by hand, the preview of one photo and the removal
 // of the marked ones. Everything it derives (groups, marks, bytes, siblings) is computed
 // once per refresh; engine signals are coalesced into one refresh per event-loop turn.
+// The screen never groups photos itself: groups the engine has not cached are asked of it,
+// made on a worker, and shown when they land. Until then the screen keeps showing the
+// groups it holds for the criterion, or says that it is looking when it holds none.
 class DuplicatesView : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +43,8 @@ public:
     qint64 markedByteCount() const { return m_markedBytes; }
     std::optional<QString> previewIdentifier() const { return m_preview; }
     bool isRemoving() const;
+    // Some groups the screen needs are still being made.
+    bool isWaitingForGroups() const { return m_waiting; }
 
     // What the rows, the switch and the menu do.
     void chooseCriteria(Criteria criteria);
@@ -54,6 +59,7 @@ public:
     RowListView* list() const { return m_list; }
     QPushButton* matchByButton() const { return m_matchBy; }
     QLabel* emptyLabel() const { return m_empty; }
+    QWidget* groupingBlock() const { return m_grouping; }
     PhotoPreviewPanel* previewPanel() const { return m_previewPanel; }
     SwitchToggle* autoMarkSwitch() const { return m_autoMark; }
     FilledActionButton* removeButton() const { return m_remove; }
@@ -70,8 +76,14 @@ private:
     QWidget* makeHeader();
     QWidget* makeSidePanel();
     void scheduleRefresh();
-    // Asks the engine for the groups again and derives everything from them.
+    // Takes the engine's cached groups and derives everything from them; asks the engine for
+    // those it has not cached and waits for them.
     void refresh();
+    // The current criterion and, with Auto Mark off, every criterion holding hand marks.
+    QSet<Criteria> neededCriteria(Criteria current) const;
+    // Forgets the held groups, as when they name photos that are gone.
+    void dropGroups();
+    void showPane(QWidget* pane);
     // Derives the marks and the side panel from the groups already held.
     void refreshMarks();
     void layOutRows();
@@ -89,6 +101,9 @@ private:
     std::unique_ptr<ImageSourceService> m_images;
     DuplicateMarking m_marking;
     QList<DuplicateMarking::Group> m_groups;
+    std::optional<Criteria> m_groupsCriteria; // whose groups m_groups holds, when any
+    QHash<Criteria, QList<DuplicateMarking::Group>> m_otherGroups; // the hand marks' other criteria
+    bool m_waiting = false;
     QHash<QString, int> m_groupIndex;
     QSet<QString> m_expanded;
     DuplicateListRows m_rows;
@@ -103,6 +118,7 @@ private:
     QPushButton* m_matchBy;
     RowListView* m_list;
     QLabel* m_empty;
+    QWidget* m_grouping;
     SwitchToggle* m_autoMark;
     PhotoPreviewPanel* m_previewPanel;
     QWidget* m_progressBlock;

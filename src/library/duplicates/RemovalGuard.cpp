@@ -1,9 +1,11 @@
 #include "library/duplicates/RemovalGuard.h"
 
+#include "platform/async/WorkerPools.h"
 #include "services/records/PhotoIdentifier.h"
 
 #include <QCoroFuture>
 #include <QDir>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <sys/stat.h>
@@ -13,6 +15,13 @@
 namespace RemovalGuard {
 
 namespace {
+
+// One check at a time: there is one removal at a time.
+QThreadPool& checkPool()
+{
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("removal-guard"), 1);
+    return *pool;
+}
 
 struct FileIdentity {
     dev_t device;
@@ -58,18 +67,30 @@ PathResolver pathResolver(const QString& photoLibraryFolder)
 
 Check prepare(const QHash<QString, QList<QStringList>>& markedGroups, const PathResolver& resolve)
 {
+    // A group's unmarked members are the same for each of its marked photos: they are found
+    // once per group (the lists of one group share their data), so a thousand marks in a
+    // group of a thousand stay a thousand steps.
+    QHash<const QString*, QStringList> keptOfGroup;
+    const auto keptPaths = [&](const QStringList& members) -> const QStringList& {
+        auto kept = keptOfGroup.constFind(members.constData());
+        if (kept == keptOfGroup.cend()) {
+            QStringList paths;
+            for (const QString& member : members) {
+                if (markedGroups.contains(member))
+                    continue;
+                if (const std::optional<QString> path = resolve(member))
+                    paths.append(*path);
+            }
+            kept = keptOfGroup.insert(members.constData(), std::move(paths));
+        }
+        return *kept;
+    };
     Check check;
     check.items.reserve(markedGroups.size());
     for (auto it = markedGroups.cbegin(); it != markedGroups.cend(); ++it) {
         Check::Item item{it.key(), resolve(it.key()), {}};
-        for (const QStringList& members : it.value()) {
-            for (const QString& member : members) {
-                if (member == it.key() || markedGroups.contains(member))
-                    continue;
-                if (const std::optional<QString> path = resolve(member))
-                    item.keptPaths.append(*path);
-            }
-        }
+        for (const QStringList& members : it.value())
+            item.keptPaths += keptPaths(members);
         check.items.append(std::move(item));
     }
     return check;
@@ -92,9 +113,11 @@ Plan decide(const Check& check)
     return plan;
 }
 
-QCoro::Task<Plan> decideOffGuiThread(Check check)
+QCoro::Task<Plan> decideOffGuiThread(QHash<QString, QList<QStringList>> markedGroups, PathResolver resolve)
 {
-    QFuture<Plan> deciding = QtConcurrent::run([check = std::move(check)] { return decide(check); });
+    QFuture<Plan> deciding = QtConcurrent::run(&checkPool(), [markedGroups = std::move(markedGroups), resolve] {
+        return decide(prepare(markedGroups, resolve));
+    });
     Plan plan = co_await deciding;
     co_return plan;
 }

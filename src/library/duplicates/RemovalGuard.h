@@ -16,14 +16,15 @@
 // and inode, links followed).
 namespace RemovalGuard {
 
-// The file an identifier names, when it names one that can be checked.
+// The file an identifier names, when it names one that can be checked. Called on a worker:
+// it reads nothing but its captures.
 using PathResolver = std::function<std::optional<QString>(const QString& identifier)>;
 
 // "file:" paths as they stand (absolute only); library items below `photoLibraryFolder`,
 // never outside it.
 PathResolver pathResolver(const QString& photoLibraryFolder);
 
-// What the file check needs, taken on the GUI thread so it can run anywhere.
+// What the file check needs.
 struct Check {
     struct Item {
         QString identifier;
@@ -42,7 +43,8 @@ struct Plan {
 Check prepare(const QHash<QString, QList<QStringList>>& markedGroups, const PathResolver& resolve);
 // Reads the file system; any thread.
 Plan decide(const Check& check);
-// decide() on a worker thread.
-QCoro::Task<Plan> decideOffGuiThread(Check check);
+// prepare() and decide() on a worker thread: a thousand marks in one group of a thousand
+// take a while even to gather.
+QCoro::Task<Plan> decideOffGuiThread(QHash<QString, QList<QStringList>> markedGroups, PathResolver resolve);
 
 } // namespace RemovalGuard

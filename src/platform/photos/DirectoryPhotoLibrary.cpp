@@ -1,5 +1,6 @@
 #include "platform/photos/DirectoryPhotoLibrary.h"
 
+#include "platform/async/WorkerPools.h"
 #include "platform/decoders/ImageDecoder.h"
 #include "platform/desktop/DesktopIntegration.h"
 #include "platform/desktop/Presenter.h"
@@ -22,10 +23,11 @@
 
 namespace {
 
+// Reads capture dates, decodes and copies photos; waited for at exit like every pool.
 QThreadPool& libraryPool()
 {
-    static QThreadPool pool;
-    return pool;
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("photo-library"), QThread::idealThreadCount());
+    return *pool;
 }
 
 CaptureDateIndex::Stamp stampOf(const struct stat& info)

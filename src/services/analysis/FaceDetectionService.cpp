@@ -1,10 +1,6 @@
 #include "services/analysis/FaceDetectionService.h"
 
-#include <QCoroFuture>
-#include <QtConcurrent>
-
-#include <exception>
-#include <variant>
+#include "services/analysis/FaceAnalysisPool.h"
 
 FaceDetectionService::FaceDetectionService(const QString& modelDirectory)
     : m_pool(std::make_shared<NetworkPool<FaceDetectorNetwork>>(
@@ -51,19 +47,8 @@ std::vector<FaceObservation> FaceDetectionService::detectFacesNow(const QImage& 
 
 QCoro::Task<std::vector<FaceObservation>> FaceDetectionService::detectFaces(const QImage& image) const
 {
-    using Outcome = std::variant<std::vector<FaceObservation>, std::exception_ptr>;
     // The service is copied into the work so it outlives the caller's object if need be.
-    const FaceDetectionService service = *this;
-    // Started in its own statement: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<Outcome> future = QtConcurrent::run([service, image]() -> Outcome {
-        try {
-            return service.detectFacesNow(image);
-        } catch (...) {
-            return std::current_exception();
-        }
-    });
-    Outcome outcome = co_await future;
-    if (auto* error = std::get_if<std::exception_ptr>(&outcome))
-        std::rethrow_exception(*error);
-    co_return std::get<std::vector<FaceObservation>>(std::move(outcome));
+    // Made in its own statement: GCC 12 destroys temporaries of a co_await expression twice.
+    auto detection = onFaceAnalysisPool([service = *this, image] { return service.detectFacesNow(image); });
+    co_return co_await std::move(detection);
 }

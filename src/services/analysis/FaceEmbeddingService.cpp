@@ -1,10 +1,6 @@
 #include "services/analysis/FaceEmbeddingService.h"
 
-#include <QCoroFuture>
-#include <QtConcurrent>
-
-#include <exception>
-#include <variant>
+#include "services/analysis/FaceAnalysisPool.h"
 
 FaceEmbeddingService::FaceEmbeddingService(const QString& modelDirectory)
     : m_embedders(std::make_unique<NetworkPool<AlignedFaceEmbedder>>(
@@ -26,17 +22,7 @@ std::vector<float> FaceEmbeddingService::embeddingNow(const QImage& face) const
 
 QCoro::Task<std::vector<float>> FaceEmbeddingService::embedding(const QImage& face) const
 {
-    using Outcome = std::variant<std::vector<float>, std::exception_ptr>;
-    // Started in its own statement: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<Outcome> future = QtConcurrent::run([this, face]() -> Outcome {
-        try {
-            return embeddingNow(face);
-        } catch (...) {
-            return std::current_exception();
-        }
-    });
-    Outcome outcome = co_await future;
-    if (auto* error = std::get_if<std::exception_ptr>(&outcome))
-        std::rethrow_exception(*error);
-    co_return std::get<std::vector<float>>(std::move(outcome));
+    // Made in its own statement: GCC 12 destroys temporaries of a co_await expression twice.
+    auto embedding = onFaceAnalysisPool([this, face] { return embeddingNow(face); });
+    co_return co_await std::move(embedding);
 }

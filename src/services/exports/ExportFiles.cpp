@@ -1,5 +1,6 @@
 #include "services/exports/ExportFiles.h"
 
+#include "platform/async/WorkerPools.h"
 #include "services/photos/PhotoLibraryService.h"
 #include "services/records/PhotoIdentifier.h"
 #include "services/storage/WriteAll.h"
@@ -20,6 +21,13 @@
 namespace ExportFiles {
 
 namespace {
+
+// Exports copy one file at a time.
+QThreadPool& copyPool()
+{
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("export"), 1);
+    return *pool;
+}
 
 // Anything at the path counts, a dangling symbolic link included.
 bool somethingExistsAt(const QString& path)
@@ -142,7 +150,7 @@ QCoro::Task<bool> exportOne(QString photoIdentifier, QString folder, PhotoLibrar
     if (kind == PhotoIdentifier::Kind::File) {
         const QString source = PhotoIdentifier::rest(photoIdentifier);
         const QString destination = uniqueDestinationURL(QFileInfo(source).fileName(), folder);
-        QFuture<bool> copying = QtConcurrent::run(QThreadPool::globalInstance(), [source, destination] {
+        QFuture<bool> copying = QtConcurrent::run(&copyPool(), [source, destination] {
             return copyFileExclusively(source, destination);
         });
         const bool copied = co_await copying;

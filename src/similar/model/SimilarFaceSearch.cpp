@@ -2,6 +2,7 @@
 
 #include "engine/DuplicateKeys.h"
 #include "platform/async/BoundedTaskGroup.h"
+#include "platform/async/WorkerPools.h"
 #include "services/analysis/FaceMatching.h"
 #include "services/analysis/ImageAnalysis.h"
 #include "similar/model/PhotoScoring.h"
@@ -9,6 +10,7 @@
 
 #include <QCoroFuture>
 #include <QLoggingCategory>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -40,12 +42,20 @@ struct WorkOutcome {
     QString error;
 };
 
-// Runs blocking work on the global pool and awaits it; nothing it throws reaches the caller.
+// The search's blocking work: decoding, the model load, detection and embeddings. Not Qt's
+// global pool, which Qt paints large images with, and one the application waits for at exit.
+QThreadPool& searchPool()
+{
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("similar-search"), QThread::idealThreadCount());
+    return *pool;
+}
+
+// Runs blocking work on the search's pool and awaits it; nothing it throws reaches the caller.
 template <typename Work>
 QCoro::Task<WorkOutcome<std::invoke_result_t<Work>>> offGuiThread(Work work)
 {
     using T = std::invoke_result_t<Work>;
-    QFuture<WorkOutcome<T>> future = QtConcurrent::run([work = std::move(work)]() -> WorkOutcome<T> {
+    QFuture<WorkOutcome<T>> future = QtConcurrent::run(&searchPool(), [work = std::move(work)]() -> WorkOutcome<T> {
         try {
             return {work(), {}};
         } catch (const std::exception& e) {
@@ -99,7 +109,7 @@ scoreCandidate(QString identifier, QList<FaceRecord> faces, std::shared_ptr<cons
         if (!image)
             co_return std::nullopt;
         QFuture<std::optional<FaceEmbeddings>> embedding = QtConcurrent::run(
-            [image = *image, faces, analyzer] { return faceEmbeddings(image, faces, *analyzer); });
+            &searchPool(), [image = *image, faces, analyzer] { return faceEmbeddings(image, faces, *analyzer); });
         embeddings = co_await embedding;
         if (!embeddings)
             co_return std::nullopt;
@@ -300,7 +310,7 @@ QCoro::Task<SimilarFacesViewModel::AnalyzerLoad> SimilarFacesViewModel::analyzer
     if (m_analyzer)
         co_return AnalyzerLoad{m_analyzer, {}};
     if (!m_analyzerLoad) {
-        m_analyzerLoad = QtConcurrent::run([load = m_environment.loadAnalyzer]() -> AnalyzerLoad {
+        m_analyzerLoad = QtConcurrent::run(&searchPool(), [load = m_environment.loadAnalyzer]() -> AnalyzerLoad {
             try {
                 std::shared_ptr<const SimilarFaceAnalyzer> analyzer = load();
                 if (!analyzer)

@@ -331,3 +331,30 @@ TEST_F(DuplicateGrouping, RecoverableBytesStopAtTheLargestValueInsteadOfWrapping
     EXPECT_EQ(engine.duplicateSummary()->groupCount, 2);
     EXPECT_EQ(engine.duplicateSummary()->recoverableBytes, std::numeric_limits<qint64>::max());
 }
+
+// Screens ask for groups without waiting: they are made on a worker over the data as it was
+// when asked, and only groups of the data as it is now are ever handed out.
+TEST_F(DuplicateGrouping, RequestedGroupsAreMadeOnAWorkerForTheCurrentData)
+{
+    photo("file:/a/1").fileSizeBytes = 5;
+    photo("file:/a/2").fileSizeBytes = 5;
+    photo("file:/a/3").fileSizeBytes = 5;
+    photo("file:/a/4").perceptualHash = base;
+    photo("file:/a/5").perceptualHash = base;
+    auto& engine = startWithData();
+    QSignalSpy cached(&engine, &FullLibraryScanViewModel::duplicateGroupsCached);
+    engine.requestDuplicateGroups(Criteria::fileSize);
+    engine.requestDuplicateGroups(Criteria::similarPhotos);
+    // The data moves on before the first request's groups are taken in: whenever they come,
+    // they are not the groups of the data now.
+    engine.removeAssets({"file:/a/3"});
+    EXPECT_FALSE(engine.cachedDuplicateGroups(Criteria::fileSize));
+    engine.requestDuplicateGroups(Criteria::fileSize);
+    ASSERT_TRUE(waitFor([&] { return engine.cachedDuplicateGroups(Criteria::fileSize).has_value(); }));
+    EXPECT_EQ(ids(*engine.cachedDuplicateGroups(Criteria::fileSize)), QStringList({"5|0 = file:/a/1, file:/a/2"}));
+    ASSERT_TRUE(waitFor([&] { return engine.cachedDuplicateGroups(Criteria::similarPhotos).has_value(); }));
+    EXPECT_EQ(ids(*engine.cachedDuplicateGroups(Criteria::similarPhotos)),
+              QStringList({"file:/a/4 = file:/a/4, file:/a/5"}));
+    EXPECT_GE(cached.count(), 2);
+    EXPECT_TRUE(engine.duplicateSummary().has_value());
+}

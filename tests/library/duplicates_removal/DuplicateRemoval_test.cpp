@@ -42,9 +42,13 @@ TEST_F(RemovalFiles, OnlyPhotosThatLeaveAnotherRealCopyGo)
 {
     const QString original = write(QStringLiteral("a.jpg"));
     const QString copy = write(QStringLiteral("a copy.jpg"));
+    const QString second = write(QStringLiteral("a copy 2.jpg"));
     const QString linked = link(original, QStringLiteral("a link.jpg"));
     const QString missing = dir.filePath(QStringLiteral("gone.jpg"));
     const auto resolve = RemovalGuard::pathResolver(QString());
+    // As the screen hands them over: the marked photos of one group share its member list.
+    const QStringList threeCopies{fileId(original), fileId(copy), fileId(second)};
+    const QStringList linkedTwice{fileId(linked), fileId(original), fileId(copy)};
 
     struct Case {
         const char* name;
@@ -63,6 +67,12 @@ TEST_F(RemovalFiles, OnlyPhotosThatLeaveAnotherRealCopyGo)
         {"one of its groups keeps a real copy",
          {{fileId(linked), {{fileId(original), fileId(linked)}, {fileId(copy), fileId(linked)}}}}, {fileId(linked)}},
         {"the marked file is already gone", {{fileId(missing), {{fileId(original), fileId(missing)}}}}, {}},
+        {"two marks in one group that keeps a real copy",
+         {{fileId(copy), {threeCopies}}, {fileId(second), {threeCopies}}},
+         {fileId(second), fileId(copy)}},
+        {"two marks in one group whose kept member is a link to one of them",
+         {{fileId(original), {linkedTwice}}, {fileId(copy), {linkedTwice}}},
+         {fileId(copy)}},
         {"an identifier of no kind", {{QStringLiteral("junk"), {{fileId(original), QStringLiteral("junk")}}}}, {}},
     };
     for (const Case& c : cases) {

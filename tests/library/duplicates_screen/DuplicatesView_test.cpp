@@ -28,7 +28,8 @@ public:
 using Criteria = FullLibraryScanViewModel::DuplicateMatchingCriteria;
 
 // Source "p" holds one group of `count` same-looking photos (a.jpg first: most pixels) and,
-// by size, one pair; the view is shown at the window's size.
+// by size, one pair; the view is shown at the window's size. open() returns once the engine
+// has grouped the photos for the screen; make() returns at once.
 class DuplicatesViewTest : public ScreenEnvironmentFixture {
 protected:
     void TearDown() override
@@ -38,6 +39,13 @@ protected:
     }
 
     DuplicatesView& open(int count, std::optional<bool> autoMark = std::nullopt, const QString& stored = {})
+    {
+        make(count, autoMark, stored);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isWaitingForGroups(); }, 5000));
+        return *view;
+    }
+
+    DuplicatesView& make(int count, std::optional<bool> autoMark = std::nullopt, const QString& stored = {})
     {
         storeSources({folderSource(dir.filePath(QStringLiteral("p")))});
         LibraryScanData data;
@@ -104,6 +112,71 @@ TEST_F(DuplicatesViewTest, AnUnknownStoredCriterionShowsSimilarPhotosAndKeepsThe
     v.chooseCriteria(Criteria::fileSize);
     EXPECT_EQ(StoredSettings::duplicateMatchingCriteria(*settings), QStringLiteral("fileSize"));
     EXPECT_EQ(v.matchByButton()->text(), QStringLiteral("Match by: File Size"));
+}
+
+// Grouping a large library takes long: the screen asks the engine for groups it has not
+// cached, says it is looking meanwhile, and shows them once they land.
+TEST_F(DuplicatesViewTest, GroupsNotYetMadeAreMadeOffTheGuiThreadWhileTheScreenSaysItIsLooking)
+{
+    DuplicatesView& v = make(3, true);
+    // Built without the groups: a grouping this small may already be done on its worker, but
+    // the screen takes its result in a later turn.
+    EXPECT_TRUE(v.isWaitingForGroups());
+    EXPECT_TRUE(v.groups().isEmpty());
+    EXPECT_TRUE(v.groupingBlock()->isVisible());
+    EXPECT_FALSE(v.list()->isVisible());
+    EXPECT_FALSE(v.emptyLabel()->isVisible());
+    EXPECT_EQ(v.removeButton()->text(), QStringLiteral("Select photos to remove"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.isWaitingForGroups(); }, 5000));
+    ASSERT_EQ(v.groups().size(), 1);
+    EXPECT_EQ(v.groups()[0].identifiers, photos);
+    EXPECT_TRUE(v.list()->isVisible());
+    EXPECT_FALSE(v.groupingBlock()->isVisible());
+    EXPECT_EQ(v.markedIdentifiers(), QSet<QString>({photos[1], photos[2]}));
+
+    // Another criterion never shows the old one's groups while its own are made.
+    v.chooseCriteria(Criteria::fileName);
+    EXPECT_TRUE(v.isWaitingForGroups());
+    EXPECT_TRUE(v.groups().isEmpty());
+    EXPECT_TRUE(v.groupingBlock()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.isWaitingForGroups(); }, 5000));
+    EXPECT_TRUE(v.groups().isEmpty());
+    EXPECT_TRUE(v.emptyLabel()->isVisible());
+    EXPECT_EQ(v.emptyLabel()->text(), QStringLiteral("No duplicates found — your library looks clean."));
+}
+
+// Hand marks of another criterion count while their group holds the photo: the screen waits
+// for that criterion's groups too rather than making them itself.
+TEST_F(DuplicatesViewTest, HandMarksOfAnotherCriterionWaitForItsGroups)
+{
+    DuplicatesView& v = open(3, false);
+    v.setMark(photos[2], true, v.groups()[0].id);
+    v.chooseCriteria(Criteria::fileSize);
+    EXPECT_TRUE(v.isWaitingForGroups());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.isWaitingForGroups(); }, 5000));
+    EXPECT_TRUE(v.groups().isEmpty());
+    EXPECT_EQ(v.markedIdentifiers(), QSet<QString>{photos[2]});
+}
+
+// A change of the data does not blank the list: the groups shown stay until their
+// successors land.
+TEST_F(DuplicatesViewTest, NewDataKeepsTheShownGroupsUntilTheirSuccessorsLand)
+{
+    DuplicatesView& v = open(3, true);
+    QList<qsizetype> shownWhileWaiting;
+    QObject::connect(&v, &DuplicatesView::refreshed, &v, [&] {
+        if (v.isWaitingForGroups())
+            shownWhileWaiting << v.groups().value(0).identifiers.size();
+    });
+    engine->removeAssets({photos[0]});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return v.groups().value(0).identifiers == QStringList{photos[1], photos[2]}; }, 5000));
+    EXPECT_FALSE(v.isWaitingForGroups());
+    ASSERT_FALSE(shownWhileWaiting.isEmpty());
+    EXPECT_EQ(shownWhileWaiting.first(), 3);
+    EXPECT_FALSE(v.groupingBlock()->isVisible());
+    EXPECT_EQ(v.markedIdentifiers(), QSet<QString>{photos[2]});
 }
 
 TEST_F(DuplicatesViewTest, EmptyListSaysWhetherAScanIsNeeded)

@@ -21,6 +21,7 @@ public:
             ended = true;
             while (lease && !release.load())
                 std::this_thread::yield();
+            lease.reset(); // gives the bytes back before anyone is told this taker is done
             done = true;
         })
     {
