@@ -5,6 +5,7 @@
 #include "engine/FileExistence.h"
 #include "engine/FolderAccess.h"
 #include "engine/FolderPaths.h"
+#include "engine/PhotoSetLookup.h"
 #include "engine/SaveRefusalNotice.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
@@ -476,28 +477,35 @@ void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)
 
     // Only the people whose faces go can lose photos.
     QSet<QUuid> touched;
+    PhotoSetLookup removed(identifiers);
     m_scanData.faces.removeIf([&](const FaceRecord& face) {
-        if (!identifiers.contains(face.assetLocalIdentifier))
+        if (!removed.contains(face.assetLocalIdentifier))
             return false;
         touched.insert(face.personID);
         return true;
     });
     ++changes;
 
-    // The earliest remaining face of each person, found in one pass when it is needed.
+    // The earliest remaining face of each person whose picture went, found in one pass.
     QHash<QUuid, qsizetype> firstFace;
-    bool firstFaceKnown = false;
+    for (const PersonRecord& person : std::as_const(m_scanData.persons)) {
+        if (identifiers.contains(person.representativeAssetID))
+            firstFace.insert(person.id, -1);
+    }
+    qsizetype unfound = firstFace.size();
+    for (qsizetype i = 0; unfound > 0 && i < m_scanData.faces.size(); ++i) {
+        const auto wanted = firstFace.find(m_scanData.faces.at(i).personID);
+        if (wanted != firstFace.end() && *wanted < 0) {
+            *wanted = i;
+            --unfound;
+        }
+    }
     QSet<QUuid> faceless;
     for (PersonRecord& person : m_scanData.persons) {
-        if (!identifiers.contains(person.representativeAssetID))
-            continue;
-        if (!firstFaceKnown) {
-            for (qsizetype i = m_scanData.faces.size() - 1; i >= 0; --i)
-                firstFace.insert(m_scanData.faces.at(i).personID, i);
-            firstFaceKnown = true;
-        }
         const auto face = firstFace.constFind(person.id);
-        if (face == firstFace.cend()) {
+        if (face == firstFace.cend())
+            continue;
+        if (*face < 0) {
             faceless.insert(person.id);
             continue;
         }

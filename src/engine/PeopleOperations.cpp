@@ -1,5 +1,7 @@
 #include "engine/FullLibraryScanViewModel.h"
 
+#include "engine/PhotoSetLookup.h"
+
 #include <QRegularExpression>
 
 int FullLibraryScanViewModel::visibleFaceCount() const
@@ -122,9 +124,10 @@ int FullLibraryScanViewModel::photosWithOtherPeopleCount(const QUuid& personId) 
 {
     const QStringList own = photoIdentifiers(personId);
     const QSet<QString> ownSet(own.cbegin(), own.cend());
+    PhotoSetLookup owns(ownSet);
     QSet<QString> shared;
     for (const FaceRecord& face : m_scanData.faces) {
-        if (face.personID != personId && ownSet.contains(face.assetLocalIdentifier))
+        if (face.personID != personId && owns.contains(face.assetLocalIdentifier))
             shared.insert(face.assetLocalIdentifier);
     }
     return int(shared.size());
