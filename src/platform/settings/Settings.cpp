@@ -1,8 +1,12 @@
 #include "platform/settings/Settings.h"
 
+#include "platform/async/WorkerPools.h"
+
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QThreadPool>
 
 #include <charconv>
 #include <cmath>
@@ -27,22 +31,46 @@ std::optional<double> parseDouble(const QString& text)
     return value;
 }
 
+// QSettings writes its changes by itself at the next turn of its thread's event loop, and
+// the write ends with an fsync that can wait tens of milliseconds behind other writes to
+// the disk (the scan data's, just after a scan). Held back here; writeSoon() writes instead.
+class HeldOwnWrites : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::UpdateRequest; }
+};
+
+QThreadPool& writingPool()
+{
+    // One thread: writes of the file follow each other in the order asked.
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("settings"), 1);
+    return *pool;
+}
+
 } // namespace
 
 Settings::Settings()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Trelvane", "Trelvane"))
+    , m_ownWritesHeld(std::make_unique<HeldOwnWrites>())
 {
+    m_settings->installEventFilter(m_ownWritesHeld.get());
 }
 
 Settings::Settings(const QString& filePath)
     : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+    , m_ownWritesHeld(std::make_unique<HeldOwnWrites>())
 {
+    m_settings->installEventFilter(m_ownWritesHeld.get());
 }
 
 Settings::~Settings() = default;
 
 bool Settings::contains(const QString& key) const { return m_settings->contains(key); }
-void Settings::remove(const QString& key) { m_settings->remove(key); }
+void Settings::remove(const QString& key)
+{
+    m_settings->remove(key);
+    writeSoon();
+}
+
 void Settings::sync() { m_settings->sync(); }
 QString Settings::filePath() const { return m_settings->fileName(); }
 
@@ -60,6 +88,20 @@ std::optional<QString> Settings::tagged(const QString& key, QLatin1StringView ta
 void Settings::setTagged(const QString& key, QLatin1StringView tag, const QString& payload)
 {
     m_settings->setValue(key, QString(tag) + u':' + payload);
+    writeSoon();
+}
+
+void Settings::writeSoon()
+{
+    if (m_writeQueued->exchange(true))
+        return;
+    // Another QSettings of the same file in this process shares its changes, and reading or
+    // changing values while it writes is safe: Qt locks the file's state for both.
+    writingPool().start([path = m_settings->fileName(), queued = m_writeQueued] {
+        // A change made from here on asks for a write of its own.
+        queued->store(false);
+        QSettings(path, QSettings::IniFormat).sync();
+    });
 }
 
 std::optional<bool> Settings::boolValue(const QString& key) const

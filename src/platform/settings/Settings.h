@@ -6,14 +6,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
+class QObject;
 class QSettings;
 
 // Typed user defaults over an INI file. The INI backend loses types, so every value is
 // written with a type tag and read back exactly; a getter returns nothing both for a
 // missing key and for a value of another type, and contains() tells the two apart.
+// Changes reach the file from a worker soon after they are made; sync() writes at once.
 class Settings {
 public:
     // The standard store: ~/.config/Trelvane/Trelvane.conf (XDG_CONFIG_HOME honoured).
@@ -52,6 +55,9 @@ public:
 private:
     std::optional<QString> tagged(const QString& key, QLatin1StringView tag) const;
     void setTagged(const QString& key, QLatin1StringView tag, const QString& payload);
+    void writeSoon();
 
     std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QObject> m_ownWritesHeld;
+    std::shared_ptr<std::atomic<bool>> m_writeQueued = std::make_shared<std::atomic<bool>>(false);
 };

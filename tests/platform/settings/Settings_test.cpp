@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <thread>
+
+#include <functional>
 #include <limits>
 
 namespace {
@@ -51,6 +58,34 @@ TEST_F(SettingsTest, MissingAndWrongTypeAreBothAbsentButDistinguishable)
     EXPECT_TRUE(s.boolValue("nothing", true));
     EXPECT_FALSE(s.stringListValue("text").has_value());
     EXPECT_FALSE(s.dateValue("text").has_value());
+}
+
+// The window's thread never writes the file (its fsync can wait behind other disk writes):
+// changes get there while that thread runs no event loop at all.
+TEST_F(SettingsTest, ChangesReachTheFileWithoutTheOwnersEventLoop)
+{
+    const auto fileHolds = [&](const char* text) {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+    };
+    const auto eventually = [&](const std::function<bool()>& done) {
+        for (QDeadlineTimer deadline(5000); !deadline.hasExpired();) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    Settings s(path());
+    s.setString("first", "written");
+    EXPECT_TRUE(eventually([&] { return fileHolds("string:written"); }));
+    s.setInt("second", 42);
+    s.remove("first");
+    EXPECT_TRUE(eventually([&] { return fileHolds("int:42") && !fileHolds("written"); }));
+    // What the event loop would have written is already there: nothing changes or is lost.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.intValue("second"), 42);
+    EXPECT_FALSE(s.contains("first"));
 }
 
 } // namespace
