@@ -105,11 +105,14 @@ void ContentView::build()
     // Made after the view may have been shown, they show themselves.
     m_sidebar->show();
     m_detail->show();
-    showScreen();
-    // Built after the About overlay, they would cover it.
-    m_overlay->raise();
+    // Where the appearance action selects a screen, that is the first one built: building
+    // another only to replace it at once held the window twice as long.
     if (m_appeared)
         runAppearanceAction();
+    if (!m_screen)
+        showScreen();
+    // Built after the About overlay, they would cover it.
+    m_overlay->raise();
     emit ready();
 }
 
