@@ -15,15 +15,15 @@ class ScanningOverlay;
 // Holds a screen's page. While the engine scans, the page is disabled (no mouse or keyboard
 // input) and covered by the scanning overlay, which shows a blurred picture of it (radius 3);
 // when the scan ends both go away. The picture is blurred when the scan starts and again
-// only when the page looks different: the page is looked at a few times a second, never at
-// the overlay's animation frames. The page is rendered here and blurred on a worker; the
+// only when the page looks different: the page is looked at once a second (rendering it
+// holds the window for 8-14 ms, too long to do often), never at the overlay's animation frames. The page is rendered here and blurred on a worker; the
 // newest blur is shown once it is done. The host fills the page background with the window
 // colour.
 class ScanPageHost : public QWidget {
     Q_OBJECT
 public:
     static constexpr qreal blurRadius = 3;
-    static constexpr int pageCheckMilliseconds = 300;
+    static constexpr int pageCheckMilliseconds = 1000;
     static constexpr std::chrono::milliseconds firstPictureDelay{1};
 
     ScanPageHost(FullLibraryScanViewModel& engine, QWidget* page, QWidget* parent = nullptr);
