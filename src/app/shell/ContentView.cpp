@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -102,17 +103,28 @@ void ContentView::build()
     connect(m_sidebar, &SidebarView::tabActivated, this, &ContentView::setSelection);
     connect(m_engine.get(), &FullLibraryScanViewModel::scanFailed, this, &ContentView::showScanFailure);
     m_sidebar->setSelection(m_selection);
-    // Made after the view may have been shown, they show themselves.
-    m_sidebar->show();
-    m_detail->show();
     // Where the appearance action selects a screen, that is the first one built: building
     // another only to replace it at once held the window twice as long.
     if (m_appeared)
         runAppearanceAction();
     if (!m_screen)
         showScreen();
+    if (isVisible()) {
+        // Made after the view was shown, they stay hidden until shown. Shown at the next turn,
+        // their layout and first paint do not hold the window in the same turn as building them.
+        QTimer::singleShot(0, this, &ContentView::reveal);
+    } else {
+        reveal();
+    }
+}
+
+void ContentView::reveal()
+{
+    m_sidebar->show();
+    m_detail->show();
     // Built after the About overlay, they would cover it.
     m_overlay->raise();
+    m_shown = true;
     emit ready();
 }
 
@@ -129,7 +141,7 @@ void ContentView::setSelection(AppTab tab)
     if (tab == m_selection && m_screen)
         return;
     m_selection = tab;
-    if (!isReady())
+    if (!m_sidebar)
         return; // shown once the engine has started
     m_sidebar->setSelection(tab);
     showScreen();
@@ -182,7 +194,7 @@ void ContentView::showEvent(QShowEvent* event)
         return;
     m_appeared = true;
     // Before the engine has started, build() runs it.
-    if (isReady())
+    if (m_sidebar)
         runAppearanceAction();
 }
 

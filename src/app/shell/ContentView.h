@@ -51,7 +51,7 @@ public:
     ~ContentView() override;
 
     // Whether the engine has started and the sidebar and a screen are shown.
-    bool isReady() const { return m_sidebar != nullptr; }
+    bool isReady() const { return m_shown; }
 
     FullLibraryScanViewModel& engine() const { return *m_engine; }
     Settings& settings() const { return *m_settings; }
@@ -76,6 +76,8 @@ private:
     void showScreen();
     // The sidebar, the screen area and the first screen, over the started engine.
     void build();
+    // Shows what build() made.
+    void reveal();
     QCoro::Task<> startEngine();
     void showScanFailure(const QString& message);
     void runAppearanceAction();
@@ -98,4 +100,5 @@ private:
     AboutOverlay* m_overlay = nullptr;
     FontWarmUp* m_fontWarmUp = nullptr; // while the engine starts up
     bool m_appeared = false;
+    bool m_shown = false;
 };
