@@ -13,6 +13,9 @@
 //                  (each the median of 12 rounds for JPEG and 4 for HEIC, one bare decode and
 //                  one new viewer on never-loaded photos each; the first round's figures are
 //                  given too)
+//   strip_own_ms, heic_strip_own_ms
+//                  after such a cold open, from the picture drawn to the strip's cell for the
+//                  same photo showing its small picture (the median of the rounds)
 //   warm_step_ms   a step to a photo still in the cache, to its picture drawn (goal: under 2),
 //                  the median of a run of such steps
 //   last_photo_ms  after holding the arrow key through 1,000 photos at 30 steps a second,
@@ -30,6 +33,7 @@
 #include "ui/ScreenEnvironment.h"
 #include "viewer/PhotoViewerView.h"
 #include "viewer/ViewerPictureArea.h"
+#include "viewer/ViewerThumbnailStrip.h"
 
 #include <QApplication>
 #include <QDir>
@@ -303,24 +307,43 @@ int main(int argc, char** argv)
             return std::nullopt;
         return timer.nsecsElapsed() / 1e6;
     };
+    // From the cold open's picture drawn to the strip's cell of the same photo showing its own.
+    auto timeOwnStripCell = [&](const QString& photo) -> std::optional<double> {
+        QElapsedTimer sinceOpen;
+        sinceOpen.start();
+        auto cellShows = [&] {
+            for (const ViewerThumbnail* cell : viewer->strip()->cells())
+                if (cell->identifier() == photo)
+                    return cell->hasImage();
+            return false;
+        };
+        if (!waitIdle(cellShows))
+            return std::nullopt;
+        return sinceOpen.nsecsElapsed() / 1e6;
+    };
     struct ColdFigures {
-        std::vector<double> opens, decodes, overheads;
+        std::vector<double> opens, decodes, overheads, ownStripCells;
     };
     auto coldRound = [&](const QString& bareFile, const QString& coldPhoto, ColdFigures& figures, const char* kind) {
         const bool viewerFirst = figures.opens.size() % 2 == 1;
-        std::optional<double> open, decode;
-        if (viewerFirst)
+        std::optional<double> open, decode, ownStripCell;
+        if (viewerFirst) {
             open = timeColdOpen(coldPhoto);
+            ownStripCell = open ? timeOwnStripCell(coldPhoto) : std::nullopt;
+        }
         decode = timeBareDecode(bareFile);
-        if (!viewerFirst)
+        if (!viewerFirst) {
             open = timeColdOpen(coldPhoto);
-        if (!open || !decode)
+            ownStripCell = open ? timeOwnStripCell(coldPhoto) : std::nullopt;
+        }
+        if (!open || !decode || !ownStripCell)
             return false;
+        figures.ownStripCells.push_back(*ownStripCell);
         figures.opens.push_back(*open);
         figures.decodes.push_back(*decode);
         figures.overheads.push_back(*open - *decode);
-        std::fprintf(stderr, "%s round %zu: cold open %.2f ms, bare decode %.2f ms\n", kind, figures.opens.size(),
-                     *open, *decode);
+        std::fprintf(stderr, "%s round %zu: cold open %.2f ms, bare decode %.2f ms, own strip cell %.2f ms\n", kind,
+                     figures.opens.size(), *open, *decode, *ownStripCell);
         return true;
     };
     ColdFigures jpeg, heic;
@@ -372,19 +395,21 @@ int main(int argc, char** argv)
     const double lastPhotoMs = sinceLastStep.nsecsElapsed() / 1e6;
 
     const QString heicFigures = heic.opens.empty()
-        ? QStringLiteral("\"heic_cold_open_ms\":null,\"heic_decode_ms\":null,\"heic_overhead_ms\":null")
+        ? QStringLiteral("\"heic_cold_open_ms\":null,\"heic_decode_ms\":null,\"heic_overhead_ms\":null,"
+                         "\"heic_strip_own_ms\":null")
         : QStringLiteral("\"heic_cold_open_ms\":%1,\"heic_decode_ms\":%2,\"heic_overhead_ms\":%3,"
-                         "\"heic_first_cold_open_ms\":%4,\"heic_first_decode_ms\":%5")
+                         "\"heic_first_cold_open_ms\":%4,\"heic_first_decode_ms\":%5,\"heic_strip_own_ms\":%6")
               .arg(median(heic.opens), 0, 'f', 2)
               .arg(median(heic.decodes), 0, 'f', 2)
               .arg(median(heic.overheads), 0, 'f', 2)
               .arg(heic.opens.front(), 0, 'f', 2)
-              .arg(heic.decodes.front(), 0, 'f', 2);
+              .arg(heic.decodes.front(), 0, 'f', 2)
+              .arg(median(heic.ownStripCells), 0, 'f', 2);
     std::printf("{\"cold_open_ms\":%.2f,\"decode_ms\":%.2f,\"overhead_ms\":%.2f,\"first_cold_open_ms\":%.2f,"
-                "\"first_decode_ms\":%.2f,%s,\"warm_step_ms\":%.3f,\"first_warm_step_ms\":%.3f,"
+                "\"first_decode_ms\":%.2f,\"strip_own_ms\":%.2f,%s,\"warm_step_ms\":%.3f,\"first_warm_step_ms\":%.3f,"
                 "\"last_photo_ms\":%.2f,\"stale_results_applied\":%d,\"peak_rss_mb\":%.1f}\n",
                 median(jpeg.opens), median(jpeg.decodes), median(jpeg.overheads), jpeg.opens.front(),
-                jpeg.decodes.front(), qPrintable(heicFigures), warmStepMs, warmStepTimes.front(),
+                jpeg.decodes.front(), median(jpeg.ownStripCells), qPrintable(heicFigures), warmStepMs, warmStepTimes.front(),
                 shown ? lastPhotoMs : -1.0, staleApplied, peakResidentMegabytes());
     delete viewer;
     return 0;

@@ -192,9 +192,14 @@ void SimilarQueryPanel::refresh(qsizetype shown, qsizetype all)
 
     m_exportBlock->setVisible(m_model.isExporting());
     const auto progress = m_model.exportProgress();
-    // A total of 0 is drawn as 1, so the bar never divides by zero.
+    // QProgressBar repaints at once when its value shows a change, and under the card's
+    // shadow that redraws the whole panel inside this turn; re-enabling updates leaves the
+    // paint to the event loop instead. A total of 0 is drawn as 1, so the bar never divides
+    // by zero.
+    m_exportBar->setUpdatesEnabled(false);
     m_exportBar->setRange(0, std::max(progress.total, 1));
     m_exportBar->setValue(std::clamp(progress.done, 0, std::max(progress.total, 1)));
+    m_exportBar->setUpdatesEnabled(true);
     m_exportText->setText(SimilarFacesTexts::exportProgress(progress));
 }
 

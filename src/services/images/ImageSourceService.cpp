@@ -42,14 +42,37 @@ bool isUsableSize(QSizeF size)
 
 constexpr double thumbnailPadding = 0.45;
 
+// The side of the square a decode at `maxDimension` fits in; nothing for an unusable one.
+std::optional<int> boundsSide(double maxDimension)
+{
+    if (!std::isfinite(maxDimension) || maxDimension <= 0)
+        return std::nullopt;
+    return int(std::clamp(std::floor(maxDimension), 1.0, double(1 << 30)));
+}
+
 std::optional<QImage> decodeScaledTo(const QString& path, double maxDimension,
                                      const ImageDecoder::BeforeDecode& beforeDecode = {})
 {
     keepPictureBuffersOutOfArenas();
-    if (!std::isfinite(maxDimension) || maxDimension <= 0)
+    const std::optional<int> side = boundsSide(maxDimension);
+    if (!side)
         return std::nullopt;
-    const int side = int(std::clamp(std::floor(maxDimension), 1.0, double(1 << 30)));
-    return ImageDecoder::decodeScaled(path, QSize(side, side), beforeDecode);
+    return ImageDecoder::decodeScaled(path, QSize(*side, *side), beforeDecode);
+}
+
+// The photo's whole upright size, when `image` is exactly that fitted within side x side;
+// empty otherwise (a reader that gave a cropped or preview picture), so nothing is ever
+// scaled from it on a guess. The stored size is before orientation: a picture that is not
+// square tells whether it was turned. A square one cannot tell and needs not, as either
+// reading fits any smaller square to the same size.
+QSize wholeSizeBehind(std::optional<QSize> stored, const QImage& image, int side)
+{
+    if (!stored || stored->isEmpty() || image.isNull())
+        return {};
+    const bool turned = image.width() != image.height()
+        && (image.width() > image.height()) != (stored->width() > stored->height());
+    const QSize whole = turned ? stored->transposed() : *stored;
+    return ImageDecoder::fitWithin(whole, QSize(side, side)) == image.size() ? whole : QSize();
 }
 
 // The pixel memory a decode holds at its peak. JPEG decodes straight to within twice the side
@@ -71,18 +94,75 @@ qint64 decodeBytes(const QString& path, std::optional<QSize> stored, double maxD
 // the user stepped past is never decoded once its turn comes. The estimate is the full-size
 // picture, as some formats decode whole before scaling; it is made from the header the
 // decode itself reads, so the file is opened once.
-std::optional<QImage> decodeWithinBudget(const QString& path, double maxDimension, const CancellationToken& cancellation)
+struct FileDecode {
+    std::optional<QImage> image;
+    QSize wholeSize; // empty when not known
+};
+
+FileDecode decodeWithinBudget(const QString& path, double maxDimension, const CancellationToken& cancellation)
 {
     const auto abandoned = [&cancellation] { return cancellation.isCancelled(); };
     if (abandoned())
-        return std::nullopt;
+        return {};
     std::optional<DecodeByteBudget::Lease> lease;
-    return decodeScaledTo(path, maxDimension, [&](std::optional<QSize> stored) {
-        auto taken = DecodeByteBudget::shared().take(decodeBytes(path, stored, maxDimension), abandoned);
+    std::optional<QSize> stored;
+    FileDecode decoded;
+    decoded.image = decodeScaledTo(path, maxDimension, [&](std::optional<QSize> size) {
+        stored = size;
+        auto taken = DecodeByteBudget::shared().take(decodeBytes(path, size, maxDimension), abandoned);
         if (taken)
             lease.emplace(std::move(*taken));
         return lease.has_value();
     });
+    if (decoded.image)
+        decoded.wholeSize = wholeSizeBehind(stored, *decoded.image, *boundsSide(maxDimension));
+    return decoded;
+}
+
+QCoro::Task<FileDecode> decodeFileOffMain(QString path, double maxDimension, CancellationToken cancellation)
+{
+    // A cancel wakes the decode if it still waits for memory, so it leaves the queue at once.
+    const CancellationToken::Subscription wake
+        = cancellation.subscribe([] { DecodeByteBudget::shared().wakeAll(); });
+    // Made outside the co_await: GCC 12 destroys a lambda built inside one twice.
+    QFuture<FileDecode> decoded = QtConcurrent::run(&decodingPool(), [path, maxDimension, cancellation] {
+        return decodeWithinBudget(path, maxDimension, cancellation);
+    });
+    FileDecode result = co_await decoded;
+    co_return result;
+}
+
+// The smallest cached picture of the photo that a picture fitted within side x side can be
+// scaled down from. A smaller picture of a photo shown large a moment ago (the viewer's
+// strip under its picture) is then made in milliseconds: a HEIC photo decodes whole, in
+// seconds and hundreds of megabytes, whatever size is asked for.
+std::optional<ImageCache::Picture> largerCachedPicture(const QString& photoIdentifier, int side)
+{
+    std::optional<ImageCache::Picture> best;
+    const QList<ImageCache::Picture> pictures = ImageCache::shared().picturesOf(photoIdentifier);
+    for (const ImageCache::Picture& picture : pictures) {
+        const QSize target = ImageDecoder::fitWithin(picture.fullSize, QSize(side, side));
+        if (picture.image.width() < target.width() || picture.image.height() < target.height())
+            continue;
+        if (!best || ImageCache::cost(picture.image) < ImageCache::cost(best->image))
+            best = picture;
+    }
+    return best;
+}
+
+// `picture` scaled to `target`, on the decoding pool: even a few milliseconds of smoothing
+// would hold the window.
+QCoro::Task<QImage> scaledOffMain(QImage picture, QSize target)
+{
+    if (picture.size() == target)
+        co_return picture;
+    QFuture<QImage> scaling = QtConcurrent::run(&decodingPool(), [picture, target] {
+        keepPictureBuffersOutOfArenas();
+        return picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    });
+    QImage scaled = co_await scaling;
+    co_return scaled;
 }
 
 } // namespace
@@ -114,10 +194,19 @@ QCoro::Task<std::optional<QImage>> ImageSourceService::image(QString photoIdenti
         co_return cached;
 
     std::optional<QImage> loaded;
+    QSize wholeSize;
+    const double maxDimension = std::max(targetSize.width(), targetSize.height());
+    const int side = *boundsSide(maxDimension); // a usable size has one
     const QString rest = PhotoIdentifier::rest(photoIdentifier);
-    if (kind == PhotoIdentifier::Kind::File) {
-        auto decoding = decodeOffMain(rest, std::max(targetSize.width(), targetSize.height()), cancellation);
-        loaded = co_await decoding;
+    if (auto larger = largerCachedPicture(photoIdentifier, side)) {
+        wholeSize = larger->fullSize;
+        auto scaling = scaledOffMain(larger->image, ImageDecoder::fitWithin(wholeSize, QSize(side, side)));
+        loaded = co_await scaling;
+    } else if (kind == PhotoIdentifier::Kind::File) {
+        auto decoding = decodeFileOffMain(rest, maxDimension, cancellation);
+        FileDecode decoded = co_await decoding;
+        loaded = std::move(decoded.image);
+        wholeSize = decoded.wholeSize;
     } else {
         const auto asset = photoLibraryService->asset(rest);
         if (!asset)
@@ -127,7 +216,7 @@ QCoro::Task<std::optional<QImage>> ImageSourceService::image(QString photoIdenti
     }
     // A failed load is not remembered, so the next request tries again.
     if (loaded && !loaded->isNull())
-        ImageCache::shared().setObject(key, *loaded, ImageCache::cost(*loaded));
+        ImageCache::shared().setObject(key, *loaded, ImageCache::cost(*loaded), wholeSize);
     else
         loaded.reset();
     co_return loaded;
@@ -154,15 +243,9 @@ QCoro::Task<std::optional<QImage>> ImageSourceService::personThumbnail(PersonRec
 QCoro::Task<std::optional<QImage>> ImageSourceService::decodeOffMain(QString path, double maxDimension,
                                                                      CancellationToken cancellation)
 {
-    // A cancel wakes the decode if it still waits for memory, so it leaves the queue at once.
-    const CancellationToken::Subscription wake
-        = cancellation.subscribe([] { DecodeByteBudget::shared().wakeAll(); });
-    // Made outside the co_await: GCC 12 destroys a lambda built inside one twice.
-    QFuture<std::optional<QImage>> decoded = QtConcurrent::run(&decodingPool(), [path, maxDimension, cancellation] {
-        return decodeWithinBudget(path, maxDimension, cancellation);
-    });
-    std::optional<QImage> image = co_await decoded;
-    co_return image;
+    auto decoding = decodeFileOffMain(std::move(path), maxDimension, std::move(cancellation));
+    FileDecode decoded = co_await decoding;
+    co_return std::move(decoded.image);
 }
 
 std::optional<QImage> ImageSourceService::decodeThumbnail(const QString& path, double maxDimension)

@@ -25,7 +25,8 @@ public:
                                 = std::make_shared<PhotoLibraryService>());
 
     // The photo fitted within the target size: from the cache when the same photo was asked
-    // at the same larger side, else loaded under a slot and cached. Nothing, without taking a
+    // at the same larger side, else made under a slot and cached: scaled down from a larger
+    // cached picture of the same file when there is one, else loaded. Nothing, without taking a
     // slot, for an identifier of neither kind or a size that is not finite and positive.
     // A cancelled caller still waits its turn, then passes the slot straight on.
     QCoro::Task<std::optional<QImage>> image(QString photoIdentifier, QSizeF targetSize,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QImage imageOf(int width, int height)
@@ -58,4 +60,33 @@ TEST(ImageCacheTest, CostLimitHoldsAndReplacingAnEntryCountsItOnce)
     cache.removeAllObjects();
     EXPECT_EQ(cache.count(), 0);
     EXPECT_EQ(cache.totalCost(), 0);
+}
+
+TEST(ImageCacheTest, PicturesOfAPhotoAreThoseWithAKnownSizeStillCached)
+{
+    ImageCache cache(3, 1'000'000);
+    auto sides = [&](const QString& photo) {
+        QList<int> found;
+        for (const ImageCache::Picture& picture : cache.picturesOf(photo)) {
+            EXPECT_EQ(picture.fullSize, QSize(400, 300));
+            found << picture.image.width();
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    cache.setObject("file:/a|b.jpg|200", imageOf(200, 150), 4, QSize(400, 300));
+    cache.setObject("file:/a|b.jpg|100", imageOf(100, 75), 4, QSize(400, 300));
+    cache.setObject("file:/a|b.jpg|50", imageOf(50, 38), 4); // size not known: never a source
+    EXPECT_EQ(sides("file:/a|b.jpg"), QList<int>({100, 200}));
+    EXPECT_TRUE(sides("file:/a").isEmpty());
+
+    // Replaced without a size, then evicted: gone from the photo's pictures as from the cache.
+    cache.setObject("file:/a|b.jpg|100", imageOf(100, 75), 4);
+    EXPECT_EQ(sides("file:/a|b.jpg"), QList<int>({200}));
+    cache.setObject("file:/c.jpg|10", imageOf(10, 8), 4, QSize(400, 300));
+    EXPECT_FALSE(cache.object("file:/a|b.jpg|200").has_value());
+    EXPECT_TRUE(sides("file:/a|b.jpg").isEmpty());
+    EXPECT_EQ(sides("file:/c.jpg"), QList<int>({10}));
+    cache.removeAllObjects();
+    EXPECT_TRUE(sides("file:/c.jpg").isEmpty());
 }

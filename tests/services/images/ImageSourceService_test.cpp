@@ -12,7 +12,9 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -214,6 +216,65 @@ TEST_F(ImageSourceServiceTest, AJpegThumbnailCountsTheMemoryItDecodesToNotItsFul
     QCoro::waitFor(std::move(thumbnail));
     EXPECT_EQ(thumbnailDecoded, true);
     EXPECT_EQ(budget.inFlight(), 0);
+}
+
+TEST_F(ImageSourceServiceTest, ASmallerPictureOfAPhotoCachedLargerIsScaledFromItWithoutDecoding)
+{
+    QTemporaryDir dir;
+    // 204 x 104 fitted within 200 is 200 x 102, and that within 50 is 50 x 26, where the
+    // photo itself fits as 50 x 25: the small picture is sized from the photo, as a decode is.
+    const QImage source = ImageFixtures::pattern(QSize(204, 104));
+    struct Case {
+        QString name;
+        std::function<bool(const QString&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"turned.heic", [&](const QString& p) { return ImageFixtures::writeHeif(p, source, false, 6); }},
+        {"turned.png", [&](const QString& p) {
+             return ImageFixtures::write(p, source) && ImageFixtures::setExifOrientation(p, 6);
+         }},
+        {"plain.jpg", [&](const QString& p) { return ImageFixtures::write(p, source); }},
+    };
+    DecodeByteBudget& budget = DecodeByteBudget::shared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(c.make(path));
+        const QString identifier = "file:" + path;
+        ASSERT_TRUE(QCoro::waitFor(load(identifier, {200, 200})).has_value());
+
+        // All decode memory is held: a decode would wait for it, a scaled copy does not.
+        std::optional<DecodeByteBudget::Lease> everything
+            = budget.take(DecodeByteBudget::defaultBudget, [] { return false; });
+        ASSERT_TRUE(everything.has_value());
+        std::optional<Result> small;
+        auto smallLoad = load(identifier, {50, 50}).then([&](Result image) { small = std::move(image); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return small.has_value(); }, 5000)) << "decoded a second time";
+
+        // Larger than any cached picture covers: decoded.
+        std::optional<Result> large;
+        auto largeLoad = load(identifier, {300, 300}).then([&](Result image) { large = std::move(image); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return budget.waiting() == 1; }, 5000));
+        everything.reset();
+        QCoro::waitFor(std::move(smallLoad));
+        QCoro::waitFor(std::move(largeLoad));
+        ASSERT_TRUE(large.has_value() && large->has_value());
+        ASSERT_TRUE(small.has_value() && small->has_value());
+
+        // As a decode at that size gives it: same size, same way up.
+        const auto decoded = ImageSourceService::decodeThumbnail(path, 50);
+        ASSERT_TRUE(decoded.has_value());
+        const QImage& scaled = **small;
+        EXPECT_EQ(scaled.size(), decoded->size());
+        EXPECT_EQ(scaled.format(), QImage::Format_ARGB32_Premultiplied);
+        for (const QPointF at : {QPointF(0.1, 0.1), QPointF(0.9, 0.1), QPointF(0.1, 0.9), QPointF(0.9, 0.9)}) {
+            const QColor expected = decoded->pixelColor(int(at.x() * (decoded->width() - 1)), int(at.y() * (decoded->height() - 1)));
+            const QColor actual = scaled.pixelColor(int(at.x() * (scaled.width() - 1)), int(at.y() * (scaled.height() - 1)));
+            EXPECT_TRUE(ImageFixtures::near(actual, expected)) << actual.name().toStdString() << " at " << at.x() << "," << at.y();
+        }
+        EXPECT_EQ(ImageCache::shared().object(ImageCache::key(identifier, 50, 50))->cacheKey(), scaled.cacheKey());
+        EXPECT_EQ(budget.inFlight(), 0);
+    }
 }
 
 TEST_F(ImageSourceServiceTest, PersonThumbnailLoadSizeAndFaceCrop)

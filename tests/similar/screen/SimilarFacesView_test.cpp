@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QSlider>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -74,6 +76,17 @@ protected:
     int chooserRequests = 0;
     std::optional<QString> chosenImage;
     std::pair<QString, QStringList> opened;
+};
+
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
 };
 
 } // namespace
@@ -184,4 +197,40 @@ TEST_F(SimilarScreen, AFailedSearchShowsItsTextAndDimsTheThreshold)
     view->queryPanel()->thumbnail()->click();
     EXPECT_EQ(chooserRequests, 2);
     EXPECT_EQ(model->statusText(), QStringLiteral("No face found in that photo."));
+}
+
+TEST_F(SimilarScreen, TheExportBarIsPaintedByTheEventLoopNotWithinEachStep)
+{
+    drop({QUrl::fromLocalFile(queryPath)});
+    ASSERT_TRUE(searched());
+    view->resultsArea()->selectToggle()->click();
+    ASSERT_EQ(model->selectedForExport().size(), 2);
+    SimilarQueryPanel* panel = view->queryPanel();
+    auto* bar = panel->exportBlock()->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    PaintCounter paints;
+    bar->installEventFilter(&paints);
+
+    // Each step shows itself at once, as the screen's own refresh does in a later turn. A bar
+    // painted inside that call redraws the whole panel under its card's shadow, every step.
+    int steps = 0;
+    int paintedWithinSteps = 0;
+    QObject::connect(model.get(), &SimilarFacesViewModel::exportProgressChanged, panel, [&] {
+        ++steps;
+        const int before = paints.count;
+        panel->refresh(model->results().size(), model->allResults().size());
+        EXPECT_EQ(bar->value(), model->exportProgress().done);
+        paintedWithinSteps += paints.count - before;
+        if (model->exportProgress().done == 1) {
+            // Painted all the same, by the event loop once the step is over.
+            const int painted = paints.count;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > painted; }, 2000));
+        }
+    });
+    QTemporaryDir destination;
+    const auto outcome = QCoro::waitFor(model->exportSelected(destination.path()));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->exported, 2);
+    EXPECT_EQ(steps, 3); // 0, 1 and 2 of 2
+    EXPECT_EQ(paintedWithinSteps, 0);
 }
