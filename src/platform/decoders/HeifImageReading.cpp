@@ -5,10 +5,8 @@
 
 #include <libheif/heif.h>
 
-#include <cmath>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace {
 
@@ -50,68 +48,6 @@ std::optional<PrimaryImage> openPrimary(const QString& path)
     return PrimaryImage{std::move(context), Handle(raw)};
 }
 
-// The handle's picture decoded with its rotation and mirroring applied (the default) as a view
-// of libheif's buffer, which `keep` holds. Four bytes a pixel even without alpha: Qt scales
-// RGBX directly, where three-byte RGB is first copied whole into a 32-bit image (another
-// 96 MB and a pass over them for a 24-megapixel photo), with the same result.
-std::optional<QImage> decodeView(heif_image_handle* handle, std::unique_ptr<heif_image, ImageRelease>& keep)
-{
-    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
-    std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-    heif_image* decodedRaw = nullptr;
-    const heif_error error
-        = heif_decode_image(handle, &decodedRaw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
-    keep.reset(decodedRaw);
-    if (error.code != heif_error_Ok || !keep)
-        return std::nullopt;
-    int stride = 0;
-    const uint8_t* data = heif_image_get_plane_readonly(keep.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(keep.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(keep.get(), heif_channel_interleaved);
-    if (!data || width <= 0 || height <= 0 || stride <= 0)
-        return std::nullopt;
-    return QImage(data, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-}
-
-// The smallest thumbnail stored with the primary image that covers `target` (the primary
-// fitted to the bounds asked for) and shows the same upright picture: a camera's HEIC holds
-// one of a few hundred pixels, which decodes in milliseconds where the primary image takes
-// seconds and hundreds of megabytes. None smaller than `target` is ever scaled up, and one
-// whose proportions or orientation differ from the primary's (a letterboxed one, or one
-// without the primary's rotation) is not taken.
-Handle coveringThumbnail(heif_image_handle* primary, QSize upright, QSize target)
-{
-    const int count = heif_image_handle_get_number_of_thumbnails(primary);
-    if (count <= 0)
-        return {};
-    std::vector<heif_item_id> ids(static_cast<size_t>(count));
-    const int listed = heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
-    Handle best;
-    qint64 bestPixels = 0;
-    for (int i = 0; i < listed; ++i) {
-        heif_image_handle* raw = nullptr;
-        if (heif_image_handle_get_thumbnail(primary, ids[size_t(i)], &raw).code != heif_error_Ok || !raw)
-            continue;
-        Handle thumbnail(raw);
-        const int width = heif_image_handle_get_width(raw);
-        const int height = heif_image_handle_get_height(raw);
-        if (width < target.width() || height < target.height())
-            continue;
-        // Within 1 % of the primary's proportions, so scaling it to exactly the target size
-        // does not visibly stretch it.
-        const double aspect = double(width) / height;
-        const double primaryAspect = double(upright.width()) / upright.height();
-        if (std::abs(aspect - primaryAspect) > 0.01 * primaryAspect)
-            continue;
-        const qint64 pixels = qint64(width) * height;
-        if (!best || pixels < bestPixels) {
-            best = std::move(thumbnail);
-            bestPixels = pixels;
-        }
-    }
-    return best;
-}
-
 } // namespace
 
 namespace HeifImageReading {
@@ -132,26 +68,28 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const Deco
     if (!beforeDecode(sized ? std::optional(QSize(storedWidth, storedHeight)) : std::nullopt))
         return std::nullopt;
 
-    // The primary's upright size, with its rotation, mirroring and crop applied: what its
-    // full decode gives.
-    const QSize upright(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
-    const QSize target = ImageDecoder::fitWithin(upright, bounds);
-    if (const Handle thumbnail = coveringThumbnail(handle, upright, target)) {
-        std::unique_ptr<heif_image, ImageRelease> keep;
-        // Copied out of libheif's buffer before `keep` releases it.
-        if (const auto view = decodeView(thumbnail.get(), keep))
-            return view->size() == target ? view->convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                          : view->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        // A stored thumbnail that does not decode leaves the primary image to decode.
-    }
-
-    // HEIF has no reduced-size decoding of the main image: decode it whole, then scale.
-    std::unique_ptr<heif_image, ImageRelease> keep;
-    const auto view = decodeView(handle, keep);
-    if (!view)
+    // HEIF has no reduced-size decoding of the main image: decode it whole, with its rotation
+    // and mirroring applied (the default), then scale. Four bytes a pixel even without alpha:
+    // Qt scales RGBX directly, where three-byte RGB is first copied whole into a 32-bit image
+    // (another 96 MB and a pass over them for a 24-megapixel photo), with the same result.
+    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    heif_image* decodedRaw = nullptr;
+    const heif_error error
+        = heif_decode_image(handle, &decodedRaw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
+    std::unique_ptr<heif_image, ImageRelease> decoded(decodedRaw);
+    if (error.code != heif_error_Ok || !decoded)
         return std::nullopt;
-    // A view of libheif's buffer: fittedCopy() copies out of it before it is released.
-    return DecoderBackends::fittedCopy(*view, bounds);
+    int stride = 0;
+    const uint8_t* data = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    if (!data || width <= 0 || height <= 0 || stride <= 0)
+        return std::nullopt;
+
+    // A view of libheif's buffer: every path below copies out of it before it is released.
+    const QImage view(data, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    return DecoderBackends::fittedCopy(view, bounds);
 }
 
 std::optional<QByteArray> exifBlock(const QString& path)

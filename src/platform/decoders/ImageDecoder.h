@@ -28,9 +28,7 @@ inline constexpr qint64 maximumPixelCount = qint64(allocationLimitMegabytes) * 1
 
 // The file's first image, upright (its stored orientation applied) and scaled down so that it
 // fits within `bounds` with its aspect ratio kept; never scaled up. Where the format allows
-// it the reader decodes at a reduced size instead of decoding everything and scaling after;
-// a HEIF file's stored thumbnail serves when it covers that size with the same picture the
-// right way up, and is never scaled up.
+// it the reader decodes at a reduced size instead of decoding everything and scaling after.
 // The result is ARGB32 premultiplied. Nothing when either side of `bounds` is below 1.
 //
 // `beforeDecode`, when given, runs once the file's stored size is read (nothing when the

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -107,36 +106,6 @@ TEST_F(ImageDecoderTest, OrientationIsAppliedToTheImageButNotToTheStoredSize)
         EXPECT_EQ(image->size(), QSize(32, 48));
         EXPECT_TRUE(near(colorAt(*image, 0.9, 0.1), patternRed)) << colorAt(*image, 0.9, 0.1).name().toStdString();
         EXPECT_TRUE(near(colorAt(*image, 0.1, 0.9), patternGreen)) << colorAt(*image, 0.1, 0.9).name().toStdString();
-    }
-}
-
-TEST_F(ImageDecoderTest, AHeicThumbnailServesOnlyRequestsItCovers)
-{
-    // The stored thumbnail shows another picture (a green ground where the primary's is
-    // blue), so the pixels tell which of the two was decoded. Both carry the red corner.
-    QImage other = pattern(QSize(400, 300));
-    other.fill(patternGreen);
-    QPainter(&other).fillRect(QRect(0, 0, 133, 100), patternRed);
-    const QString path = pathFor("thumbnailed.heic");
-    // 160 x 120 stored, turned by orientation 6 like the primary: 120 x 160 upright.
-    ASSERT_TRUE(writeHeicWithThumbnail(path, pattern(QSize(400, 300)), other, 160, 6));
-
-    struct Case {
-        QSize bounds;
-        QSize size;
-        QColor ground;
-    };
-    for (const Case& c : {Case{{100, 100}, {75, 100}, patternGreen}, Case{{160, 160}, {120, 160}, patternGreen},
-                          Case{{200, 200}, {150, 200}, patternBlue}, Case{{161, 161}, {121, 161}, patternBlue}}) {
-        SCOPED_TRACE(c.bounds.width());
-        const auto image = ImageDecoder::decodeScaled(path, c.bounds);
-        ASSERT_TRUE(image.has_value());
-        EXPECT_EQ(image->size(), c.size);
-        EXPECT_EQ(image->format(), QImage::Format_ARGB32_Premultiplied);
-        EXPECT_TRUE(near(colorAt(*image, 0.5, 0.5), c.ground)) << colorAt(*image, 0.5, 0.5).name().toStdString();
-        // Turned a quarter clockwise, as the full decode shows it: red top-right.
-        EXPECT_TRUE(near(colorAt(*image, 0.9, 0.1), patternRed)) << colorAt(*image, 0.9, 0.1).name().toStdString();
-        EXPECT_FALSE(near(colorAt(*image, 0.1, 0.1), patternRed)) << colorAt(*image, 0.1, 0.1).name().toStdString();
     }
 }
 

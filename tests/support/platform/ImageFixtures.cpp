@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace ImageFixtures {
 
@@ -71,43 +70,8 @@ bool setExifCaptureDate(const QString& path, const QString& exifDateTime)
     });
 }
 
-namespace {
-
-// Encodes `source` as a thumbnail of `primary`, scaled by libheif to fit within side x side;
-// it is written only when the source is larger than that.
-bool encodeThumbnail(heif_context* context, heif_image_handle* primary, heif_encoder* encoder,
-                     const heif_encoding_options* options, const QImage& source, int side)
-{
-    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
-    heif_image* image = nullptr;
-    if (heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code
-            != heif_error_Ok
-        || heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code != heif_error_Ok) {
-        heif_image_release(image);
-        return false;
-    }
-    int stride = 0;
-    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < rgb.height(); ++y)
-        memcpy(plane + y * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
-    heif_image_handle* thumbnail = nullptr;
-    const bool ok = heif_context_encode_thumbnail(context, image, primary, encoder, options, side, &thumbnail).code
-            == heif_error_Ok
-        && thumbnail;
-    if (thumbnail)
-        heif_image_handle_release(thumbnail);
-    heif_image_release(image);
-    return ok;
-}
-
-} // namespace
-
-namespace {
-
-// A HEIF file, with a thumbnail made from `thumbnailSource` fitted within thumbnailSide when
-// that is above 0.
-bool writeHeifFile(const QString& path, const QImage& source, bool av1, int exifOrientation, QString* error,
-                   const QString& exifCaptureDate, const QImage& thumbnailSource, int thumbnailSide)
+bool writeHeif(const QString& path, const QImage& source, bool av1, int exifOrientation, QString* error,
+               const QString& exifCaptureDate)
 {
     heif_init(nullptr);
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
@@ -148,8 +112,6 @@ bool writeHeifFile(const QString& path, const QImage& source, bool av1, int exif
         else if (!exif.empty()
                  && heif_context_add_exif_metadata(context, handle, exif.data(), int(exif.size())).code != heif_error_Ok)
             fail("adding EXIF failed");
-        else if (thumbnailSide > 0 && !encodeThumbnail(context, handle, encoder, options, thumbnailSource, thumbnailSide))
-            fail("encoding the thumbnail failed");
         else if (heif_context_write_to_file(context, QFile::encodeName(path).constData()).code != heif_error_Ok)
             fail("writing failed");
         else
@@ -165,20 +127,6 @@ bool writeHeifFile(const QString& path, const QImage& source, bool av1, int exif
         heif_encoder_release(encoder);
     heif_context_free(context);
     return ok;
-}
-
-} // namespace
-
-bool writeHeif(const QString& path, const QImage& image, bool av1, int exifOrientation, QString* error,
-               const QString& exifCaptureDate)
-{
-    return writeHeifFile(path, image, av1, exifOrientation, error, exifCaptureDate, {}, 0);
-}
-
-bool writeHeicWithThumbnail(const QString& path, const QImage& image, const QImage& thumbnailSource,
-                            int thumbnailSide, int exifOrientation)
-{
-    return writeHeifFile(path, image, false, exifOrientation, nullptr, {}, thumbnailSource, thumbnailSide);
 }
 
 bool writeDng(const QString& path, const QImage& source, int orientation)

@@ -30,10 +30,6 @@ bool setExifCaptureDate(const QString& path, const QString& exifDateTime);
 // with an EXIF block holding the capture date when one is given.
 bool writeHeif(const QString& path, const QImage& image, bool av1, int exifOrientation, QString* error = nullptr,
                const QString& exifCaptureDate = {});
-// A HEIC file as writeHeif() makes it, holding besides a thumbnail made from
-// `thumbnailSource` (a picture the size of `image`) fitted within thumbnailSide.
-bool writeHeicWithThumbnail(const QString& path, const QImage& image, const QImage& thumbnailSource,
-                            int thumbnailSide, int exifOrientation);
 // A little-endian linear DNG with 16-bit samples and the given TIFF orientation.
 bool writeDng(const QString& path, const QImage& image, int orientation);
 bool writeGif(const QString& path, const QImage& image);
