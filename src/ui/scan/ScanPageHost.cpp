@@ -92,9 +92,10 @@ void ScanPageHost::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_overlay->setGeometry(rect());
-    // Once the page has been laid out at its new size.
+    // Once the page has been laid out at its new size, and in a turn of its own: a call posted
+    // now would run in the same turn as the window's paint.
     if (m_engine.isScanning())
-        QTimer::singleShot(0, this, &ScanPageHost::refreshBlur);
+        QTimer::singleShot(firstPictureDelay, this, &ScanPageHost::refreshBlur);
 }
 
 void ScanPageHost::paintEvent(QPaintEvent*)
