@@ -67,19 +67,23 @@ TEST_F(RootView, opensOnTheDashboardWithTheFixedLayoutWhenNoAutoScanIsAsked)
 TEST_F(RootView, autoScanRunsOnceOnFirstShowAndSelectsPeople)
 {
     settings->setBool(QStringLiteral("autoScanOnLaunch"), true);
+    // A scan over this small library may end while the window waits to be exposed: what
+    // counts is that showing started one.
+    QSignalSpy scanning(&makeContentView().engine(), &FullLibraryScanViewModel::isScanningChanged);
     ContentView& root = showContentView();
     EXPECT_EQ(root.selection(), AppTab::people);
-    EXPECT_TRUE(root.engine().isScanning());
+    EXPECT_GE(scanning.count(), 1) << "showing must start the automatic scan";
     EXPECT_EQ(root.currentScreen()->objectName(), QStringLiteral("screen-people"));
     waitForScanEnd();
 
     // Showing the window again is not a new launch: no second scan, the selection stays.
     root.setSelection(AppTab::library);
+    const qsizetype changes = scanning.count();
     root.hide();
     root.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
     EXPECT_EQ(root.selection(), AppTab::library);
-    EXPECT_FALSE(root.engine().isScanning());
+    EXPECT_EQ(scanning.count(), changes) << "no second scan";
 }
 
 // The window's view shows at once and builds its sidebar and screen when the engine has read
