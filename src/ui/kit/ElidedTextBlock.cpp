@@ -122,6 +122,7 @@ void ElidedTextBlock::setText(const QString& text)
     if (m_text == text)
         return;
     m_text = text;
+    forgetFits();
     updateGeometry();
     refresh();
 }
@@ -129,6 +130,7 @@ void ElidedTextBlock::setText(const QString& text)
 void ElidedTextBlock::setMaximumLines(int lines)
 {
     m_maximumLines = lines;
+    forgetFits();
     updateGeometry();
     refresh();
 }
@@ -157,15 +159,36 @@ bool ElidedTextBlock::hasHeightForWidth() const
 
 int ElidedTextBlock::heightForWidth(int width) const
 {
-    return qCeil(fit(m_text, font(), layoutWidth(width), m_maximumLines).height);
+    return qCeil(fittedAt(layoutWidth(width)).height);
 }
 
 QSize ElidedTextBlock::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    // As wide as the text on one line would be, within reason: the layout decides.
-    const int width = qMin(metrics.horizontalAdvance(singleParagraph(m_text)) + qCeil(widthSlack) + 1, 400);
-    return QSize(width, heightForWidth(width));
+    if (!m_sizeHint) {
+        const QFontMetrics metrics(font());
+        // As wide as the text on one line would be, within reason: the layout decides.
+        const int width = qMin(metrics.horizontalAdvance(singleParagraph(m_text)) + qCeil(widthSlack) + 1, 400);
+        m_sizeHint = QSize(width, heightForWidth(width));
+    }
+    return *m_sizeHint;
+}
+
+const ElidedTextBlock::Fit& ElidedTextBlock::fittedAt(qreal width) const
+{
+    for (const auto& [known, fitted] : std::as_const(m_fits))
+        if (known == width)
+            return fitted;
+    constexpr qsizetype keptWidths = 4;
+    if (m_fits.size() == keptWidths)
+        m_fits.removeFirst();
+    m_fits.append({width, fit(m_text, font(), width, m_maximumLines)});
+    return m_fits.constLast().second;
+}
+
+void ElidedTextBlock::forgetFits()
+{
+    m_fits.clear();
+    m_sizeHint.reset();
 }
 
 QSize ElidedTextBlock::minimumSizeHint() const
@@ -183,6 +206,7 @@ void ElidedTextBlock::resizeEvent(QResizeEvent* event)
 void ElidedTextBlock::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
+        forgetFits();
         m_view->setFont(font());
         updateGeometry();
         refresh();
@@ -192,7 +216,7 @@ void ElidedTextBlock::changeEvent(QEvent* event)
 
 void ElidedTextBlock::refresh()
 {
-    QString shown = fit(m_text, font(), layoutWidth(width()), m_maximumLines).text;
+    QString shown = fittedAt(layoutWidth(width())).text;
     // Setting the same text again would drop the reader's selection on every resize.
     if (shown == m_shown)
         return;

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 class QPlainTextEdit;
 
 // Selectable text over several lines that breaks long words (file names, paths) anywhere
@@ -46,10 +49,16 @@ protected:
 
 private:
     qreal layoutWidth(int width) const;
+    // Layouts ask about the same width many times in one pass, and laying the text out is
+    // what costs: the answers are kept until the text, its font or its line limit change.
+    const Fit& fittedAt(qreal width) const;
+    void forgetFits();
     void refresh();
 
     QString m_text;
     QString m_shown;
     int m_maximumLines = 0;
     QPlainTextEdit* m_view;
+    mutable QList<std::pair<qreal, Fit>> m_fits; // a few widths, the latest last
+    mutable std::optional<QSize> m_sizeHint;
 };

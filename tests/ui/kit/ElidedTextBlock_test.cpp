@@ -115,3 +115,30 @@ TEST(ElidedTextBlock, showsTheFittedTextSelectableAndGrowsWithItsLines)
     EXPECT_TRUE(QTest::qWaitFor([&] { return block->shownText() == longFileName(); }, 2000))
         << block->shownText().toStdString();
 }
+
+// Answers about a width are kept between layout passes: each change that alters them must
+// be seen at once, at the same width.
+TEST(ElidedTextBlock, heightForWidthFollowsTextFontAndLineLimit)
+{
+    ElidedTextBlock block;
+    block.setFont(testFont());
+    const int width = 160;
+    block.setText(QStringLiteral("short.png"));
+    const int oneLine = block.heightForWidth(width);
+    const QSize shortHint = block.sizeHint();
+
+    block.setText(longFileName());
+    const int unlimited = block.heightForWidth(width);
+    EXPECT_GT(unlimited, 3 * oneLine) << "the new text, not the kept answer for the old one";
+    EXPECT_GT(block.sizeHint().width(), shortHint.width());
+
+    block.setMaximumLines(2);
+    EXPECT_LT(block.heightForWidth(width), unlimited);
+    EXPECT_LE(block.heightForWidth(width), 2 * oneLine + 2);
+
+    QFont larger = testFont();
+    larger.setPixelSize(26);
+    const int atSmallFont = block.heightForWidth(width);
+    block.setFont(larger);
+    EXPECT_GT(block.heightForWidth(width), atSmallFont);
+}
