@@ -37,9 +37,23 @@ void PanelActionButton::setSymbol(const QString& symbol)
 
 QSize PanelActionButton::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    return QSize(int(metrics.horizontalAdvance(text()) + symbolSize + symbolGap) + 2 * horizontalPadding,
-                 int(metrics.height()) + 2 * verticalPadding);
+    if (!m_hint || m_hint->text != text() || m_hint->font != font()) {
+        const QFontMetricsF metrics(font());
+        m_hint = Hint{text(), font(),
+                      QSize(int(metrics.horizontalAdvance(text()) + symbolSize + symbolGap) + 2 * horizontalPadding,
+                            int(metrics.height()) + 2 * verticalPadding)};
+    }
+    return m_hint->size;
+}
+
+const PanelActionButton::Title& PanelActionButton::title(qreal available) const
+{
+    if (m_title.available != available || m_title.text != text() || m_title.font != font()) {
+        FitLabel::Fit fit = FitLabel::fit(text(), font(), available, 0.8);
+        const qreal width = QFontMetricsF(fit.font).horizontalAdvance(fit.text);
+        m_title = {text(), font(), available, std::move(fit), width};
+    }
+    return m_title;
 }
 
 QSize PanelActionButton::minimumSizeHint() const
@@ -67,8 +81,9 @@ void PanelActionButton::paintEvent(QPaintEvent*)
     painter.drawPath(path);
 
     const qreal available = width() - 2 * horizontalPadding - symbolSize - symbolGap;
-    const FitLabel::Fit fit = FitLabel::fit(text(), font(), available, 0.8);
-    const qreal textWidth = QFontMetricsF(fit.font).horizontalAdvance(fit.text);
+    const Title& shown = title(available);
+    const FitLabel::Fit& fit = shown.fit;
+    const qreal textWidth = shown.width;
     const qreal contentWidth = symbolSize + symbolGap + textWidth;
     qreal x = (width() - contentWidth) / 2;
     const QPixmap symbol = Icons::pixmap(m_symbol, symbolSize, m_tint, devicePixelRatioF());

@@ -242,3 +242,29 @@ TEST_F(PhotoInfoPanelTest, OpenPanelFollowsTheScanData)
     engine->resetAllScanData();
     EXPECT_EQ(cardValue(*shown, "Dimensions"), "—");
 }
+
+// A button measures its title once and keeps the answer: a new title, font or width must
+// still be measured and drawn anew.
+TEST(PanelActionButton, NewTitleFontOrWidthIsMeasuredAndDrawnAnew)
+{
+    PanelActionButton button(QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), QColor(Qt::blue));
+    button.resize(160, button.sizeHint().height());
+    const QSize shortHint = button.sizeHint();
+    const QImage shortTitle = button.grab().toImage();
+
+    button.setText(QStringLiteral("Copy the whole path"));
+    EXPECT_GT(button.sizeHint().width(), shortHint.width());
+    const QImage longTitle = button.grab().toImage();
+    EXPECT_NE(longTitle, shortTitle);
+
+    QFont larger = button.font();
+    larger.setPixelSize(22);
+    button.setFont(larger);
+    EXPECT_GT(button.sizeHint().height(), shortHint.height());
+    EXPECT_NE(button.grab().toImage(), longTitle);
+
+    // Narrower, the title shrinks or is cut: it is drawn differently again.
+    const QImage wide = button.grab().toImage();
+    button.resize(70, button.height());
+    EXPECT_NE(button.grab().toImage().copy(0, 0, 70, button.height()), wide.copy(0, 0, 70, button.height()));
+}
