@@ -3,6 +3,7 @@
 #include "similar/PhotoSquarePainter.h"
 #include "similar/SimilarFacesTexts.h"
 #include "similar/model/SimilarFacesViewModel.h"
+#include "ui/kit/ProgressBars.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/Texts.h"
 #include "ui/theme/Fonts.h"
@@ -192,14 +193,9 @@ void SimilarQueryPanel::refresh(qsizetype shown, qsizetype all)
 
     m_exportBlock->setVisible(m_model.isExporting());
     const auto progress = m_model.exportProgress();
-    // QProgressBar repaints at once when its value shows a change, and under the card's
-    // shadow that redraws the whole panel inside this turn; re-enabling updates leaves the
-    // paint to the event loop instead. A total of 0 is drawn as 1, so the bar never divides
-    // by zero.
-    m_exportBar->setUpdatesEnabled(false);
-    m_exportBar->setRange(0, std::max(progress.total, 1));
-    m_exportBar->setValue(std::clamp(progress.done, 0, std::max(progress.total, 1)));
-    m_exportBar->setUpdatesEnabled(true);
+    // A total of 0 is drawn as 1, so the bar never divides by zero.
+    const int maximum = std::max(progress.total, 1);
+    ProgressBars::showLater(*m_exportBar, maximum, std::clamp(progress.done, 0, maximum));
     m_exportText->setText(SimilarFacesTexts::exportProgress(progress));
 }
 

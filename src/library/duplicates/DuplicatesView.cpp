@@ -10,6 +10,7 @@
 #include "platform/desktop/Presenter.h"
 #include "platform/settings/StoredSettings.h"
 #include "services/images/ImageSourceService.h"
+#include "ui/kit/ProgressBars.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/SwitchToggle.h"
 #include "library/duplicates/FilledActionButton.h"
@@ -487,13 +488,8 @@ void DuplicatesView::showProgress()
     const bool removing = m_removal->isRemoving();
     m_progressBlock->setVisible(removing);
     const DuplicateRemoval::Progress progress = m_removal->progress();
-    // QProgressBar repaints at once when its value shows a change, and under the card's
-    // shadow effect that redraws the whole side panel inside this turn; re-enabling updates
-    // leaves the paint to the event loop instead.
-    m_progressBar->setUpdatesEnabled(false);
-    m_progressBar->setRange(0, progress.total < 2 ? 1 : progress.total);
-    m_progressBar->setValue(qMin(progress.done, m_progressBar->maximum()));
-    m_progressBar->setUpdatesEnabled(true);
+    const int maximum = progress.total < 2 ? 1 : progress.total;
+    ProgressBars::showLater(*m_progressBar, maximum, qMin(progress.done, maximum));
     m_progressLabel->setText(DuplicateTexts::progressText(progress.done, progress.total));
 }
 

@@ -16,9 +16,9 @@ class ScanningOverlay;
 // input) and covered by the scanning overlay, which shows a blurred picture of it (radius 3);
 // when the scan ends both go away. The picture is blurred when the scan starts and again
 // only when the page looks different: the page is looked at once a second (rendering it
-// holds the window for 8-14 ms, too long to do often), never at the overlay's animation frames. The page is rendered here and blurred on a worker; the
-// newest blur is shown once it is done. The host fills the page background with the window
-// colour.
+// holds the window for 8-14 ms, too long to do often), never at the overlay's animation
+// frames. The page is rendered here and blurred on a worker; the newest blur is shown once it
+// is done. The host fills the page background with the window colour.
 class ScanPageHost : public QWidget {
     Q_OBJECT
 public:
