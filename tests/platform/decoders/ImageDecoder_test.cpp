@@ -1,5 +1,7 @@
 #include "platform/decoders/ImageDecoder.h"
 
+#include "platform/decoders/DecoderBackends.h"
+
 #include "platform/ImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -220,5 +222,32 @@ TEST_F(ImageDecoderTest, CompleteJpegsWithSeveralScansOrTrailingDataDecode)
         const auto image = ImageDecoder::decodeScaled(path, QSize(60, 60));
         ASSERT_TRUE(image.has_value()) << path.toStdString();
         EXPECT_EQ(image->size(), QSize(60, 40));
+    }
+}
+
+TEST_F(ImageDecoderTest, AnEndMarkerCountsOnlyAfterTheWholeHeader)
+{
+    // The end-of-image marker as the last two bytes is taken for a whole image only when
+    // every header segment up to the scan fits before it.
+    const QByteArray soi("\xFF\xD8", 2);
+    const QByteArray eoi("\xFF\xD9", 2);
+    const QByteArray scanHeader = QByteArray("\xFF\xDA\x00\x08", 4) + QByteArray(6, '\x01');
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool complete;
+    };
+    const std::vector<Case> cases = {
+        {"scan header cut", soi + QByteArray("\xFF\xDA\x00\x20", 4) + QByteArray(4, '\x01') + eoi, false},
+        {"comment cut", soi + QByteArray("\xFF\xFE\x00\x40", 4) + "note" + eoi, false},
+        {"scan data and its end", soi + scanHeader + QByteArray("\x12\xFF\x00\x34", 4) + eoi, true},
+    };
+    for (const Case& c : cases) {
+        const QString path = pathFor(QStringLiteral("crafted.jpg"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        EXPECT_EQ(DecoderBackends::looksComplete(path, "jpeg"), c.complete) << c.name;
     }
 }
