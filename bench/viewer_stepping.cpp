@@ -10,9 +10,10 @@
 //                  milliseconds, so the viewer's own cost shows against it; a HEIC decodes
 //                  whole in seconds, where the noise of one decode on a shared machine alone
 //                  exceeds the goal, and the figure says how the slow case fares.
-//                  (each the median of 12 rounds for JPEG and 4 for HEIC, one bare decode and
+//                  (each the median of 30 rounds for JPEG and 4 for HEIC, one bare decode and
 //                  one new viewer on never-loaded photos each; the first round's figures are
-//                  given too)
+//                  given too; one round's difference moves by tens of milliseconds with the
+//                  machine's other work, so the JPEG takes enough rounds for a steady median)
 //   strip_own_ms, heic_strip_own_ms
 //                  after such a cold open, from the picture drawn to the strip's cell for the
 //                  same photo showing its small picture (the median of the rounds)
@@ -63,7 +64,7 @@ namespace {
 constexpr int distinctFiles = 8;
 constexpr int listLength = 1000;
 constexpr int stepsPerSecond = 30;
-constexpr int jpegRounds = 12;
+constexpr int jpegRounds = 30;
 constexpr int heicRounds = 4;
 constexpr int warmSteps = 21;
 
