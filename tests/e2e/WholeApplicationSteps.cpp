@@ -229,9 +229,16 @@ void quitWhileScanning(WholeApplicationFixture& f)
     ASSERT_TRUE(engine.isScanning() && engine.scannedCount() < engine.totalToScan())
         << "the scan ended before Ctrl+Q: " << engine.scannedCount() << " of " << engine.totalToScan();
 
-    // A hang check, not a benchmark: only a quit that keeps the user waiting fails.
+    // A hang check, not a benchmark: only a quit that keeps the user waiting fails. The
+    // network pass under way still ends first, and a sanitized build runs it several times
+    // slower, so there the bound stretches with it.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 quitLimitMilliseconds = 6000;
+#else
+    constexpr qint64 quitLimitMilliseconds = 2000;
+#endif
     const qint64 elapsed = f.quitWithShortcut();
     if (elapsed >= 0) {
-        EXPECT_LE(elapsed, 2000) << "quitting during a scan took " << elapsed << " ms";
+        EXPECT_LE(elapsed, quitLimitMilliseconds) << "quitting during a scan took " << elapsed << " ms";
     }
 }
