@@ -24,6 +24,10 @@ bool endsWithImageEnd(const uchar* data, qsizetype size)
             ++pos;
             continue;
         }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length
+            pos += 2;
+            continue;
+        }
         const qsizetype length = (qsizetype(data[pos + 2]) << 8) | data[pos + 3];
         if (length < 2 || pos + 2 + length > size - 2)
             return false;
