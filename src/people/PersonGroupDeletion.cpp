@@ -41,6 +41,8 @@ QCoro::Task<std::optional<QString>> PersonGroupDeletion::run(QPointer<FullLibrar
 {
     while (engine) {
         const Pending pending = count(*engine, person);
+        const qint64 countedAt = engine->scanRevision();
+        const auto countedVisible = engine->enabledSourceLabels();
         auto asking = presenter.present(alert(pending));
         const int answer = co_await asking;
         if (!engine || (answer != removeGroupOnly && answer != moveToTrash))
@@ -52,10 +54,14 @@ QCoro::Task<std::optional<QString>> PersonGroupDeletion::run(QPointer<FullLibrar
             engine->deletePerson(person.id);
             co_return std::nullopt;
         }
-        const Pending now = count(*engine, *current);
-        if (now.photoIdentifiers != pending.photoIdentifiers || now.sharedCount != pending.sharedCount) {
-            person = *current;
-            continue;
+        // The counts follow from the scan data and the enabled sources alone; with neither
+        // changed they stand, and counting again would be another pass over every face.
+        if (engine->scanRevision() != countedAt || engine->enabledSourceLabels() != countedVisible) {
+            const Pending now = count(*engine, *current);
+            if (now.photoIdentifiers != pending.photoIdentifiers || now.sharedCount != pending.sharedCount) {
+                person = *current;
+                continue;
+            }
         }
         auto deleting = engine->deletePersonAndPhotos(person.id);
         const FullLibraryScanViewModel::DeleteCounts counts = co_await deleting;
