@@ -9,42 +9,12 @@
 // for their end before they are read.
 namespace {
 
-// The usual file: intact header segments up to the first scan, and the end-of-image marker as
-// its last two bytes. Scan data never holds that marker (a 0xFF there is followed by 0x00 or a
-// restart), so this decides from the header alone instead of reading megabytes of scan data,
-// which every thumbnail of a large photo paid for.
-bool endsWithImageEnd(const uchar* data, qsizetype size)
-{
-    if (size < 4 || data[size - 2] != 0xFF || data[size - 1] != 0xD9)
-        return false;
-    qsizetype pos = 2;
-    while (pos + 4 <= size && data[pos] == 0xFF) {
-        const uchar marker = data[pos + 1];
-        if (marker == 0xFF) { // fill byte
-            ++pos;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length
-            pos += 2;
-            continue;
-        }
-        const qsizetype length = (qsizetype(data[pos + 2]) << 8) | data[pos + 3];
-        if (length < 2 || pos + 2 + length > size - 2)
-            return false;
-        if (marker == 0xDA)
-            return true;
-        pos += 2 + length;
-    }
-    return false;
-}
-
 // Walks the marker segments to the end-of-image marker, skipping entropy-coded data
 // (stuffed 0xFF00 bytes and restart markers) and whatever follows the image, such as a
 // video appended to a motion photo.
 bool jpegComplete(const uchar* data, qsizetype size)
 {
-    if (endsWithImageEnd(data, size))
-        return true;
+    const bool endsWithImageEnd = size >= 4 && data[size - 2] == 0xFF && data[size - 1] == 0xD9;
     qsizetype pos = 2;
     while (pos < size) {
         if (data[pos] != 0xFF) { // stray bytes: the reader skips them too
@@ -68,6 +38,11 @@ bool jpegComplete(const uchar* data, qsizetype size)
         pos += length;
         if (marker != 0xDA)
             continue;
+        // Scan data never holds the end-of-image marker (a 0xFF there is followed by 0x00 or
+        // a restart): a file that ends with it after a whole scan header is decided here,
+        // without reading megabytes of scan data, which every thumbnail of a large photo paid.
+        if (endsWithImageEnd && pos <= size - 2)
+            return true;
         // Scan data runs to the next marker that is neither stuffing nor a restart.
         for (;;) {
             if (pos >= size)
