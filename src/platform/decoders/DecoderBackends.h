@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-// The three readers behind ImageDecoder. Each takes a path already checked to be a regular,
+// The readers behind ImageDecoder. Each takes a path already checked to be a regular,
 // non-empty file and bounds of at least 1 x 1, and returns an upright image that fits them.
 // Each asks `beforeDecode` (always callable) once it knows the stored size, before decoding.
 namespace DecoderBackends {
@@ -25,6 +25,16 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds,
                                    const DecoderBackends::BeforeDecode& beforeDecode);
 std::optional<QSize> storedPixelSize(const QString& path);
 } // namespace QtImageReading
+
+// JPEG files straight through libjpeg, for the reader of Qt's formats.
+namespace JpegImageReading {
+struct Decode {
+    bool handled = false; // false: a kind of JPEG left to Qt's reader (CMYK)
+    std::optional<QImage> image;
+};
+// The stored picture (no orientation applied) at exactly `target`, ARGB32 premultiplied.
+Decode decodeStored(const QString& path, QSize target);
+} // namespace JpegImageReading
 
 namespace HeifImageReading {
 std::optional<QImage> decodeScaled(const QString& path, QSize bounds,

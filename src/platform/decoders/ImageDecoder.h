@@ -9,8 +9,9 @@
 #include <optional>
 
 // Reads image files of every kind the folder walk lists, straight to the size they are
-// needed at. JPEG, PNG, TIFF, WebP, GIF and BMP go through Qt's readers, HEIC, HEIF and AVIF
-// through libheif, camera RAW files through LibRaw.
+// needed at. JPEG goes through libjpeg (CMYK ones through Qt's reader), PNG, TIFF, WebP, GIF
+// and BMP through Qt's readers, HEIC, HEIF and AVIF through libheif, camera RAW files through
+// LibRaw.
 //
 // Every function is free of shared state and may run on any thread. A file that is missing,
 // empty, truncated, not what its name says, not a regular file (a FIFO would block the

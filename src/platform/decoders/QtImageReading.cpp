@@ -16,6 +16,19 @@ QImageReader* prepared(QImageReader& reader)
     return &reader;
 }
 
+// Turned as Qt's readers turn a picture for its stored orientation: mirrored first, then
+// a quarter clockwise.
+QImage upright(const QImage& image, QImageIOHandler::Transformations transformation)
+{
+    if (transformation == QImageIOHandler::TransformationNone)
+        return image;
+    QImage turned = image.mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
+                                   transformation.testFlag(QImageIOHandler::TransformationFlip));
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
+        turned = turned.transformed(QTransform().rotate(90));
+    return turned;
+}
+
 } // namespace
 
 namespace QtImageReading {
@@ -39,6 +52,16 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const Deco
     }
     if (!beforeDecode(stored.isValid() ? std::optional(stored) : std::nullopt))
         return std::nullopt;
+    if (reader.format() == "jpeg" && stored.isValid()) {
+        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize target = ImageDecoder::fitWithin(turned ? stored.transposed() : stored, bounds);
+        JpegImageReading::Decode decoded = JpegImageReading::decodeStored(path, turned ? target.transposed() : target);
+        if (decoded.handled) {
+            if (decoded.image)
+                *decoded.image = upright(*decoded.image, reader.transformation());
+            return decoded.image;
+        }
+    }
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;
