@@ -51,6 +51,30 @@ QThreadPool& scalingPool()
     }();
     return *pool;
 }
+
+// A copy without a see-through pixel is kept as RGB32, so that drawing it is a plain copy
+// of its lines instead of a blend of every pixel.
+QImage opaqueWherePossible(QImage image)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return image;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return image;
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
+// The whole pixels inside `rect`.
+QRect pixelsWithin(const QRectF& rect)
+{
+    const int left = int(std::ceil(rect.left()));
+    const int top = int(std::ceil(rect.top()));
+    return QRect(QPoint(left, top), QPoint(int(std::floor(rect.right())) - 1, int(std::floor(rect.bottom())) - 1));
+}
 } // namespace
 
 ViewerPictureArea::ViewerPictureArea(QWidget* parent)
@@ -147,16 +171,15 @@ void ViewerPictureArea::paintEvent(QPaintEvent*)
         onto.fillPath(well, QColor(0, 0, 0, qRound(255 * 0.04)));
     });
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_well);
-    if (!m_image || m_image->isNull())
+    if (!m_image || m_image->isNull()) {
+        painter.drawPixmap(0, 0, m_well);
         return;
-    painter.setRenderHint(QPainter::Antialiasing);
+    }
     const QSizeF area = size();
     const QSizeF picture = m_image->size();
     const QSizeF fitted = PictureGeometry::fittedSize(picture, area, m_shown.rotation);
-    if (!clearOfCorners(PictureGeometry::coveredRect(picture, area, m_shown.rotation, m_shown.zoom, m_shown.offset),
-                        rect()))
-        painter.setClipPath(well);
+    const bool cornersClear = clearOfCorners(
+        PictureGeometry::coveredRect(picture, area, m_shown.rotation, m_shown.zoom, m_shown.offset), rect());
     const QPixmap* copy = m_shown.zoom == 1 ? fittedCopy() : nullptr;
     if (copy && std::fmod(m_shown.rotation, 360.0) == 0) {
         // Upright at zoom 1 the copy is drawn pixel for pixel, on whole pixels: a copy
@@ -164,9 +187,24 @@ void ViewerPictureArea::paintEvent(QPaintEvent*)
         const QSizeF shown = QSizeF(copy->size()) / copy->devicePixelRatio();
         const QPointF topLeft(std::round((area.width() - shown.width()) / 2 + m_shown.offset.x()),
                               std::round((area.height() - shown.height()) / 2 + m_shown.offset.y()));
+        // An opaque picture hides the well under it; only the margins around it are blended.
+        const bool hidesWell = cornersClear && !copy->hasAlphaChannel();
+        if (hidesWell)
+            painter.setClipRegion(QRegion(rect()).subtracted(pixelsWithin(QRectF(topLeft, shown))));
+        painter.drawPixmap(0, 0, m_well);
+        if (hidesWell) {
+            painter.setClipping(false);
+        } else if (!cornersClear) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipPath(well);
+        }
         painter.drawPixmap(topLeft, *copy);
         return;
     }
+    painter.drawPixmap(0, 0, m_well);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!cornersClear)
+        painter.setClipPath(well);
     painter.setTransform(PictureGeometry::transform(picture, area, m_shown.rotation, m_shown.zoom, m_shown.offset));
     if (copy) {
         painter.drawPixmap(QRectF(QPointF(), fitted), *copy, QRectF(copy->rect()));
@@ -225,7 +263,7 @@ void ViewerPictureArea::makeFittedCopy(const QImage& image)
 QCoro::Task<> ViewerPictureArea::scaleFittedCopy(QPointer<ViewerPictureArea> self, QImage image, QSize target)
 {
     QFuture<QImage> scaling = QtConcurrent::run(&scalingPool(), [image, target] {
-        return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return opaqueWherePossible(image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     });
     const QImage scaled = co_await scaling;
     if (!self)

@@ -40,3 +40,43 @@ TEST(ViewerPictureAreaTest, ThePictureFillsItsPlaceButNeverTheWellsRoundedCorner
         }
     }
 }
+
+// Under an opaque picture the well is left out; around it, and under a picture that lets it
+// show through, the well must still be there.
+TEST(ViewerPictureAreaTest, TheWellShowsAroundAPictureAndThroughATranslucentOne)
+{
+    const QSize size(600, 400);
+    ViewerPictureArea empty;
+    empty.resize(size);
+    empty.show();
+    const QImage bare = empty.grab().toImage();
+    const QPoint margin(10, 200); // a 4:3 picture fitted to the height leaves the sides free
+    const QPoint centre(300, 200);
+
+    struct Case {
+        const char* name;
+        QColor colour;
+    };
+    for (const Case c : {Case{"opaque", QColor(220, 30, 30)}, Case{"translucent", QColor(220, 30, 30, 128)}}) {
+        SCOPED_TRACE(c.name);
+        QImage picture(64, 48, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(c.colour);
+        ViewerPictureArea area;
+        area.resize(size);
+        area.show();
+        area.setImage(picture);
+        area.grab();
+        QTest::qWait(300); // the smooth copy, made by a worker, is drawn from now on
+        const QImage shot = area.grab().toImage();
+        EXPECT_EQ(shot.pixel(margin), bare.pixel(margin));
+        const QColor under = bare.pixelColor(centre);
+        const double alpha = c.colour.alphaF();
+        const QColor expected = QColor::fromRgbF(c.colour.redF() * alpha + under.redF() * (1 - alpha),
+                                                 c.colour.greenF() * alpha + under.greenF() * (1 - alpha),
+                                                 c.colour.blueF() * alpha + under.blueF() * (1 - alpha));
+        const QColor seen = shot.pixelColor(centre);
+        EXPECT_NEAR(seen.red(), expected.red(), 2);
+        EXPECT_NEAR(seen.green(), expected.green(), 2);
+        EXPECT_NEAR(seen.blue(), expected.blue(), 2);
+    }
+}
