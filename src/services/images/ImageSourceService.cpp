@@ -7,9 +7,11 @@
 #include "services/images/DecodeByteBudget.h"
 #include "services/images/ImageCache.h"
 #include "services/images/ImageLoadLimiter.h"
+#include "services/images/LoadsUnderWay.h"
 #include "services/records/PhotoIdentifier.h"
 
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QThread>
 #include <QThreadPool>
 #include <QFileInfo>
@@ -185,6 +187,15 @@ QCoro::Task<std::optional<QImage>> ImageSourceService::image(QString photoIdenti
     const QString key = ImageCache::key(photoIdentifier, targetSize.width(), targetSize.height());
     if (auto cached = ImageCache::shared().object(key))
         co_return cached;
+    while (LoadUnderWay* other = LoadsUnderWay::find(key)) {
+        auto ending = qCoro(other, &LoadUnderWay::ended);
+        co_await ending;
+        if (cancellation.isCancelled())
+            co_return std::nullopt;
+        if (auto cached = ImageCache::shared().object(key))
+            co_return cached;
+    }
+    const LoadsUnderWay::Registration underWay(key);
 
     const AsyncSemaphore::Guard slot = co_await ImageLoadLimiter::shared().acquire();
     if (cancellation.isCancelled())

@@ -321,3 +321,48 @@ TEST(ImageSourceServiceStaticTest, DecodeThumbnailAndPixelSize)
     ASSERT_TRUE(offMain.has_value());
     EXPECT_EQ(offMain->size(), QSize(20, 30));
 }
+
+TEST_F(ImageSourceServiceTest, ARequestForAPictureBeingLoadedWaitsForThatLoadInsteadOfLoadingAgain)
+{
+    library->holdImageRequests = true;
+    library->add("A");
+    CancellationToken givenUp;
+    auto first = load("photos:A", {100, 100}, givenUp);
+    auto second = load("photos:A");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library->heldCount() == 1; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(library->imageRequests, QStringList{"A"});
+    EXPECT_EQ(ImageLoadLimiter::shared().available(), 5);
+    // The first asker gives up once its load has begun; the load still serves the second.
+    givenUp.cancel();
+    ASSERT_TRUE(library->releaseOldestHeld());
+    EXPECT_TRUE(QCoro::waitFor(std::move(second)).has_value());
+    QCoro::waitFor(std::move(first));
+    EXPECT_EQ(library->imageRequests, QStringList{"A"});
+}
+
+TEST_F(ImageSourceServiceTest, AWaiterLoadsItselfWhenTheLoadItWaitedForGaveUpBeforeStarting)
+{
+    library->holdImageRequests = true;
+    std::vector<QCoro::Task<Result>> running;
+    for (int i = 1; i <= 6; ++i) {
+        library->add(QString::number(i));
+        running.push_back(load("photos:" + QString::number(i)));
+    }
+    library->add("B");
+    CancellationToken givenUp;
+    auto first = load("photos:B", {100, 100}, givenUp);
+    auto second = load("photos:B");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library->heldCount() == 6; }, 5000));
+    givenUp.cancel();
+    while (library->releaseOldestHeld()) {
+    }
+    EXPECT_FALSE(QCoro::waitFor(std::move(first)).has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library->heldCount() == 1 || library->imageRequests.contains("B"); }, 5000));
+    while (library->releaseOldestHeld()) {
+    }
+    EXPECT_TRUE(QCoro::waitFor(std::move(second)).has_value());
+    EXPECT_EQ(library->imageRequests.count("B"), 1);
+    for (auto& task : running)
+        QCoro::waitFor(std::move(task));
+}
