@@ -11,7 +11,6 @@
 #include "services/records/PhotoIdentifier.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QThread>
 #include <QThreadPool>
 #include <QFileInfo>
@@ -187,9 +186,8 @@ QCoro::Task<std::optional<QImage>> ImageSourceService::image(QString photoIdenti
     const QString key = ImageCache::key(photoIdentifier, targetSize.width(), targetSize.height());
     if (auto cached = ImageCache::shared().object(key))
         co_return cached;
-    while (LoadUnderWay* other = LoadsUnderWay::find(key)) {
-        auto ending = qCoro(other, &LoadUnderWay::ended);
-        co_await ending;
+    while (const std::optional<QFuture<void>> other = LoadsUnderWay::find(key)) {
+        co_await *other;
         if (cancellation.isCancelled())
             co_return std::nullopt;
         if (auto cached = ImageCache::shared().object(key))

@@ -1,33 +1,48 @@
 #include "services/images/LoadsUnderWay.h"
 
+#include <QHash>
+
 namespace {
 
-QHash<QString, LoadUnderWay*>& loads()
+struct UnderWay {
+    quint64 number;
+    QFuture<void> ending;
+};
+
+QHash<QString, UnderWay>& loads()
 {
-    static QHash<QString, LoadUnderWay*> underWay;
+    static QHash<QString, UnderWay> underWay;
     return underWay;
+}
+
+quint64 nextNumber()
+{
+    static quint64 number = 0;
+    return ++number;
 }
 
 } // namespace
 
 LoadsUnderWay::Registration::Registration(QString key)
     : m_key(std::move(key))
-    , m_load(new LoadUnderWay)
+    , m_number(nextNumber())
 {
-    loads().insert(m_key, m_load);
+    m_ending.start();
+    loads().insert(m_key, {m_number, m_ending.future()});
 }
 
 LoadsUnderWay::Registration::~Registration()
 {
-    // Gone from the list first: a waiter woken below that finds nothing cached (the load
-    // failed or was given up) starts a load of its own.
-    if (loads().value(m_key) == m_load)
-        loads().remove(m_key);
-    emit m_load->ended();
-    m_load->deleteLater();
+    // Gone from the list first: a waiter that then finds nothing cached (the load failed or
+    // was given up) starts a load of its own.
+    if (const auto found = loads().constFind(m_key); found != loads().cend() && found->number == m_number)
+        loads().erase(found);
+    m_ending.finish();
 }
 
-LoadUnderWay* LoadsUnderWay::find(const QString& key)
+std::optional<QFuture<void>> LoadsUnderWay::find(const QString& key)
 {
-    return loads().value(key);
+    if (const auto found = loads().constFind(key); found != loads().cend())
+        return found->ending;
+    return std::nullopt;
 }
