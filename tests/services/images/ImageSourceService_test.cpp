@@ -39,6 +39,18 @@ protected:
         return service.image(identifier, size, std::move(token));
     }
 
+    // Six loads of photos "1" to "6" that the library holds: every slot taken.
+    std::vector<QCoro::Task<Result>> takeEverySlot()
+    {
+        library->holdImageRequests = true;
+        std::vector<QCoro::Task<Result>> running;
+        for (int i = 1; i <= ImageLoadLimiter::defaultSlots; ++i) {
+            library->add(QString::number(i));
+            running.push_back(load("photos:" + QString::number(i)));
+        }
+        return running;
+    }
+
     std::shared_ptr<FakePhotoLibrary> library = std::make_shared<FakePhotoLibrary>();
     ImageSourceService service{std::make_shared<PhotoLibraryService>(library)};
 };
@@ -104,12 +116,7 @@ TEST_F(ImageSourceServiceTest, SeventhLoadWaitsAndWaitersStartInTheOrderTheyAske
 
 TEST_F(ImageSourceServiceTest, CancelledWaiterGivesNothingAndPassesItsSlotOn)
 {
-    library->holdImageRequests = true;
-    std::vector<QCoro::Task<Result>> running;
-    for (int i = 1; i <= 6; ++i) {
-        library->add(QString::number(i));
-        running.push_back(load("photos:" + QString::number(i)));
-    }
+    std::vector<QCoro::Task<Result>> running = takeEverySlot();
     library->add("cancelled");
     library->add("next");
     CancellationToken token;
@@ -343,12 +350,7 @@ TEST_F(ImageSourceServiceTest, ARequestForAPictureBeingLoadedWaitsForThatLoadIns
 
 TEST_F(ImageSourceServiceTest, AWaiterLoadsItselfWhenTheLoadItWaitedForGaveUpBeforeStarting)
 {
-    library->holdImageRequests = true;
-    std::vector<QCoro::Task<Result>> running;
-    for (int i = 1; i <= 6; ++i) {
-        library->add(QString::number(i));
-        running.push_back(load("photos:" + QString::number(i)));
-    }
+    std::vector<QCoro::Task<Result>> running = takeEverySlot();
     library->add("B");
     CancellationToken givenUp;
     auto first = load("photos:B", {100, 100}, givenUp);
