@@ -273,6 +273,9 @@ public:
     void deletePerson(QUuid personId);
     // How many of the person's visible photos also hold someone else's face.
     int photosWithOtherPeopleCount(const QUuid& personId) const;
+    // The same for a caller that already holds photoIdentifiers(personId): one pass over
+    // every face fewer.
+    int photosWithOtherPeopleCount(const QUuid& personId, const QStringList& ownPhotos) const;
     // Faces of the given people on visible photos, grouped by photo in stored order.
     QHash<QString, QList<FaceRecord>> facesByPhoto(const QSet<QUuid>& personIds) const;
 

@@ -122,8 +122,12 @@ void FullLibraryScanViewModel::deletePerson(QUuid personId)
 
 int FullLibraryScanViewModel::photosWithOtherPeopleCount(const QUuid& personId) const
 {
-    const QStringList own = photoIdentifiers(personId);
-    const QSet<QString> ownSet(own.cbegin(), own.cend());
+    return photosWithOtherPeopleCount(personId, photoIdentifiers(personId));
+}
+
+int FullLibraryScanViewModel::photosWithOtherPeopleCount(const QUuid& personId, const QStringList& ownPhotos) const
+{
+    const QSet<QString> ownSet(ownPhotos.cbegin(), ownPhotos.cend());
     PhotoSetLookup owns(ownSet);
     QSet<QString> shared;
     for (const FaceRecord& face : m_scanData.faces) {

@@ -19,7 +19,9 @@ std::optional<PersonRecord> currentRecord(const FullLibraryScanViewModel& engine
 PersonGroupDeletion::Pending PersonGroupDeletion::count(const FullLibraryScanViewModel& engine,
                                                         const PersonRecord& person)
 {
-    return {person, engine.photoIdentifiers(person.id), engine.photosWithOtherPeopleCount(person.id)};
+    QStringList photos = engine.photoIdentifiers(person.id);
+    const int shared = engine.photosWithOtherPeopleCount(person.id, photos);
+    return {person, std::move(photos), shared};
 }
 
 AlertRequest PersonGroupDeletion::alert(const Pending& pending)
