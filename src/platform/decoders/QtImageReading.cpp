@@ -40,22 +40,21 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const Deco
     if (!DecoderBackends::looksComplete(path, reader.format()))
         return std::nullopt;
     const QSize stored = reader.size();
+    // The size to decode to, in stored terms: the scaled size is applied before the orientation.
+    QSize storedTarget;
     if (stored.isValid()) {
         if (stored.isEmpty() || qint64(stored.width()) * stored.height() > ImageDecoder::maximumPixelCount)
             return std::nullopt;
-        // The scaled size is applied before the orientation, so it is given in stored terms.
         const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-        const QSize upright = turned ? stored.transposed() : stored;
-        const QSize target = ImageDecoder::fitWithin(upright, bounds);
-        if (target != upright)
-            reader.setScaledSize(turned ? target.transposed() : target);
+        const QSize target = ImageDecoder::fitWithin(turned ? stored.transposed() : stored, bounds);
+        storedTarget = turned ? target.transposed() : target;
+        if (storedTarget != stored)
+            reader.setScaledSize(storedTarget);
     }
     if (!beforeDecode(stored.isValid() ? std::optional(stored) : std::nullopt))
         return std::nullopt;
-    if (reader.format() == "jpeg" && stored.isValid()) {
-        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-        const QSize target = ImageDecoder::fitWithin(turned ? stored.transposed() : stored, bounds);
-        JpegImageReading::Decode decoded = JpegImageReading::decodeStored(path, turned ? target.transposed() : target);
+    if (reader.format() == "jpeg" && storedTarget.isValid()) {
+        JpegImageReading::Decode decoded = JpegImageReading::decodeStored(path, storedTarget);
         if (decoded.handled) {
             if (decoded.image)
                 *decoded.image = upright(*decoded.image, reader.transformation());
