@@ -64,6 +64,24 @@ bool isPlainRelativePath(const QString& identifier)
     return true;
 }
 
+// The file of a library identifier under `root`, when it is an image file there that no
+// linked folder leads out of. Reads only the file system: safe on any thread.
+std::optional<QString> pathWithin(const QString& root, const QString& localIdentifier)
+{
+    if (!isPlainRelativePath(localIdentifier)
+        || !ImageDecoder::imageExtensions().contains(QFileInfo(localIdentifier).suffix().toLower()))
+        return std::nullopt;
+    const QString path = root + u'/' + localIdentifier;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    // A linked folder on the way could still lead out of the library.
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || !QFileInfo(path).canonicalFilePath().startsWith(canonicalRoot + u'/'))
+        return std::nullopt;
+    return path;
+}
+
 // Exclusive create, so an existing file is never replaced; a partial copy is removed.
 bool copyToNewFile(const QString& source, const QString& destination)
 {
@@ -163,18 +181,7 @@ QString DirectoryPhotoLibrary::defaultIndexPath()
 
 std::optional<QString> DirectoryPhotoLibrary::filePath(const QString& localIdentifier) const
 {
-    if (!isPlainRelativePath(localIdentifier)
-        || !ImageDecoder::imageExtensions().contains(QFileInfo(localIdentifier).suffix().toLower()))
-        return std::nullopt;
-    const QString path = m_root + u'/' + localIdentifier;
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    // A linked folder on the way could still lead out of the library.
-    const QString canonicalRoot = QFileInfo(m_root).canonicalFilePath();
-    if (canonicalRoot.isEmpty() || !QFileInfo(path).canonicalFilePath().startsWith(canonicalRoot + u'/'))
-        return std::nullopt;
-    return path;
+    return pathWithin(m_root, localIdentifier);
 }
 
 Date DirectoryPhotoLibrary::creationDate(const QString& relativePath, const QString& absolutePath,
@@ -284,12 +291,14 @@ QList<PhotoAssetResource> DirectoryPhotoLibrary::resources(const PhotoAsset& ass
 
 QCoro::Task<std::optional<QImage>> DirectoryPhotoLibrary::requestImage(PhotoAsset asset, QSize bounds)
 {
-    const auto path = filePath(asset.localIdentifier);
-    if (!path)
-        co_return std::nullopt;
+    // The path is checked on the worker too: resolving it takes several system calls, and a
+    // screen asks for dozens of pictures at once.
     // Made outside the co_await: GCC 12 destroys a lambda built inside one twice.
     QFuture<std::optional<QImage>> decoded
-        = QtConcurrent::run(&libraryPool(), [file = *path, bounds] { return ImageDecoder::decodeScaled(file, bounds); });
+        = QtConcurrent::run(&libraryPool(), [root = m_root, identifier = asset.localIdentifier, bounds] {
+              const auto path = pathWithin(root, identifier);
+              return path ? ImageDecoder::decodeScaled(*path, bounds) : std::nullopt;
+          });
     std::optional<QImage> image = co_await decoded;
     co_return image;
 }

@@ -166,6 +166,18 @@ QCoro::Task<QImage> scaledOffMain(QImage picture, QSize target)
     co_return scaled;
 }
 
+// The library's lookup of a photo reads the file system, and the photo's file as well while
+// its date is not yet indexed: a screen full of thumbnails held the window for tens of
+// milliseconds when it ran here.
+QCoro::Task<std::optional<PhotoAsset>> assetOffMain(std::shared_ptr<PhotoLibraryService> library,
+                                                    QString localIdentifier)
+{
+    QFuture<std::optional<PhotoAsset>> finding = QtConcurrent::run(
+        &decodingPool(), [library, localIdentifier] { return library->asset(localIdentifier); });
+    std::optional<PhotoAsset> asset = co_await finding;
+    co_return asset;
+}
+
 } // namespace
 
 ImageSourceService::ImageSourceService(std::shared_ptr<PhotoLibraryService> photoLibraryService)
@@ -217,7 +229,8 @@ QCoro::Task<std::optional<QImage>> ImageSourceService::image(QString photoIdenti
         loaded = std::move(decoded.image);
         wholeSize = decoded.wholeSize;
     } else {
-        const auto asset = photoLibraryService->asset(rest);
+        auto finding = assetOffMain(photoLibraryService, rest);
+        const std::optional<PhotoAsset> asset = co_await finding;
         if (!asset)
             co_return std::nullopt;
         auto loading = photoLibraryService->loadImage(*asset, targetSize);

@@ -99,7 +99,11 @@ TEST_F(ImageSourceServiceTest, SeventhLoadWaitsAndWaitersStartInTheOrderTheyAske
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return library->heldCount() == 6; }, 5000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(library->imageRequests, (QStringList{"1", "2", "3", "4", "5", "6"}));
+    // The six running loads look their photos up on workers, so they reach the library in
+    // any order; the waiters start one by one, in the order they asked.
+    QStringList running = library->imageRequests;
+    running.sort();
+    EXPECT_EQ(running, (QStringList{"1", "2", "3", "4", "5", "6"}));
     EXPECT_EQ(ImageLoadLimiter::shared().waiting(), 3);
 
     for (const QString next : {"7", "8", "9"}) {
@@ -150,6 +154,10 @@ TEST_F(ImageSourceServiceTest, FailedOrMissingLoadsAreNotCachedAndAreTriedAgain)
     EXPECT_FALSE(QCoro::waitFor(load("photos:gone")).has_value());
     EXPECT_EQ(library->imageRequests.size(), 2);
     EXPECT_EQ(ImageCache::shared().count(), 0);
+    // A lookup reads the file system: never on the GUI thread.
+    ASSERT_EQ(library->fetchThreads.size(), 4u);
+    for (QThread* thread : library->fetchThreads)
+        EXPECT_NE(thread, QCoreApplication::instance()->thread());
     EXPECT_EQ(ImageLoadLimiter::shared().available(), 6);
 }
 

@@ -80,7 +80,12 @@ QList<PhotoAsset> FakePhotoLibrary::fetchAllImageAssets()
 
 QList<PhotoAsset> FakePhotoLibrary::fetchAssets(const QStringList& localIdentifiers)
 {
-    fetchRequests.push_back(localIdentifiers);
+    {
+        // Fetches come from workers too, as on the real library.
+        const std::lock_guard lock(m_mutex);
+        fetchRequests.push_back(localIdentifiers);
+        fetchThreads.push_back(QThread::currentThread());
+    }
     QList<PhotoAsset> assets;
     for (const QString& identifier : localIdentifiers) {
         if (const Item* item = find(identifier))

@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QPromise>
+#include <QThread>
 
 #include <condition_variable>
 #include <memory>
@@ -34,6 +35,7 @@ public:
 
     // What was asked, in order.
     std::vector<QStringList> fetchRequests;
+    std::vector<QThread*> fetchThreads;    // the thread each fetch ran on
     QStringList imageRequests;             // local identifiers, requested or read
     std::vector<QSize> imageRequestBounds;
     std::vector<QList<PhotoAsset>> deletionRequests;
