@@ -167,8 +167,8 @@ QCoro::Task<QImage> scaledOffMain(QImage picture, QSize target)
 }
 
 // The library's lookup of a photo reads the file system, and the photo's file as well while
-// its date is not yet indexed: a screen full of thumbnails held the window for tens of
-// milliseconds when it ran here.
+// its date is not yet indexed: a screen full of thumbnails held the window for milliseconds
+// when it ran here, and for as long as the disk takes when the files are not cached.
 QCoro::Task<std::optional<PhotoAsset>> assetOffMain(std::shared_ptr<PhotoLibraryService> library,
                                                     QString localIdentifier)
 {

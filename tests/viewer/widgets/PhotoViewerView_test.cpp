@@ -295,7 +295,10 @@ TEST_F(PhotoViewerViewTest, TheMainPictureLoadsAndIsDrawnBeforeTheStrip)
     ASSERT_TRUE(QTest::qWaitFor([&] { return askedWhenFirstDrawn.has_value(); }, 5000));
     EXPECT_EQ(*askedWhenFirstDrawn, QStringList{"B"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return photoLibrary->imageRequests.size() == 4; }, 5000));
-    EXPECT_EQ(photoLibrary->imageRequests.mid(1), (QStringList{"A", "B", "C"}));
+    // The strip's loads look their photos up at once, on workers: they arrive in any order.
+    QStringList strip = photoLibrary->imageRequests.mid(1);
+    strip.sort();
+    EXPECT_EQ(strip, (QStringList{"A", "B", "C"}));
 }
 
 TEST_F(PhotoViewerViewTest, ClosingWithLoadsInFlightIsSafe)
