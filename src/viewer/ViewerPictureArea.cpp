@@ -1,5 +1,6 @@
 #include "viewer/ViewerPictureArea.h"
 
+#include "platform/async/WorkerPools.h"
 #include "ui/kit/Spinner.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Shapes.h"
@@ -43,12 +44,7 @@ bool clearOfCorners(const QRectF& covered, const QRectF& area)
 // Smooth scaling of a whole picture takes milliseconds: never on the GUI thread.
 QThreadPool& scalingPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setObjectName(QStringLiteral("viewer scaling"));
-        p->setMaxThreadCount(1);
-        return p;
-    }();
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("viewer-scaling"), 1);
     return *pool;
 }
 

@@ -4,6 +4,13 @@
 #include <QMutex>
 #include <QThreadPool>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <latch>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -16,6 +23,38 @@ void waitAtExit()
     WorkerPools::waitForAll();
 }
 
+// Workers yield the processor to the GUI thread, as work asked for by the user yields to the
+// user's interaction: with every core busy decoding or analysing, the window otherwise waited
+// its turn behind its own workers. A raised nice value cannot be lowered again, so the threads
+// keep it, and the pool keeps the threads.
+constexpr int workerNiceness = 5;
+
+// Below the thread that started it, which is the GUI thread or runs at its priority.
+void lowerCurrentThreadPriority()
+{
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, gettid());
+    if (errno != 0)
+        return;
+    // Only a hint to the scheduler: where it is refused, the worker simply runs as it is.
+    (void)setpriority(PRIO_PROCESS, gettid(), std::min(current + workerNiceness, 19));
+}
+
+// Starts every thread of the pool at once and lowers each one's priority before any job runs
+// on it. Each first job waits until all have started, so no two share a thread.
+void startThreadsBelowTheWindow(QThreadPool* pool)
+{
+    const int count = pool->maxThreadCount();
+    auto started = std::make_shared<std::latch>(count);
+    pool->setExpiryTimeout(-1);
+    for (int i = 0; i < count; ++i) {
+        pool->start([started] {
+            lowerCurrentThreadPriority();
+            started->arrive_and_wait();
+        });
+    }
+}
+
 } // namespace
 
 QThreadPool* WorkerPools::make(const QString& name, int maxThreadCount)
@@ -23,6 +62,7 @@ QThreadPool* WorkerPools::make(const QString& name, int maxThreadCount)
     auto* pool = new QThreadPool;
     pool->setObjectName(name);
     pool->setMaxThreadCount(maxThreadCount);
+    startThreadsBelowTheWindow(pool);
     QMutexLocker locked(&registryLock);
     if (registry.empty())
         qAddPostRoutine(&waitAtExit);
