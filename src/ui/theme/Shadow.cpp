@@ -103,37 +103,89 @@ QImage stretched(const QImage& small, QSize pixels)
     return out;
 }
 
-QPixmap renderShadow(QSizeF shape, qreal cornerRadius, const ShadowStyle& style, qreal dpr)
+QSize maskPixels(QSizeF shape, qreal radius, qreal dpr)
 {
-    const QImage alpha = Shadow::alphaMask(shape, cornerRadius, style.radius, dpr, true);
-    QImage tinted(alpha.size(), QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(style.color);
+    const qreal pad = radius * 1.5 + 1;
+    return (QSizeF(shape.width() + 2 * pad, shape.height() + 2 * pad) * dpr).toSize();
+}
+
+// How many device pixels of the mask's middle columns and rows repeat its centre ones.
+QSize repeatedMiddle(QSizeF shape, qreal cornerRadius, qreal radius, qreal dpr)
+{
+    const qreal pad = radius * 1.5 + 1;
+    const QSize pixels = maskPixels(shape, radius, dpr);
+    const qreal span = cornerSpan(shape, cornerRadius);
+    const QSize extra(repeatedPixels(pixels.width(), pad, span, radius, dpr),
+                      repeatedPixels(pixels.height(), pad, span, radius, dpr));
+    // The shorter shape must keep the same corners.
+    const QSizeF drawn(shape.width() - extra.width() / dpr, shape.height() - extra.height() / dpr);
+    return cornerSpan(drawn, cornerRadius) == span ? extra : QSize(0, 0);
+}
+
+// The shadow's picture in its colour, from its coverage.
+QPixmap tinted(const QImage& alpha, const QColor& color)
+{
+    QImage picture(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(color);
     {
-        QPainter p(&tinted);
+        QPainter p(&picture);
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         p.drawImage(0, 0, alpha);
     }
-    QPixmap pixmap = QPixmap::fromImage(tinted);
-    pixmap.setDevicePixelRatio(dpr);
-    return pixmap;
+    return QPixmap::fromImage(picture);
+}
+
+// The shadow's picture, cached: with its repeated middle left out when `extra` says so,
+// whole when `whole`.
+QPixmap cachedPicture(QSizeF shape, qreal cornerRadius, const ShadowStyle& style, qreal dpr, QSize extra, bool whole)
+{
+    // Shapes that differ only in their repeated middle share one patch.
+    const QSizeF keyed = whole ? shape : QSizeF(shape.width() - extra.width() / dpr, shape.height() - extra.height() / dpr);
+    const QString key = QStringLiteral("trelvane-shadow:%1x%2:%3:%4:%5:%6:%7")
+                            .arg(keyed.width()).arg(keyed.height()).arg(cornerRadius)
+                            .arg(style.radius).arg(style.color.rgba()).arg(dpr).arg(whole ? u'w' : u'p');
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    const QSize pixels = maskPixels(shape, style.radius, dpr);
+    const QImage alpha = blurredShape(shape, cornerRadius, style.radius, dpr, pixels, extra);
+    picture = tinted(whole ? stretched(alpha, pixels) : alpha, style.color);
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+// Draws `patch` widened by `extra` device pixels at `origin` (device pixels): corners and
+// edges as they are, the repeated middle column and row stretched, the constant centre
+// filled. A card's shadow is then a small picture, not one as large as the card: the large
+// one cost a page fault per 4 KB whenever the cache had let it go.
+void drawPatch(QPainter& painter, QPoint origin, const QPixmap& patch, QSize extra, qreal dpr, const QColor& centre)
+{
+    const int cx = patch.width() / 2, cy = patch.height() / 2;
+    const int sourceX[] = {0, cx, cx}, sourceW[] = {cx, 1, patch.width() - cx};
+    const int sourceY[] = {0, cy, cy}, sourceH[] = {cy, 1, patch.height() - cy};
+    const int targetX[] = {0, cx, cx + extra.width()}, targetW[] = {cx, extra.width(), patch.width() - cx};
+    const int targetY[] = {0, cy, cy + extra.height()}, targetH[] = {cy, extra.height(), patch.height() - cy};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (targetW[column] <= 0 || targetH[row] <= 0)
+                continue;
+            const QRectF target(QPointF(origin.x() + targetX[column], origin.y() + targetY[row]) / dpr,
+                                QSizeF(targetW[column], targetH[row]) / dpr);
+            // The middle lies past the blur's reach from every edge: the full colour.
+            if (row == 1 && column == 1)
+                painter.fillRect(target, centre);
+            else
+                painter.drawPixmap(target, patch, QRectF(sourceX[column], sourceY[row], sourceW[column], sourceH[row]));
+        }
+    }
 }
 
 } // namespace
 
 QImage Shadow::alphaMask(QSizeF shape, qreal cornerRadius, qreal radius, qreal dpr, bool repeatMiddle)
 {
-    const qreal pad = radius * 1.5 + 1;
-    const QSize pixels((QSizeF(shape.width() + 2 * pad, shape.height() + 2 * pad) * dpr).toSize());
-    const qreal span = cornerSpan(shape, cornerRadius);
-    QSize extra(0, 0);
-    if (repeatMiddle) {
-        extra = QSize(repeatedPixels(pixels.width(), pad, span, radius, dpr),
-                      repeatedPixels(pixels.height(), pad, span, radius, dpr));
-        // The shorter shape must keep the same corners.
-        const QSizeF drawn(shape.width() - extra.width() / dpr, shape.height() - extra.height() / dpr);
-        if (cornerSpan(drawn, cornerRadius) != span)
-            extra = QSize(0, 0);
-    }
+    const QSize pixels = maskPixels(shape, radius, dpr);
+    const QSize extra = repeatMiddle ? repeatedMiddle(shape, cornerRadius, radius, dpr) : QSize(0, 0);
     return stretched(blurredShape(shape, cornerRadius, radius, dpr, pixels, extra), pixels);
 }
 
@@ -153,16 +205,25 @@ QMarginsF Shadow::extent(std::span<const ShadowStyle> shadows)
 void Shadow::paint(QPainter& painter, const QRectF& shape, qreal cornerRadius, std::span<const ShadowStyle> shadows)
 {
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Pieces meet on whole device pixels only when nothing but a move is applied.
+    const bool moved = painter.worldTransform().type() <= QTransform::TxTranslate;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (const ShadowStyle& style : shadows) {
-        const QString key = QStringLiteral("trelvane-shadow:%1x%2:%3:%4:%5:%6")
-                                .arg(shape.width()).arg(shape.height()).arg(cornerRadius)
-                                .arg(style.radius).arg(style.color.rgba()).arg(dpr);
-        QPixmap pixmap;
-        if (!QPixmapCache::find(key, &pixmap)) {
-            pixmap = renderShadow(shape.size(), cornerRadius, style, dpr);
-            QPixmapCache::insert(key, pixmap);
-        }
+        const QSize extra = repeatedMiddle(shape.size(), cornerRadius, style.radius, dpr);
+        const bool whole = extra.isEmpty() || !moved;
+        const QPixmap picture = cachedPicture(shape.size(), cornerRadius, style, dpr, extra, whole);
         const qreal pad = style.radius * 1.5 + 1;
-        painter.drawPixmap(shape.topLeft() + style.offset - QPointF(pad, pad), pixmap);
+        const QPointF origin = shape.topLeft() + style.offset - QPointF(pad, pad);
+        if (whole) {
+            painter.drawPixmap(QRectF(origin, QSizeF(picture.size()) / dpr), picture, QRectF(picture.rect()));
+            continue;
+        }
+        const QPointF device = painter.worldTransform().map(origin) * dpr;
+        painter.save();
+        painter.resetTransform();
+        drawPatch(painter, QPoint(qRound(device.x()), qRound(device.y())), picture, extra, dpr, style.color);
+        painter.restore();
     }
+    painter.restore();
 }

@@ -8,11 +8,15 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -111,6 +115,63 @@ TEST(Shadow, aLargeShapesMaskMatchesBlurringEveryPixel)
                 worst = std::max(worst, std::abs(int(fast.constScanLine(y)[x]) - int(reference.constScanLine(y)[x])));
         EXPECT_LE(worst, 1) << c.shape.width() << "x" << c.shape.height() << " at " << c.dpr;
         EXPECT_GT(alphaSum(reference.convertToFormat(QImage::Format_ARGB32)), 0);
+    }
+}
+
+// The shadow painted from its small patch must be the whole blurred picture, drawn in place.
+TEST(Shadow, paintingFromThePatchMatchesTheWholePicture)
+{
+    struct Case {
+        QSizeF shape;
+        qreal corner, dpr;
+        std::vector<ShadowStyle> styles;
+    };
+    const QColor faint = QColor(15, 23, 42, 13);
+    const Case cases[] = {
+        {{900, 640}, 16, 1.0, {{faint, 15, {0, 6}}, {QColor(15, 23, 42, 10), 1.5, {0, 1}}}}, // a content card
+        {{900, 640}, 16, 2.0, {{faint, 15, {0, 6}}}},
+        {{333.5, 120.25}, 12, 1.5, {{QColor(0, 0, 0, 51), 8, {0, 0}}}},
+        {{600, 18}, 16, 1.0, {{QColor(0, 0, 0, 80), 6, {0, 2}}}}, // only the width repeats
+        {{40, 40}, 8, 1.0, {{QColor(0, 0, 0, 80), 4, {0, 0}}}},   // too small to leave anything out
+    };
+    const QPointF at(60.25, 60.5);
+    for (const Case& c : cases) {
+        const QSize canvas = (QSizeF(c.shape.width() + 120, c.shape.height() + 120) * c.dpr).toSize();
+        QImage painted(canvas, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        painted.setDevicePixelRatio(c.dpr);
+        {
+            QPainter painter(&painted);
+            Shadow::paint(painter, QRectF(at, c.shape), c.corner, {c.styles.data(), c.styles.size()});
+        }
+        QImage expected(canvas, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            for (const ShadowStyle& style : c.styles) {
+                const QImage alpha = Shadow::alphaMask(c.shape, c.corner, style.radius, c.dpr, false);
+                QImage tinted(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+                tinted.fill(style.color);
+                QPainter tint(&tinted);
+                tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                tint.drawImage(0, 0, alpha);
+                tint.end();
+                const qreal pad = style.radius * 1.5 + 1;
+                const QPointF origin = (at + style.offset - QPointF(pad, pad)) * c.dpr;
+                painter.drawImage(QPoint(qRound(origin.x()), qRound(origin.y())), tinted);
+            }
+        }
+        int worst = 0;
+        for (int y = 0; y < canvas.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+            for (int x = 0; x < canvas.width(); ++x) {
+                worst = std::max({worst, std::abs(qAlpha(a[x]) - qAlpha(b[x])), std::abs(qRed(a[x]) - qRed(b[x])),
+                                  std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            }
+        }
+        EXPECT_LE(worst, 1) << c.shape.width() << "x" << c.shape.height() << " at " << c.dpr;
+        EXPECT_GT(alphaSum(expected.convertToFormat(QImage::Format_ARGB32)), 0);
     }
 }
 
