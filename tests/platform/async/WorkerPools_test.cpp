@@ -34,8 +34,8 @@ TEST(WorkerPools, EveryThreadOfAPoolRunsBelowThePriorityOfTheThreadThatMadeIt)
     if (own >= 19)
         GTEST_SKIP() << "this thread already runs at the lowest priority";
     constexpr int threads = 3;
-    // Made here, not kept from an earlier run: waiting for every pool ends their threads.
-    QThreadPool* pool = WorkerPools::make(QStringLiteral("below"), threads);
+    // Kept, as the application keeps its pools.
+    static QThreadPool* pool = WorkerPools::make(QStringLiteral("below"), threads);
     // Held together, the jobs take every thread of the pool.
     std::latch together(threads);
     QMutex lock;
