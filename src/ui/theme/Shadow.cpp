@@ -154,6 +154,9 @@ QPixmap cachedPicture(QSizeF shape, qreal cornerRadius, const ShadowStyle& style
     return picture;
 }
 
+// Shadows of more device pixels than this are drawn from a patch.
+constexpr qint64 patchThreshold = 256 * 256;
+
 // Draws `patch` widened by `extra` device pixels at `origin` (device pixels): corners and
 // edges as they are, the repeated middle column and row stretched, the constant centre
 // filled. A card's shadow is then a small picture, not one as large as the card: the large
@@ -211,7 +214,10 @@ void Shadow::paint(QPainter& painter, const QRectF& shape, qreal cornerRadius, s
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (const ShadowStyle& style : shadows) {
         const QSize extra = repeatedMiddle(shape.size(), cornerRadius, style.radius, dpr);
-        const bool whole = extra.isEmpty() || !moved;
+        const QSize pixels = maskPixels(shape.size(), style.radius, dpr);
+        // A small shadow is one blit; nine pieces would cost more than they save.
+        const bool large = qint64(pixels.width()) * pixels.height() > patchThreshold;
+        const bool whole = extra.isEmpty() || !moved || !large;
         const QPixmap picture = cachedPicture(shape.size(), cornerRadius, style, dpr, extra, whole);
         const qreal pad = style.radius * 1.5 + 1;
         const QPointF origin = shape.topLeft() + style.offset - QPointF(pad, pad);
