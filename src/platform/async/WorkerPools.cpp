@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <latch>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -41,16 +43,26 @@ void lowerCurrentThreadPriority()
 }
 
 // Starts every thread of the pool at once and lowers each one's priority before any job runs
-// on it. Each first job waits until all have started, so no two share a thread.
+// on it. Each first job waits until all have started, so no two share a thread; but not for
+// good, as a thread the system refused to start would otherwise hold the pool's others.
 void startThreadsBelowTheWindow(QThreadPool* pool)
 {
+    struct Arrivals {
+        std::mutex lock;
+        std::condition_variable allArrived;
+        int missing = 0;
+    };
     const int count = pool->maxThreadCount();
-    auto started = std::make_shared<std::latch>(count);
+    auto arrivals = std::make_shared<Arrivals>();
+    arrivals->missing = count;
     pool->setExpiryTimeout(-1);
     for (int i = 0; i < count; ++i) {
-        pool->start([started] {
+        pool->start([arrivals] {
             lowerCurrentThreadPriority();
-            started->arrive_and_wait();
+            std::unique_lock locked(arrivals->lock);
+            if (--arrivals->missing == 0)
+                arrivals->allArrived.notify_all();
+            arrivals->allArrived.wait_for(locked, std::chrono::seconds(2), [&] { return arrivals->missing <= 0; });
         });
     }
 }
