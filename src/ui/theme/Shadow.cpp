@@ -58,11 +58,23 @@ qreal cornerSpan(QSizeF shape, qreal cornerRadius)
     return std::clamp(cornerRadius * 1.28, 0.0, std::min(shape.width(), shape.height()) / 2.0);
 }
 
+// How far a shadow of this blur radius reaches past its shape, on each side.
+qreal padFor(qreal radius)
+{
+    return radius * 1.5 + 1;
+}
+
+// The shape with `extra` device pixels of its middle left out.
+QSizeF withoutMiddle(QSizeF shape, QSize extra, qreal dpr)
+{
+    return QSizeF(shape.width() - extra.width() / dpr, shape.height() - extra.height() / dpr);
+}
+
 // The blurred shape with `extra` identical middle columns and rows left out.
 QImage blurredShape(QSizeF shape, qreal cornerRadius, qreal radius, qreal dpr, QSize pixels, QSize extra)
 {
-    const qreal pad = radius * 1.5 + 1;
-    const QSizeF drawn(shape.width() - extra.width() / dpr, shape.height() - extra.height() / dpr);
+    const qreal pad = padFor(radius);
+    const QSizeF drawn = withoutMiddle(shape, extra, dpr);
     QImage alpha(pixels - extra, QImage::Format_Alpha8);
     alpha.fill(0);
     {
@@ -105,20 +117,20 @@ QImage stretched(const QImage& small, QSize pixels)
 
 QSize maskPixels(QSizeF shape, qreal radius, qreal dpr)
 {
-    const qreal pad = radius * 1.5 + 1;
+    const qreal pad = padFor(radius);
     return (QSizeF(shape.width() + 2 * pad, shape.height() + 2 * pad) * dpr).toSize();
 }
 
 // How many device pixels of the mask's middle columns and rows repeat its centre ones.
 QSize repeatedMiddle(QSizeF shape, qreal cornerRadius, qreal radius, qreal dpr)
 {
-    const qreal pad = radius * 1.5 + 1;
+    const qreal pad = padFor(radius);
     const QSize pixels = maskPixels(shape, radius, dpr);
     const qreal span = cornerSpan(shape, cornerRadius);
     const QSize extra(repeatedPixels(pixels.width(), pad, span, radius, dpr),
                       repeatedPixels(pixels.height(), pad, span, radius, dpr));
     // The shorter shape must keep the same corners.
-    const QSizeF drawn(shape.width() - extra.width() / dpr, shape.height() - extra.height() / dpr);
+    const QSizeF drawn = withoutMiddle(shape, extra, dpr);
     return cornerSpan(drawn, cornerRadius) == span ? extra : QSize(0, 0);
 }
 
@@ -140,7 +152,7 @@ QPixmap tinted(const QImage& alpha, const QColor& color)
 QPixmap cachedPicture(QSizeF shape, qreal cornerRadius, const ShadowStyle& style, qreal dpr, QSize extra, bool whole)
 {
     // Shapes that differ only in their repeated middle share one patch.
-    const QSizeF keyed = whole ? shape : QSizeF(shape.width() - extra.width() / dpr, shape.height() - extra.height() / dpr);
+    const QSizeF keyed = whole ? shape : withoutMiddle(shape, extra, dpr);
     const QString key = QStringLiteral("trelvane-shadow:%1x%2:%3:%4:%5:%6:%7")
                             .arg(keyed.width()).arg(keyed.height()).arg(cornerRadius)
                             .arg(style.radius).arg(style.color.rgba()).arg(dpr).arg(whole ? u'w' : u'p');
@@ -196,7 +208,7 @@ QMarginsF Shadow::extent(std::span<const ShadowStyle> shadows)
 {
     QMarginsF margins;
     for (const ShadowStyle& s : shadows) {
-        const qreal pad = s.radius * 1.5 + 1;
+        const qreal pad = padFor(s.radius);
         margins.setLeft(std::max(margins.left(), pad - s.offset.x()));
         margins.setRight(std::max(margins.right(), pad + s.offset.x()));
         margins.setTop(std::max(margins.top(), pad - s.offset.y()));
@@ -219,7 +231,7 @@ void Shadow::paint(QPainter& painter, const QRectF& shape, qreal cornerRadius, s
         const bool large = qint64(pixels.width()) * pixels.height() > patchThreshold;
         const bool whole = extra.isEmpty() || !moved || !large;
         const QPixmap picture = cachedPicture(shape.size(), cornerRadius, style, dpr, extra, whole);
-        const qreal pad = style.radius * 1.5 + 1;
+        const qreal pad = padFor(style.radius);
         const QPointF origin = shape.topLeft() + style.offset - QPointF(pad, pad);
         if (whole) {
             painter.drawPixmap(QRectF(origin, QSizeF(picture.size()) / dpr), picture, QRectF(picture.rect()));
