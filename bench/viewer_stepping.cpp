@@ -10,7 +10,7 @@
 //                  milliseconds, so the viewer's own cost shows against it; a HEIC decodes
 //                  whole in seconds, where the noise of one decode on a shared machine alone
 //                  exceeds the goal, and the figure says how the slow case fares.
-//                  (each the median of 30 rounds for JPEG and 4 for HEIC, one bare decode and
+//                  (each the median of 60 rounds for JPEG and 4 for HEIC, one bare decode and
 //                  one new viewer on never-loaded photos each; the first round's figures are
 //                  given too; one round's difference moves by tens of milliseconds with the
 //                  machine's other work, so the JPEG takes enough rounds for a steady median)
@@ -64,7 +64,7 @@ namespace {
 constexpr int distinctFiles = 8;
 constexpr int listLength = 1000;
 constexpr int stepsPerSecond = 30;
-constexpr int jpegRounds = 30;
+constexpr int jpegRounds = 60;
 constexpr int heicRounds = 4;
 constexpr int warmSteps = 21;
 
