@@ -168,14 +168,20 @@ QCoro::Task<QImage> scaledOffMain(QImage picture, QSize target)
 
 // The library's lookup of a photo reads the file system, and the photo's file as well while
 // its date is not yet indexed: a screen full of thumbnails held the window for milliseconds
-// when it ran here, and for as long as the disk takes when the files are not cached.
-QCoro::Task<std::optional<PhotoAsset>> assetOffMain(std::shared_ptr<PhotoLibraryService> library,
-                                                    QString localIdentifier)
+// when it ran here. It and the decode are one job, as a screen asks for dozens of pictures at
+// once and every hop back here costs a thread wake-up and a turn of the event loop. Once begun
+// it runs to its end, as other askers may be waiting for it.
+QCoro::Task<std::optional<QImage>> libraryImageOffMain(std::shared_ptr<PhotoLibraryService> library,
+                                                       QString localIdentifier, QSizeF targetSize)
 {
-    QFuture<std::optional<PhotoAsset>> finding = QtConcurrent::run(
-        &decodingPool(), [library, localIdentifier] { return library->asset(localIdentifier); });
-    std::optional<PhotoAsset> asset = co_await finding;
-    co_return asset;
+    QFuture<std::optional<QImage>> loading
+        = QtConcurrent::run(&decodingPool(), [library, localIdentifier, targetSize] {
+              keepPictureBuffersOutOfArenas();
+              const std::optional<PhotoAsset> asset = library->asset(localIdentifier);
+              return asset ? library->readImage(*asset, targetSize, CancellationToken()) : std::nullopt;
+          });
+    std::optional<QImage> loaded = co_await loading;
+    co_return loaded;
 }
 
 } // namespace
@@ -229,11 +235,7 @@ QCoro::Task<std::optional<QImage>> ImageSourceService::image(QString photoIdenti
         loaded = std::move(decoded.image);
         wholeSize = decoded.wholeSize;
     } else {
-        auto finding = assetOffMain(photoLibraryService, rest);
-        const std::optional<PhotoAsset> asset = co_await finding;
-        if (!asset)
-            co_return std::nullopt;
-        auto loading = photoLibraryService->loadImage(*asset, targetSize);
+        auto loading = libraryImageOffMain(photoLibraryService, rest, targetSize);
         loaded = co_await loading;
     }
     // A failed load is not remembered, so the next request tries again.
