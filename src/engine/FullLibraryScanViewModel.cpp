@@ -1,12 +1,13 @@
 #include "engine/FullLibraryScanViewModel.h"
 
+#include "engine/AssetRemoval.h"
 #include "engine/Clock.h"
 #include "engine/EngineWorkers.h"
 #include "engine/FileExistence.h"
 #include "engine/FolderAccess.h"
 #include "engine/FolderPaths.h"
-#include "engine/PhotoSetLookup.h"
 #include "engine/SaveRefusalNotice.h"
+#include "platform/async/Discard.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
@@ -460,6 +461,37 @@ void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)
 {
     if (identifiers.isEmpty())
         return;
+    applyRemoval(AssetRemoval::plan(identifiers, m_scanData.faces, m_scanData.persons));
+}
+
+QCoro::Task<> FullLibraryScanViewModel::removeAssetsOffMain(QSet<QString> identifiers)
+{
+    if (identifiers.isEmpty())
+        co_return;
+    QPointer<FullLibraryScanViewModel> self(this);
+    const qint64 revision = m_scanRevision;
+    // The snapshot is let go inside the job, before its result comes back: held any longer,
+    // the swap below would find the faces shared and copy them all here.
+    QFuture<AssetRemoval> planning = QtConcurrent::run(
+        &EngineWorkers::pool(),
+        [identifiers, faces = m_scanData.faces, persons = m_scanData.persons]() mutable {
+            const QList<FaceRecord> snapshotFaces = std::exchange(faces, {});
+            const QList<PersonRecord> snapshotPersons = std::exchange(persons, {});
+            return AssetRemoval::plan(identifiers, snapshotFaces, snapshotPersons);
+        });
+    AssetRemoval removal = co_await planning;
+    if (!self)
+        co_return;
+    // Worked out on data that has changed since: done again here, on what is current.
+    if (m_scanRevision != revision)
+        removeAssets(removal.identifiers);
+    else
+        applyRemoval(std::move(removal));
+}
+
+void FullLibraryScanViewModel::applyRemoval(AssetRemoval removal)
+{
+    const QSet<QString>& identifiers = removal.identifiers;
     qint64 changes = 0;
 
     for (const QString& identifier : identifiers) {
@@ -475,35 +507,14 @@ void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)
         m_scanData.assetInfo.remove(identifier);
     changes += identifiers.size();
 
-    // Only the people whose faces go can lose photos.
-    QSet<QUuid> touched;
-    PhotoSetLookup removed(identifiers);
-    m_scanData.faces.removeIf([&](const FaceRecord& face) {
-        if (!removed.contains(face.assetLocalIdentifier))
-            return false;
-        touched.insert(face.personID);
-        return true;
-    });
+    Discard::offGuiThread(std::exchange(m_scanData.faces, std::move(removal.remainingFaces)));
     ++changes;
 
-    // The earliest remaining face of each person whose picture went, found in one pass.
-    QHash<QUuid, qsizetype> firstFace;
-    for (const PersonRecord& person : std::as_const(m_scanData.persons)) {
-        if (identifiers.contains(person.representativeAssetID))
-            firstFace.insert(person.id, -1);
-    }
-    qsizetype unfound = firstFace.size();
-    for (qsizetype i = 0; unfound > 0 && i < m_scanData.faces.size(); ++i) {
-        const auto wanted = firstFace.find(m_scanData.faces.at(i).personID);
-        if (wanted != firstFace.end() && *wanted < 0) {
-            *wanted = i;
-            --unfound;
-        }
-    }
+    // People whose picture went move it to their earliest remaining face, or go when they have none.
     QSet<QUuid> faceless;
     for (PersonRecord& person : m_scanData.persons) {
-        const auto face = firstFace.constFind(person.id);
-        if (face == firstFace.cend())
+        const auto face = removal.newRepresentatives.constFind(person.id);
+        if (face == removal.newRepresentatives.cend())
             continue;
         if (*face < 0) {
             faceless.insert(person.id);
@@ -519,7 +530,7 @@ void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)
         ++changes;
     }
 
-    scanDataDidChange(changes, PeopleChange::only(std::move(touched)));
+    scanDataDidChange(changes, PeopleChange::only(std::move(removal.touched)));
     saveScanData();
     // The similar-photo groups and the duplicate figures drawn from them follow the removal
     // (a warm-up in flight drops its now stale result); a running scan groups when it ends.

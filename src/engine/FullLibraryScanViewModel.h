@@ -23,6 +23,7 @@
 #include <optional>
 #include <variant>
 
+struct AssetRemoval;
 class Clock;
 class DesktopIntegration;
 class FaceDetectionService;
@@ -253,6 +254,9 @@ public:
     // Removes photos with their faces, moves representatives, drops people left without
     // faces whose representative went, and saves. An empty set changes and saves nothing.
     void removeAssets(const QSet<QString>& identifiers);
+    // The same, with the faces and people worked out on a worker; done here after all when
+    // the scan data changed meanwhile.
+    QCoro::Task<> removeAssetsOffMain(QSet<QString> identifiers);
 
     // ---- people --------------------------------------------------------------------------
 
@@ -422,6 +426,8 @@ private:
     // Counts the given people again and rebuilds the list of people from the counts.
     void refreshPeopleOf(const QSet<QUuid>& personIds);
     void applyPeople(PeopleCounting::Counts counts);
+    // The removal's effects on m_scanData, made on the data it was worked out from.
+    void applyRemoval(AssetRemoval removal);
     // refreshPeople on a worker, over a copy of the data. With `current`, the result is
     // applied only while the data is unchanged (counted again otherwise); without, it stands
     // for the people as of the call, as a refresh at that moment would have left them.

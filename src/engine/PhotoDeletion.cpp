@@ -94,7 +94,8 @@ QCoro::Task<bool> FullLibraryScanViewModel::deletePhoto(QString identifier)
         if (!self)
             co_return deleted.contains(localIdentifier);
         if (deleted.contains(localIdentifier)) {
-            removeAssets(QSet<QString>{identifier});
+            auto removing = removeAssetsOffMain(QSet<QString>{identifier});
+            co_await removing;
             co_return true;
         }
         qCCritical(Log::deletion) << "Photos-library delete did not complete";
@@ -110,7 +111,8 @@ QCoro::Task<bool> FullLibraryScanViewModel::deletePhoto(QString identifier)
         if (!self)
             co_return trashed.ok;
         if (trashed.ok) {
-            removeAssets(QSet<QString>{identifier});
+            auto removing = removeAssetsOffMain(QSet<QString>{identifier});
+            co_await removing;
             co_return true;
         }
         qCCritical(Log::deletion, "Failed to trash local file: %s", qUtf8Printable(trashed.error));
@@ -205,7 +207,10 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
             co_return counted();
     }
 
-    removeAssets(removed);
+    auto removing = removeAssetsOffMain(removed);
+    co_await removing;
+    if (!self)
+        co_return counted();
     const DeleteCounts counts{int(removed.size()), total - int(removed.size())};
     if (counts.failed > 0)
         setStatusText(QString::number(counts.failed)

@@ -1,5 +1,6 @@
 #include "engine/EngineFixture.h"
 
+#include <QCoroTask>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -10,37 +11,79 @@ const QRectF boxA(0.1, 0.1, 0.2, 0.2);
 const QRectF boxB(0.5, 0.5, 0.3, 0.3);
 } // namespace
 
-class RemovalTest : public EngineFixture {};
+class RemovalTest : public EngineFixture {
+protected:
+    // Ann and Ben both have their picture on photos:1; Ann's earliest other face has a box,
+    // Ben's has none.
+    void storeAnnAndBen()
+    {
+        LibraryScanData data;
+        for (const char* id : {"photos:1", "photos:2", "photos:3", "photos:4"})
+            addPhoto(data, QString::fromLatin1(id), photos);
+        const PersonRecord withBox = addPerson(data, QStringLiteral("Ann"), QStringLiteral("photos:1"), boxA);
+        const PersonRecord withoutBox = addPerson(data, QStringLiteral("Ben"), QStringLiteral("photos:1"), boxA);
+        addFace(data, withBox, QStringLiteral("photos:1"), boxA);
+        addFace(data, withoutBox, QStringLiteral("photos:1"), boxA);
+        addFace(data, withoutBox, QStringLiteral("photos:3")); // earliest remaining, no box
+        addFace(data, withBox, QStringLiteral("photos:2"), boxB);  // earliest remaining
+        addFace(data, withBox, QStringLiteral("photos:3"), boxA);
+        storeScanData(data);
+    }
+
+    static void expectPhotoOneRemoved(const Engine& e)
+    {
+        const auto& persons = e.scanData().persons;
+        ASSERT_EQ(persons.size(), 2);
+        EXPECT_EQ(persons.at(0).representativeAssetID, "photos:2");
+        EXPECT_EQ(persons.at(0).representativeFaceBox, boxB);
+        EXPECT_EQ(persons.at(1).representativeAssetID, "photos:3");
+        EXPECT_FALSE(persons.at(1).representativeFaceBox.has_value());
+        EXPECT_EQ(persons.at(0).faceCount, 1); // counts and embeddings are left alone
+        EXPECT_EQ(e.scanData().faces.size(), 3);
+        EXPECT_FALSE(e.scanData().scannedAssetIDs.contains(QStringLiteral("photos:1")));
+    }
+};
 
 TEST_F(RemovalTest, RepresentativeMovesToTheEarliestRemainingFace)
 {
-    LibraryScanData data;
-    for (const char* id : {"photos:1", "photos:2", "photos:3", "photos:4"})
-        addPhoto(data, QString::fromLatin1(id), photos);
-    const PersonRecord withBox = addPerson(data, QStringLiteral("Ann"), QStringLiteral("photos:1"), boxA);
-    const PersonRecord withoutBox = addPerson(data, QStringLiteral("Ben"), QStringLiteral("photos:1"), boxA);
-    addFace(data, withBox, QStringLiteral("photos:1"), boxA);
-    addFace(data, withoutBox, QStringLiteral("photos:1"), boxA);
-    addFace(data, withoutBox, QStringLiteral("photos:3")); // earliest remaining, no box
-    addFace(data, withBox, QStringLiteral("photos:2"), boxB);  // earliest remaining
-    addFace(data, withBox, QStringLiteral("photos:3"), boxA);
-    storeScanData(data);
-
+    storeAnnAndBen();
     Engine& e = start();
     const qint64 revision = e.scanRevision();
     e.removeAssets({QStringLiteral("photos:1")});
 
-    const auto& persons = e.scanData().persons;
-    ASSERT_EQ(persons.size(), 2);
-    EXPECT_EQ(persons.at(0).representativeAssetID, "photos:2");
-    EXPECT_EQ(persons.at(0).representativeFaceBox, boxB);
-    EXPECT_EQ(persons.at(1).representativeAssetID, "photos:3");
-    EXPECT_FALSE(persons.at(1).representativeFaceBox.has_value());
-    EXPECT_EQ(persons.at(0).faceCount, 1); // counts and embeddings are left alone
-    EXPECT_EQ(e.scanData().faces.size(), 3);
-    EXPECT_FALSE(e.scanData().scannedAssetIDs.contains(QStringLiteral("photos:1")));
+    expectPhotoOneRemoved(e);
     // identifiers + one per identifier + faces + two per moved representative
     EXPECT_EQ(e.scanRevision(), revision + 1 + 1 + 1 + 4);
+    EXPECT_EQ(storedScanData(), e.scanData());
+}
+
+TEST_F(RemovalTest, ARemovalWorkedOutOnAWorkerHasTheSameEffects)
+{
+    storeAnnAndBen();
+    Engine& e = start();
+    const qint64 revision = e.scanRevision();
+    QCoro::waitFor(e.removeAssetsOffMain({QStringLiteral("photos:1")}));
+
+    expectPhotoOneRemoved(e);
+    EXPECT_EQ(e.scanRevision(), revision + 1 + 1 + 1 + 4);
+    EXPECT_EQ(storedScanData(), e.scanData());
+}
+
+// Applied as worked out, the removal would bring back the faces of the photo removed while
+// it was under way.
+TEST_F(RemovalTest, ARemovalWorkedOutOnDataThatChangedMeanwhileIsDoneAgainOnTheCurrentData)
+{
+    storeAnnAndBen();
+    Engine& e = start();
+    auto removing = e.removeAssetsOffMain({QStringLiteral("photos:1")});
+    e.removeAssets({QStringLiteral("photos:3")});
+    QCoro::waitFor(std::move(removing));
+
+    const auto& persons = e.scanData().persons;
+    ASSERT_EQ(persons.size(), 1); // Ben had faces on photos 1 and 3 only
+    EXPECT_EQ(persons.at(0).representativeAssetID, "photos:2");
+    ASSERT_EQ(e.scanData().faces.size(), 1);
+    EXPECT_EQ(e.scanData().faces.at(0).assetLocalIdentifier, "photos:2");
     EXPECT_EQ(storedScanData(), e.scanData());
 }
 
