@@ -174,6 +174,7 @@ void PeopleCounting::recount(Counts& counts, const LibraryScanData& data, const 
 QList<PersonRecord> PeopleCounting::shownPeople(const QList<PersonRecord>& persons, const QHash<QUuid, int>& photoCounts)
 {
     QList<PersonRecord> people;
+    people.reserve(photoCounts.size());
     for (const PersonRecord& person : persons) {
         if (photoCounts.contains(person.id))
             people.append(person);
