@@ -10,8 +10,8 @@
 #include <QUuid>
 
 // What removing photos does to the faces and the people, worked out apart from doing it: over
-// a quarter of a million faces that takes tens of milliseconds, so a deletion works it out on
-// a worker from a snapshot and the GUI thread only swaps the result in.
+// a quarter of a million faces that takes 10-30 ms, so a deletion works it out on a worker
+// from a snapshot and the GUI thread only swaps the result in.
 struct AssetRemoval {
     QSet<QString> identifiers;
     QList<FaceRecord> remainingFaces; // in their order, without the faces on removed photos

@@ -510,7 +510,7 @@ void FullLibraryScanViewModel::applyRemoval(AssetRemoval removal)
     Discard::offGuiThread(std::exchange(m_scanData.faces, std::move(removal.remainingFaces)));
     ++changes;
 
-    // People whose picture went move it to their earliest remaining face, or go when they have none.
+    // People whose picture went move it to their earliest remaining face, or go without one.
     QSet<QUuid> faceless;
     for (PersonRecord& person : m_scanData.persons) {
         const auto face = removal.newRepresentatives.constFind(person.id);

@@ -16,8 +16,8 @@
 // The one place that talks to the photo library: listing its images for a scan, checking
 // which stored identifiers still exist, loading an image, exporting an original, deleting and
 // naming. Works with bare local identifiers; the "photos:" prefix is the callers' business.
-// Used on the GUI thread, except asset, readImage and filePath, which any thread may call. Nothing
-// here throws: failure is an empty answer.
+// Used on the GUI thread, except asset, readImage and filePath, which any thread may call.
+// Nothing here throws: failure is an empty answer.
 class PhotoLibraryService {
 public:
     static constexpr qsizetype lookupChunkSize = 500;

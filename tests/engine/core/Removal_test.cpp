@@ -44,12 +44,19 @@ protected:
     }
 };
 
-TEST_F(RemovalTest, RepresentativeMovesToTheEarliestRemainingFace)
+// Removed on the GUI thread, or worked out on a worker and swapped in: the same effects.
+class RemovalOnEitherThread : public RemovalTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(RemovalOnEitherThread, RepresentativeMovesToTheEarliestRemainingFace)
 {
     storeAnnAndBen();
     Engine& e = start();
     const qint64 revision = e.scanRevision();
-    e.removeAssets({QStringLiteral("photos:1")});
+    const QSet<QString> removed{QStringLiteral("photos:1")};
+    if (GetParam())
+        QCoro::waitFor(e.removeAssetsOffMain(removed));
+    else
+        e.removeAssets(removed);
 
     expectPhotoOneRemoved(e);
     // identifiers + one per identifier + faces + two per moved representative
@@ -57,17 +64,8 @@ TEST_F(RemovalTest, RepresentativeMovesToTheEarliestRemainingFace)
     EXPECT_EQ(storedScanData(), e.scanData());
 }
 
-TEST_F(RemovalTest, ARemovalWorkedOutOnAWorkerHasTheSameEffects)
-{
-    storeAnnAndBen();
-    Engine& e = start();
-    const qint64 revision = e.scanRevision();
-    QCoro::waitFor(e.removeAssetsOffMain({QStringLiteral("photos:1")}));
-
-    expectPhotoOneRemoved(e);
-    EXPECT_EQ(e.scanRevision(), revision + 1 + 1 + 1 + 4);
-    EXPECT_EQ(storedScanData(), e.scanData());
-}
+INSTANTIATE_TEST_SUITE_P(Removal, RemovalOnEitherThread, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "OffMain" : "Here"; });
 
 // Applied as worked out, the removal would bring back the faces of the photo removed while
 // it was under way.
