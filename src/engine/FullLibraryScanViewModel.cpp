@@ -507,7 +507,9 @@ void FullLibraryScanViewModel::applyRemoval(AssetRemoval removal)
         m_scanData.assetInfo.remove(identifier);
     changes += identifiers.size();
 
-    Discard::offGuiThread(std::exchange(m_scanData.faces, std::move(removal.remainingFaces)));
+    // When no face went the plan holds the same list: nothing to swap or free.
+    if (!removal.remainingFaces.isSharedWith(m_scanData.faces))
+        Discard::offGuiThread(std::exchange(m_scanData.faces, std::move(removal.remainingFaces)));
     ++changes;
 
     // People whose picture went move it to their earliest remaining face, or go without one.
