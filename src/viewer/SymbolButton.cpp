@@ -1,8 +1,8 @@
 #include "viewer/SymbolButton.h"
 
+#include "ui/kit/WidgetRendering.h"
 #include "ui/theme/Icons.h"
 #include "ui/theme/Shapes.h"
-#include "viewer/WidgetRendering.h"
 
 #include <QPainter>
 

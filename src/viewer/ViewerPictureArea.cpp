@@ -2,11 +2,11 @@
 
 #include "platform/async/WorkerPools.h"
 #include "ui/kit/Spinner.h"
+#include "ui/kit/WidgetRendering.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Shapes.h"
 #include "ui/widgets/SymbolLabel.h"
 #include "viewer/PictureGeometry.h"
-#include "viewer/WidgetRendering.h"
 
 #include <QCoroFuture>
 #include <QMouseEvent>

@@ -1,12 +1,12 @@
 #include "viewer/ViewerThumbnailStrip.h"
 
 #include "services/images/ImageSourceService.h"
+#include "ui/kit/WidgetRendering.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Shadow.h"
 #include "ui/theme/Shapes.h"
 #include "ui/widgets/CellImageLoader.h"
 #include "ui/widgets/SymbolLabel.h"
-#include "viewer/WidgetRendering.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

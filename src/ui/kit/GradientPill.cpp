@@ -1,5 +1,6 @@
 #include "ui/kit/GradientPill.h"
 
+#include "ui/kit/WidgetRendering.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Icons.h"
 #include "ui/theme/Palette.h"
@@ -53,12 +54,14 @@ void GradientPill::setPadding(const QMargins& padding)
 void GradientPill::setCornerRadius(std::optional<qreal> radius)
 {
     m_cornerRadius = radius;
+    m_bodies.clear();
     update();
 }
 
 void GradientPill::setFill(std::optional<QColor> fill)
 {
     m_fill = fill;
+    m_bodies.clear();
     update();
 }
 
@@ -86,9 +89,8 @@ QPainterPath GradientPill::shape() const
     return m_cornerRadius ? Shapes::continuousRoundedRect(bounds, *m_cornerRadius) : Shapes::capsule(bounds);
 }
 
-void GradientPill::paintEvent(QPaintEvent*)
+void GradientPill::renderBody(QPainter& painter) const
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outline = shape();
     if (m_fill)
@@ -97,6 +99,20 @@ void GradientPill::paintEvent(QPaintEvent*)
         painter.fillPath(outline, Palette::accentGradient(rect()));
     if (isDown())
         painter.fillPath(outline, QColor(0, 0, 0, 30));
+}
+
+void GradientPill::paintEvent(QPaintEvent*)
+{
+    // The viewer's counter repaints with every step, and its width moves with the digits. An
+    // antialiased fill hands its spans to Qt's fill threads and waits for them, so the body
+    // is drawn once per look and size and copied.
+    if (m_bodyDown != isDown()) {
+        m_bodies.clear();
+        m_bodyDown = isDown();
+    }
+    const QPixmap& body = renderOncePerSize(m_bodies, 4, *this, [this](QPainter& onto) { renderBody(onto); });
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, body);
 
     // Symbol and text centred together as one group.
     const QFontMetrics metrics(font());

@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QList>
 #include <QMargins>
+#include <QPixmap>
 
 #include <optional>
 
@@ -33,10 +35,14 @@ protected:
 
 private:
     QPainterPath shape() const;
+    void renderBody(QPainter& painter) const;
     QString m_symbol;
     qreal m_symbolSize = 12;
     int m_spacing = 6;
     QMargins m_padding{14, 5, 14, 5};
     std::optional<qreal> m_cornerRadius;
     std::optional<QColor> m_fill;
+    // The body at the last few sizes; emptied when its look changes.
+    QList<QPixmap> m_bodies;
+    bool m_bodyDown = false;
 };

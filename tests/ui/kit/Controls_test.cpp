@@ -107,6 +107,15 @@ TEST(GradientPill, isAButtonOnTheGradientUnlessGivenAFill)
     const QImage grey = pill->grab().toImage();
     EXPECT_EQ(grey.pixelColor(grey.width() / 2, 2).rgb(), QColor(128, 128, 128).rgb());
 
+    // The body is drawn once and reused: a press, its release and a new shape still show.
+    const QPoint middle(grey.width() / 2, 2);
+    pill->setDown(true);
+    EXPECT_LT(pill->grab().toImage().pixelColor(middle).red(), 128);
+    pill->setDown(false);
+    EXPECT_EQ(pill->grab().toImage().pixelColor(middle).rgb(), QColor(128, 128, 128).rgb());
+    pill->setCornerRadius(0);
+    EXPECT_EQ(pill->grab().toImage().pixelColor(0, 0).rgb(), QColor(128, 128, 128).rgb());
+
     QSignalSpy clicks(pill, &GradientPill::clicked);
     QTest::mouseClick(pill, Qt::LeftButton);
     pill->setFocus();

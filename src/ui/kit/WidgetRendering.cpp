@@ -1,4 +1,4 @@
-#include "viewer/WidgetRendering.h"
+#include "ui/kit/WidgetRendering.h"
 
 #include <QPainter>
 #include <QWidget>
