@@ -221,5 +221,7 @@ void ElidedTextBlock::refresh()
     if (shown == m_shown)
         return;
     m_shown = std::move(shown);
-    m_view->setPlainText(m_shown);
+    // Straight into the document: the view's own setPlainText lays the text out twice more,
+    // to restyle all of it and to keep a caret in sight that this block never shows.
+    m_view->document()->setPlainText(m_shown);
 }
