@@ -2,40 +2,47 @@
 
 #include "engine/FaceReanalysis.h"
 #include "services/analysis/FaceDescriptorVersion.h"
-#include "services/storage/PersistenceStore.h"
+#include "services/analysis/ImageAnalysis.h"
 
-bool FullLibraryScanViewModel::faceDescriptorsOutdated()
+void FullLibraryScanViewModel::startFaceDescriptorUpgrade()
 {
-    if (m_persistenceStore->descriptorVersion() == kFaceDescriptorVersion)
-        return false;
-    // Nothing stored can be of another version: whatever this scan adds is of this one.
-    if (m_scanData.scannedAssetIDs.isEmpty()) {
-        m_persistenceStore->setDescriptorVersion(kFaceDescriptorVersion);
-        return false;
-    }
-    return true;
-}
-
-void FullLibraryScanViewModel::finishFaceReanalysis()
-{
-    const std::shared_ptr<FaceReanalysis> reanalysis = std::exchange(m_faceReanalysis, nullptr);
-    // Until every photo has been analysed again the stored faces stay of their version.
-    if (!reanalysis || !reanalysis->isComplete())
+    m_faceReanalysis.reset();
+    QSet<QString>& again = m_scanData.photosToAnalyseAgain;
+    if (m_scanData.faceDescriptorVersion != kFaceDescriptorVersion) {
+        // Every stored face is of another version: every photo is analysed again. The
+        // people's embeddings cannot be compared with the new descriptors; each starts over
+        // from its faces found again, and until then matches no new face.
+        m_scanData.faceDescriptorVersion = kFaceDescriptorVersion;
+        again = m_scanData.scannedAssetIDs;
+        for (PersonRecord& person : m_scanData.persons) {
+            person.representativeEmbedding.clear();
+            person.faceCount = 0;
+        }
+        scanDataDidChange(2 + m_scanData.persons.size(), PeopleChange::only({}));
         return;
-    m_scanData = reanalysis->finish(m_scanData);
-    m_sourceTallies = SourceTallies(m_scanData);
-    scanDataDidChange();
-    m_persistenceStore->setDescriptorVersion(kFaceDescriptorVersion);
+    }
+    // Photos removed meanwhile are not waited for.
+    if (again.removeIf([this](const QString& id) { return !m_scanData.scannedAssetIDs.contains(id); }) > 0)
+        scanDataDidChange(1, PeopleChange::only({}));
 }
 
-QString FullLibraryScanViewModel::scanningStatusText(qsizetype count, const std::optional<QString>& folderName) const
+void FullLibraryScanViewModel::applyFacesFoundAgain(const QList<DetectedFace>& faces, const QString& photoIdentifier)
 {
-    if (!m_faceReanalysis) {
+    if (!m_faceReanalysis)
+        m_faceReanalysis = std::make_shared<FaceReanalysis>();
+    const QSet<QUuid> changed = m_faceReanalysis->apply(m_scanData, faces, photoIdentifier);
+    m_scanData.photosToAnalyseAgain.remove(photoIdentifier);
+    scanDataDidChange(1 + changed.size(), PeopleChange::only(changed));
+}
+
+QString FullLibraryScanViewModel::scanningStatusText(qsizetype count, const std::optional<QString>& folderName,
+                                                     bool again) const
+{
+    if (!again) {
         return folderName ? QStringLiteral("Scanning %1 new image(s) from ").arg(count) + *folderName + QStringLiteral("...")
                           : QStringLiteral("Scanning %1 new photo(s) from the Photos Library...").arg(count);
     }
     const QString what = folderName ? QStringLiteral("Scanning %1 image(s) from ").arg(count) + *folderName
                                     : QStringLiteral("Scanning %1 photo(s) from the Photos Library").arg(count);
-    return what + QStringLiteral(" again for improved face recognition; the people shown are from the previous scan "
-                                 "until it finishes...");
+    return what + QStringLiteral(" again for improved face recognition...");
 }

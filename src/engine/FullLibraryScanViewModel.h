@@ -535,15 +535,14 @@ private:
     void logScanFinished(qsizetype scanned, int unreadableNames);
     // Brings the people match index up to date after changes made outside the scan.
     void syncPeopleMatchIndex();
-    // Whether the stored faces were made by another version of the face descriptors, so
-    // this scan analyses every photo again. Scan data without photos takes the program's.
-    bool faceDescriptorsOutdated();
-    // Puts the people of the analysis that started in place of the stored ones once it has
-    // applied every photo, and records the data as of the program's version (FaceUpgrade.cpp).
-    void finishFaceReanalysis();
-    // The text of a scan of the Photos library or of a folder; while every photo is analysed
-    // again it says that the people shown are the old ones.
-    QString scanningStatusText(qsizetype count, const std::optional<QString>& folderName) const;
+    // Brings the scan data to the program's face descriptor version at the start of a scan:
+    // data of another version has every photo to analyse again (FaceUpgrade.cpp).
+    void startFaceDescriptorUpgrade();
+    // The faces found on a photo analysed again, in the place of its stored ones.
+    void applyFacesFoundAgain(const QList<DetectedFace>& faces, const QString& photoIdentifier);
+    // The text of a scan of the Photos library or of a folder, of new photos or of photos
+    // analysed again.
+    QString scanningStatusText(qsizetype count, const std::optional<QString>& folderName, bool again) const;
 
     // ---- photo operations (PhotoRename.cpp, PersonExport.cpp) ---------------------------
 
@@ -608,7 +607,7 @@ private:
     QHash<QString, QString> m_photosFileNameCache;
     ScanEnvironment m_scanEnvironment;
     std::shared_ptr<ScanAnalyzer> m_scanAnalyzer;
-    // While a scan analyses every photo again for the program's face descriptor version.
+    // While a scan analyses photos again for the program's face descriptor version.
     std::shared_ptr<FaceReanalysis> m_faceReanalysis;
     // The people's embeddings as the scan matches them, current at m_peopleMatchRevision.
     std::shared_ptr<PeopleMatchIndex> m_peopleMatchIndex;

@@ -152,6 +152,10 @@ void FullLibraryScanViewModel::applyRename(QString oldIdentifier, QString newIde
     m_scanData.scannedAssetIDs.remove(oldIdentifier);
     m_scanData.scannedAssetIDs.insert(newIdentifier);
     changes += 2;
+    if (m_scanData.photosToAnalyseAgain.remove(oldIdentifier)) {
+        m_scanData.photosToAnalyseAgain.insert(newIdentifier);
+        changes += 2;
+    }
 
     const std::optional<ScannedAssetInfo> info = m_scanData.assetInfo.contains(oldIdentifier)
         ? std::optional(m_scanData.assetInfo.take(oldIdentifier))

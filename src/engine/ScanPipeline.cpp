@@ -2,7 +2,6 @@
 
 #include "engine/Clock.h"
 #include "engine/EngineWorkers.h"
-#include "engine/FaceReanalysis.h"
 #include "engine/PersonNumbering.h"
 #include "engine/ScanAnalyzer.h"
 #include "platform/async/BoundedRunner.h"
@@ -229,8 +228,11 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     if (!self)
         co_return;
     pruneAssetsFromRemovedSources();
-    m_faceReanalysis.reset();
-    const bool analyseAll = faceDescriptorsOutdated();
+    startFaceDescriptorUpgrade();
+    // Photos scanned before are listed again only while their faces are of an older version.
+    QSet<QString> analysed = m_scanData.scannedAssetIDs;
+    if (!m_scanData.photosToAnalyseAgain.isEmpty())
+        analysed.subtract(m_scanData.photosToAnalyseAgain);
 
     // Files left out of the listings because no identifier could name them.
     int unreadableNames = 0;
@@ -262,8 +264,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         };
         QFuture<LibraryListing> listing = QtConcurrent::run(
             &EngineWorkers::pool(),
-            [library = m_photoLibraryService, scanned = analyseAll ? QSet<QString>() : m_scanData.scannedAssetIDs,
-             assetInfo = m_scanData.assetInfo] {
+            [library = m_photoLibraryService, scanned = analysed, assetInfo = m_scanData.assetInfo] {
                 LibraryListing found;
                 const QString label = PhotoIdentifier::photosLibrarySourceLabel.toString();
                 for (const PhotoAsset& asset : library->fetchAllImageAssets()) {
@@ -295,7 +296,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         if (access == m_activeFolderAccess.cend())
             continue;
         setStatusText(QStringLiteral("Finding image files in ") + source.name + QStringLiteral("..."));
-        auto finding = newFolderItemsOffMain(source.name, *access, analyseAll ? QSet<QString>() : m_scanData.scannedAssetIDs);
+        auto finding = newFolderItemsOffMain(source.name, *access, analysed);
         std::pair<QList<ScanItem>, int> found = co_await finding;
         if (!self)
             co_return;
@@ -339,8 +340,6 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         co_return;
     }
 
-    if (analyseAll)
-        m_faceReanalysis = std::make_shared<FaceReanalysis>(m_scanData.scannedAssetIDs, int(total));
     m_nextPersonNumber = firstAutomaticPersonNumber(m_scanData.persons);
     m_suppressPeopleRefresh = true;
     m_lastCheckpointDate = now();
@@ -348,20 +347,36 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     // checkpoints saved.
     rememberUnfinishedScan();
 
-    if (!libraryItems.isEmpty()) {
-        setStatusText(scanningStatusText(libraryItems.size(), std::nullopt));
-        co_await processItems(std::move(libraryItems));
-        if (!self)
-            co_return;
-    }
-    for (auto& [source, items] : folderBatches) {
+    // Photos analysed again go first, so that new photos are matched against people whose
+    // embeddings are of this version.
+    const auto takeAgain = [this](QList<ScanItem>& items) {
+        QList<ScanItem> again;
+        items.removeIf([&](const ScanItem& item) {
+            if (!m_scanData.photosToAnalyseAgain.contains(item.identifier))
+                return false;
+            again.append(item);
+            return true;
+        });
+        return again;
+    };
+    QList<std::pair<std::optional<QString>, QList<ScanItem>>> batches;
+    batches.append({std::nullopt, takeAgain(libraryItems)});
+    for (auto& [source, items] : folderBatches)
+        batches.append({source.name, takeAgain(items)});
+    const qsizetype againCount = batches.size();
+    batches.append({std::nullopt, std::move(libraryItems)});
+    for (auto& [source, items] : folderBatches)
+        batches.append({source.name, std::move(items)});
+    for (qsizetype i = 0; i < batches.size(); ++i) {
+        auto& [folderName, items] = batches[i];
         if (items.isEmpty())
             continue;
-        setStatusText(scanningStatusText(items.size(), source.name));
+        setStatusText(scanningStatusText(items.size(), folderName, i < againCount));
         co_await processItems(std::move(items));
         if (!self)
             co_return;
     }
+    m_faceReanalysis.reset();
 
     // End of scan. The people are counted once, on a worker, when the data and the labels
     // are final; until then the changes below leave them alone.
@@ -371,7 +386,6 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     emit lastScanDurationChanged();
     m_scanStartDate.reset();
     emit scanStartDateChanged();
-    finishFaceReanalysis();
     saveScanData();
     m_lastScanDate = now();
     m_settings->setDate(SettingsKeys::lastScanDate, *m_lastScanDate);
@@ -520,18 +534,17 @@ void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
     const QString& identifier = prepared.item.identifier;
     if (prepared.fileMissing) {
         // Recorded, it would stand in the data as a photo without a picture for ever, since a
-        // scanned photo is never looked at again. The next scan lists it if it is back.
-        if (m_faceReanalysis)
-            m_faceReanalysis->countApplied();
+        // scanned photo is never looked at again. The next scan lists it if it is back, also
+        // one still to analyse again.
         return;
     }
-    if (m_faceReanalysis) {
-        m_faceReanalysis->countApplied();
+    const bool again = m_scanData.photosToAnalyseAgain.contains(identifier);
+    if (again && (!m_scanData.scannedAssetIDs.contains(identifier) || !prepared.analysis)) {
         // A photo removed while the scan ran stays removed, and one that cannot be read now
         // keeps what was stored of it.
-        if (m_faceReanalysis->wasScannedBefore(identifier)
-            && (!m_scanData.scannedAssetIDs.contains(identifier) || !prepared.analysis))
-            return;
+        m_scanData.photosToAnalyseAgain.remove(identifier);
+        scanDataDidChange(1, PeopleChange::only({}));
+        return;
     }
     ScannedAssetInfo info;
     info.sourceLabel = prepared.item.sourceLabel;
@@ -560,9 +573,8 @@ void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
 
     if (prepared.analysis) {
         const QList<DetectedFace> faces(prepared.analysis->faces.cbegin(), prepared.analysis->faces.cend());
-        // While every photo is analysed again the faces go to the new people, out of sight.
-        if (m_faceReanalysis)
-            m_faceReanalysis->assign(faces, identifier);
+        if (again)
+            applyFacesFoundAgain(faces, identifier);
         else
             assignFaces(faces, identifier);
     }

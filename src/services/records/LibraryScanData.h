@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/analysis/FaceDescriptorVersion.h"
 #include "services/records/FaceRecord.h"
 #include "services/records/PersonRecord.h"
 #include "services/records/ScannedAssetInfo.h"
@@ -8,6 +9,8 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 // The whole scan state, a plain value. Data read from a file keeps the schema version it
 // was read with; every save writes the current one.
@@ -19,6 +22,13 @@ struct LibraryScanData {
     QList<FaceRecord> faces;                 // in order of assignment
     QSet<QString> scannedAssetIDs;           // photo identifiers the incremental scan skips
     QHash<QString, ScannedAssetInfo> assetInfo; // keyed by photo identifier
+    // The face descriptor version that made the faces of every photo but those still to
+    // analyse again, and the people's embeddings. Written with the data, so no file beside it
+    // can make the data look older or newer than it is; nothing in data that did not carry it.
+    std::optional<qint64> faceDescriptorVersion = kFaceDescriptorVersion;
+    // Photos scanned before whose faces an older version made (a source that was off or
+    // unreachable when the data changed version): the scan analyses them again.
+    QSet<QString> photosToAnalyseAgain;
 
     friend bool operator==(const LibraryScanData&, const LibraryScanData&) = default;
 };

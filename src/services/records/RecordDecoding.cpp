@@ -452,10 +452,24 @@ void readList(od::value& value, QList<Element>& list, ReadElement&& readElement)
     }
 }
 
+void readStringSet(od::value& value, QSet<QString>& set)
+{
+    od::array array = take(value.get_array(), "an array");
+    set.reserve(qsizetype(take(array.count_elements(), "an array")));
+    std::size_t index = 0;
+    for (auto elementResult : array) {
+        within(indexSegment(index++), [&] {
+            od::value element = take(std::move(elementResult), "an array element");
+            set.insert(readString(element));
+        });
+    }
+}
+
 LibraryScanData readScanData(od::value& value)
 {
     LibraryScanData data;
     data.schemaVersion = 1; // a file without a version predates versioning
+    data.faceDescriptorVersion.reset(); // the store then reads the record beside older files
     forEachField(value, [&](od::raw_json_string key, od::value& member) {
         if (isNull(member))
             return true;
@@ -466,15 +480,11 @@ LibraryScanData readScanData(od::value& value)
         } else if (is(key, "faces")) {
             readList(member, data.faces, readFace);
         } else if (is(key, "scannedAssetIDs")) {
-            od::array array = take(member.get_array(), "an array");
-            data.scannedAssetIDs.reserve(qsizetype(take(array.count_elements(), "an array")));
-            std::size_t index = 0;
-            for (auto elementResult : array) {
-                within(indexSegment(index++), [&] {
-                    od::value element = take(std::move(elementResult), "an array element");
-                    data.scannedAssetIDs.insert(readString(element));
-                });
-            }
+            readStringSet(member, data.scannedAssetIDs);
+        } else if (is(key, "faceDescriptorVersion")) {
+            data.faceDescriptorVersion = readInt(member);
+        } else if (is(key, "photosToAnalyseAgain")) {
+            readStringSet(member, data.photosToAnalyseAgain);
         } else if (is(key, "assetInfo")) {
             od::object object = take(member.get_object(), "an object");
             data.assetInfo.reserve(qsizetype(take(object.count_fields(), "an object")));

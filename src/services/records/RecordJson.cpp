@@ -121,6 +121,17 @@ void write(JsonWriter& out, const LibraryScanData& data)
         write(out, it.value());
     }
     out.endObject();
+    if (data.faceDescriptorVersion) {
+        out.key("faceDescriptorVersion");
+        out.value(std::int64_t(*data.faceDescriptorVersion));
+    }
+    if (!data.photosToAnalyseAgain.isEmpty()) {
+        out.key("photosToAnalyseAgain");
+        out.beginArray();
+        for (const QString& id : data.photosToAnalyseAgain)
+            out.value(QStringView(id));
+        out.endArray();
+    }
     out.endObject();
 }
 
@@ -174,7 +185,7 @@ qsizetype expectedSize(const LibraryScanData& data)
     for (const PersonRecord& person : data.persons)
         embeddingFloats += qsizetype(person.representativeEmbedding.size());
     return 256 + data.persons.size() * 200 + embeddingFloats * 14 + data.faces.size() * 200
-        + data.scannedAssetIDs.size() * 80 + data.assetInfo.size() * 300;
+        + (data.scannedAssetIDs.size() + data.photosToAnalyseAgain.size()) * 80 + data.assetInfo.size() * 300;
 }
 
 } // namespace

@@ -4,9 +4,10 @@
 
 #include <optional>
 
-// Which version of the face descriptors made the faces of a scan-data file, kept in a small
-// file of its own beside it ("scan-data.json" -> "scan-data.descriptors.json"), so the scan
-// data's own format stays as it is and files written before the record existed still read.
+// Which version of the face descriptors made the faces of a scan-data file, in a small file
+// of its own beside it ("scan-data.json" -> "scan-data.descriptors.json"). The data now
+// carries its version itself; the record still tells it for files written before that, and
+// to older builds, which read only the record.
 namespace FaceDescriptorRecord {
 
 // The record that belongs to this scan-data file.

@@ -71,7 +71,6 @@ PersistenceStore::PersistenceStore(Settings& settings) : PersistenceStore(settin
 PersistenceStore::PersistenceStore(Settings& settings, const QString& filePath)
     : m_settings(settings)
     , m_filePath(filePath)
-    , m_descriptorVersion(kFaceDescriptorVersion)
     , m_ioQueue(ioQueueThreadName)
 {
     // A folder that cannot be made shows later: reads find no file and writes are logged.
@@ -115,7 +114,9 @@ LibraryScanData PersistenceStore::load()
         if (!QFileInfo::exists(backup) && !QFile::copy(m_filePath, backup))
             qCWarning(Log::persistence()) << "Could not copy the version 1 scan data aside";
     }
-    m_descriptorVersion = FaceDescriptorRecord::read(m_filePath).value_or(kUnrecordedFaceDescriptorVersion);
+    if (!decoded.value->faceDescriptorVersion)
+        decoded.value->faceDescriptorVersion =
+            FaceDescriptorRecord::read(m_filePath).value_or(kUnrecordedFaceDescriptorVersion);
     return std::move(*decoded.value);
 }
 
@@ -132,8 +133,7 @@ void PersistenceStore::save(const LibraryScanData& data)
     fence();
     LibraryScanData copy = data;
     copy.schemaVersion = LibraryScanData::currentSchemaVersion;
-    const int descriptorVersion = m_descriptorVersion;
-    m_ioQueue.sync([&] { writeWithDescriptorVersion(copy, descriptorVersion); });
+    m_ioQueue.sync([&] { writeWithDescriptorVersion(copy); });
 }
 
 bool PersistenceStore::saveInBackground(const LibraryScanData& data)
@@ -167,7 +167,7 @@ void PersistenceStore::saveQueued(const LibraryScanData& data)
 void PersistenceStore::queueLocked(const LibraryScanData& data)
 {
     discardPendingLocked();
-    m_pendingWrite = PendingWrite{data, m_descriptorVersion, m_epoch};
+    m_pendingWrite = PendingWrite{data, m_epoch};
     m_pendingWrite->data.schemaVersion = LibraryScanData::currentSchemaVersion;
     m_ioQueue.async([this, epoch = m_epoch] { writePending(epoch); });
 }
@@ -182,7 +182,7 @@ void PersistenceStore::writePending(qint64 epoch)
     }
     if (!pending)
         return;
-    writeWithDescriptorVersion(pending->data, pending->descriptorVersion);
+    writeWithDescriptorVersion(pending->data);
     // Whatever background save was waiting is written now, or something newer in its place.
     std::lock_guard lock(m_stateLock);
     m_backgroundSaveInFlight = false;
@@ -227,13 +227,16 @@ bool PersistenceStore::write(const LibraryScanData& data, const QString& filePat
     return true;
 }
 
-void PersistenceStore::writeWithDescriptorVersion(const LibraryScanData& data, int descriptorVersion)
+void PersistenceStore::writeWithDescriptorVersion(const LibraryScanData& data)
 {
     // A record newer than its data would hide faces that need analysing again, so it is
     // written only over data that landed.
     if (!write(data, m_filePath))
         return;
-    const QString failure = FaceDescriptorRecord::write(m_filePath, descriptorVersion);
+    qint64 version = data.faceDescriptorVersion.value_or(kUnrecordedFaceDescriptorVersion);
+    if (!data.photosToAnalyseAgain.isEmpty() || version != int(version))
+        version = kUnrecordedFaceDescriptorVersion;
+    const QString failure = FaceDescriptorRecord::write(m_filePath, int(version));
     if (!failure.isEmpty())
         qCCritical(Log::persistence()).noquote() << "Saving the face descriptor version failed:" << failure;
 }

@@ -25,9 +25,10 @@ class Settings;
 // A file that exists but cannot be read, or cannot be decoded and cannot be moved aside,
 // is never replaced: every save is refused for the rest of the run and the reason logged.
 //
-// Beside the file a record says which version of the face descriptors made its faces
-// (FaceDescriptorRecord). Every save writes it after the data, so a save cut short between
-// the two leaves a record older than the data, which only costs an analysis more.
+// The data carries the version of the face descriptors that made its faces. Files written
+// before it did have a record of it beside them (FaceDescriptorRecord), which a load still
+// reads for them; every save still writes that record after the data, for older builds,
+// with the version only once no photo of an older one is left.
 class PersistenceStore {
 public:
     static constexpr const char* fileName = "scan-data.json";
@@ -47,12 +48,6 @@ public:
     // one that cannot be decoded is moved to "scan-data.unreadable-<unix seconds>.json".
     LibraryScanData load();
     LibraryScanData loadOnQueue();
-
-    // The face descriptor version of the data: the recorded one after a load of a file
-    // (files without a record are of the unrecorded version), else the program's. Saves
-    // record the version set at the time of the call.
-    int descriptorVersion() const { return m_descriptorVersion; }
-    void setDescriptorVersion(int version) { m_descriptorVersion = version; }
 
     // Writes the data, as version 2, before returning.
     void save(const LibraryScanData& data);
@@ -98,8 +93,8 @@ private:
     void protectExistingFile(SaveRefusal::Cause cause, const QString& systemReason);
     void moveAside(const QString& folder);
     void removeStaleTemporaryFiles(const QString& folder);
-    // The data, then the record of its descriptor version, on the queue.
-    void writeWithDescriptorVersion(const LibraryScanData& data, int descriptorVersion);
+    // The data, then the record of its descriptor version beside it, on the queue.
+    void writeWithDescriptorVersion(const LibraryScanData& data);
     // Puts the data in the waiting slot and queues a job to write it; the store's lock is held.
     void queueLocked(const LibraryScanData& data);
     // On the queue: writes the newest waiting data, if no job before did and nothing that
@@ -112,7 +107,6 @@ private:
 
     struct PendingWrite {
         LibraryScanData data;
-        int descriptorVersion = 0;
         qint64 epoch = 0;
     };
 
@@ -125,6 +119,5 @@ private:
     std::atomic<bool> m_savesRefused = false;
     mutable std::mutex m_refusalLock;       // guards m_refusal, set on the queue, read anywhere
     std::optional<SaveRefusal> m_refusal;
-    std::atomic<int> m_descriptorVersion;
     SerialWorker m_ioQueue; // last: drained (pending writes finish) before the rest goes
 };

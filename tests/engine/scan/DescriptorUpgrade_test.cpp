@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
-#include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,18 +34,34 @@ const char* const oldScanData = R"({"schemaVersion":2,"persons":[
 
 const QUuid aliceId(QStringLiteral("{0A0A0A0A-0000-4000-8000-000000000001}"));
 
+// Where the old chain boxed the faces the fake analysis finds at (0.25, 0.25, 0.5, 0.5).
+const QRectF oldBox(0.27, 0.23, 0.48, 0.5);
+
 class DescriptorUpgrade : public ScanFixture {
 protected:
-    void SetUp() override
+    static QString id(const QString& folder, int name)
     {
-        ScanFixture::SetUp();
-        folder = makeImageFolder("album", {1, 65, 2, 66, 3});
-        QFile file(makeFile("data/scan-data.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QString::fromUtf8(oldScanData).arg(folder).toUtf8());
+        return QStringLiteral("file:%1/photo-%2.png").arg(folder).arg(name);
     }
 
-    QString id(int name) const { return QStringLiteral("file:%1/photo-%2.png").arg(folder).arg(name); }
+    // Data of the old version: the given people with their photos (the fake analysis's
+    // names), and photos without faces.
+    LibraryScanData oldData(const QString& folder, const QList<std::pair<QString, QList<int>>>& people,
+                            const QList<int>& facelessPhotos = {}) const
+    {
+        LibraryScanData data;
+        data.faceDescriptorVersion.reset();
+        for (const auto& [name, photos] : people) {
+            const PersonRecord person = addPerson(data, name, id(folder, photos.first()), oldBox);
+            for (int photo : photos) {
+                addPhoto(data, id(folder, photo), QFileInfo(folder).fileName());
+                addFace(data, person, id(folder, photo), oldBox);
+            }
+        }
+        for (int photo : facelessPhotos)
+            addPhoto(data, id(folder, photo), QFileInfo(folder).fileName());
+        return data;
+    }
 
     std::optional<int> recordedVersion() const
     {
@@ -52,55 +70,65 @@ protected:
         return FaceDescriptorRecord::read(scanDataFilePath());
     }
 
-    QStringList photosOf(const LibraryScanData& data, const QUuid& personId) const
+    static QSet<QString> photosOf(const LibraryScanData& data, const QUuid& personId)
     {
-        QStringList photos;
+        QSet<QString> photos;
         for (const FaceRecord& face : data.faces)
             if (face.personID == personId)
-                photos.append(face.assetLocalIdentifier);
-        photos.sort();
+                photos.insert(face.assetLocalIdentifier);
         return photos;
     }
-
-    QString folder;
+    static const PersonRecord* named(const LibraryScanData& data, const QString& name)
+    {
+        for (const PersonRecord& person : data.persons)
+            if (person.name == name)
+                return &person;
+        return nullptr;
+    }
+    static QStringList names(const LibraryScanData& data)
+    {
+        QStringList names;
+        for (const PersonRecord& person : data.persons)
+            names.append(person.name);
+        return names;
+    }
 };
 
 } // namespace
 
-TEST_F(DescriptorUpgrade, ScanDataOfTheOldVersionIsAnalysedAgainOnceAndKeepsItsNames)
+// Anna on photos 1, 65 and 129, which the new descriptors find alike, and on 2 and 3, whose
+// people the user merged into her; photo 4, whose person the user deleted; Dan on 5 and 6,
+// which the new descriptors find unlike. Photos 193 (like Anna's own) and 7 are new.
+TEST_F(DescriptorUpgrade, NamesMergesAndDeletionsStayWhenEveryPhotoIsAnalysedAgain)
 {
-    static_assert(kFaceDescriptorVersion != kUnrecordedFaceDescriptorVersion);
-    auto& scan = startScanEngine();
-    ASSERT_EQ(scan.people().size(), 3) << "the old people are shown until a scan replaces them";
-    const LibraryScanData before = scan.scanData();
+    const QString album = makeImageFolder("album", {1, 65, 129, 2, 3, 4, 5, 6, 193, 7});
+    const LibraryScanData before = oldData(album, {{"Anna", {1, 65, 129, 2, 3}}, {"Dan", {5, 6}}}, {4});
+    storeScanData(before);
+    const QUuid anna = before.persons[0].id;
+    const QUuid dan = before.persons[1].id;
 
+    auto& scan = startScanEngine();
     ASSERT_TRUE(runScanToEnd());
-    EXPECT_EQ(analyzer->started().size(), 5u) << "every photo, not only the new one";
+    EXPECT_EQ(analyzer->started().size(), 10u) << "every photo, not only the new ones";
 
     const LibraryScanData after = storedScanData();
-    EXPECT_EQ(recordedVersion(), kFaceDescriptorVersion);
-    EXPECT_EQ(after.scannedAssetIDs.size(), 5);
-    for (int name : {1, 65, 2, 66})
-        EXPECT_EQ(after.assetInfo.value(id(name)).captureDate, scan.scanData().assetInfo.value(id(name)).captureDate);
-    ASSERT_EQ(after.faces.size(), 5);
+    EXPECT_EQ(names(after), QStringList({"Anna", "Dan", "Person 1"}));
+    EXPECT_EQ(after.persons[0].id, anna);
+    EXPECT_EQ(after.persons[1].id, dan);
+    EXPECT_EQ(photosOf(after, anna), QSet<QString>({id(album, 1), id(album, 65), id(album, 129), id(album, 2),
+                                                    id(album, 3), id(album, 193)}))
+        << "the merge stays, and a new photo like her is matched against her new embedding";
+    EXPECT_EQ(photosOf(after, dan), QSet<QString>({id(album, 5), id(album, 6)}));
+    EXPECT_EQ(photosOf(after, after.persons[2].id), QSet<QString>({id(album, 7)}));
+    EXPECT_EQ(after.faces.size(), 9) << "nobody on photo 4";
     for (const FaceRecord& face : after.faces)
-        EXPECT_FALSE(before.faces.contains(face)) << "no face of the old version is left";
+        EXPECT_EQ(face.boundingBox, QRectF(0.25, 0.25, 0.5, 0.5)) << "every face found again is of the new version";
     for (const PersonRecord& person : after.persons)
         EXPECT_EQ(person.representativeEmbedding.size(), size_t(FakeAnalyzer::embeddingLength)) << person.name.toStdString();
-
-    // People are made in the order results arrive; their names do not depend on it.
-    QHash<QString, PersonRecord> byName;
-    for (const PersonRecord& person : after.persons)
-        byName.insert(person.name, person);
-    ASSERT_EQ(byName.keys().size(), 3);
-    EXPECT_EQ(byName.value("Alice").id, aliceId);
-    EXPECT_EQ(photosOf(after, aliceId), QStringList({id(1), id(65)}));
-    EXPECT_EQ(byName.value("Alice").representativeAssetID, id(65));
-    // Person 1 and Person 2 were one person split in two: the first keeps the name.
-    EXPECT_EQ(byName.value("Person 1").id, QUuid(QStringLiteral("{0A0A0A0A-0000-4000-8000-000000000002}")));
-    EXPECT_EQ(photosOf(after, byName.value("Person 1").id), QStringList({id(2), id(66)}));
-    EXPECT_EQ(photosOf(after, byName.value("Person 2").id), QStringList({id(3)})) << "numbered after the names kept";
-    EXPECT_EQ(scan.statusText(), "Scan complete. 3 people found across 5 photos.");
+    EXPECT_EQ(after.faceDescriptorVersion, kFaceDescriptorVersion);
+    EXPECT_TRUE(after.photosToAnalyseAgain.isEmpty());
+    EXPECT_EQ(recordedVersion(), kFaceDescriptorVersion);
+    EXPECT_EQ(scan.statusText(), "Scan complete. 3 people found across 10 photos.");
 
     // The next start finds the data current: nothing is analysed again.
     analyzer = std::make_shared<FakeAnalyzer>();
@@ -111,33 +139,123 @@ TEST_F(DescriptorUpgrade, ScanDataOfTheOldVersionIsAnalysedAgainOnceAndKeepsItsN
     EXPECT_EQ(storedScanData(), after);
 }
 
-// Scan data whose faces the previous chain (version 2: no turning level, no second landmark
-// pass) made, with its version recorded beside it, is analysed again in full too.
-TEST_F(DescriptorUpgrade, ScanDataRecordedByThePreviousChainIsAnalysedAgain)
+// The data says which version made it; the record beside it counts only for data written
+// before the data carried it. No lost, damaged or stale record makes current data look old.
+TEST_F(DescriptorUpgrade, OnlyDataOfAnotherVersionIsAnalysedAgain)
 {
-    constexpr int previousVersion = 2;
-    static_assert(kFaceDescriptorVersion != previousVersion);
-    ASSERT_TRUE(FaceDescriptorRecord::write(scanDataFilePath(), previousVersion).isEmpty());
-    auto& scan = startScanEngine();
-    ASSERT_TRUE(runScanToEnd());
-    EXPECT_EQ(analyzer->started().size(), 5u) << "every photo, not only the new one";
-    EXPECT_EQ(recordedVersion(), kFaceDescriptorVersion);
-    EXPECT_EQ(photosOf(storedScanData(), aliceId), QStringList({id(1), id(65)}));
-    EXPECT_EQ(scan.statusText(), "Scan complete. 3 people found across 5 photos.");
+    const QString album = makeImageFolder("album", {1, 2});
+    const QString record = FaceDescriptorRecord::pathBeside(scanDataFilePath());
+    const QByteArray current = QByteArray::number(kFaceDescriptorVersion);
+    struct Case {
+        const char* name;
+        std::optional<qint64> carried;   // the version the data carries
+        std::optional<QByteArray> beside; // the record beside it
+        bool analysedAgain;
+    } cases[] = {
+        {"written before the version was recorded", std::nullopt, std::nullopt, true},
+        {"recorded beside by the previous chain", std::nullopt, "{\"faceDescriptorVersion\":2}", true},
+        {"recorded beside by this chain", std::nullopt, "{\"faceDescriptorVersion\":" + current + "}", false},
+        {"current, record deleted", kFaceDescriptorVersion, std::nullopt, false},
+        {"current, record damaged", kFaceDescriptorVersion, "{\"faceDesc", false},
+        {"current, record of the data before (a kill between the writes)", kFaceDescriptorVersion,
+         "{\"faceDescriptorVersion\":2}", false},
+        {"of the previous chain, whatever the record says", 2, "{\"faceDescriptorVersion\":" + current + "}", true},
+    };
+    for (const Case& c : cases) {
+        engine.reset();
+        LibraryScanData data = oldData(album, {{"Anna", {1}}, {"Person 1", {2}}});
+        data.faceDescriptorVersion = c.carried;
+        storeScanData(data);
+        QFile::remove(record);
+        if (c.beside) {
+            QFile file(record);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*c.beside);
+        }
+        analyzer = std::make_shared<FakeAnalyzer>();
+        startScanEngine();
+        ASSERT_TRUE(runScanToEnd()) << c.name;
+        EXPECT_EQ(analyzer->started().size(), c.analysedAgain ? 2u : 0u) << c.name;
+        const LibraryScanData after = storedScanData();
+        EXPECT_EQ(names(after), QStringList({"Anna", "Person 1"})) << c.name;
+        EXPECT_EQ(after.faces.size(), 2) << c.name;
+        if (c.analysedAgain) {
+            EXPECT_EQ(after.faceDescriptorVersion, kFaceDescriptorVersion) << c.name;
+            EXPECT_EQ(recordedVersion(), kFaceDescriptorVersion) << c.name;
+        }
+    }
 }
 
-TEST_F(DescriptorUpgrade, AnInterruptedAnalysisShowsTheOldPeopleAndStaysOld)
+// Photos of a source that is off while the data changes version wait in the data, across
+// starts, until the source is back; only then is the version recorded as complete. Bob,
+// meanwhile, has no embedding to match new faces against, as before; once his photo is
+// analysed again a new photo of him is his.
+TEST_F(DescriptorUpgrade, PhotosOfASourceThatWasOffAreAnalysedAgainWhenItIsBack)
 {
+    const QString home = makeImageFolder("home", {1, 65});
+    const QString drive = makeImageFolder("drive", {10, 129});
+    LibraryScanData before = oldData(home, {{"Anna", {1, 65}}});
+    const QUuid anna = before.persons[0].id;
+    const PersonRecord bob = addPerson(before, "Bob", id(drive, 10), oldBox);
+    for (int photo : {10, 129}) {
+        addPhoto(before, id(drive, photo), "drive");
+        addFace(before, photo == 10 ? bob : before.persons[0], id(drive, photo), oldBox);
+    }
+    storeScanData(before);
+
+    // The drive is unplugged.
+    ASSERT_TRUE(QDir().rename(drive, drive + "-away"));
+    startScanEngine();
+    ASSERT_TRUE(runScanToEnd());
+    std::vector<int> started = analyzer->started();
+    std::sort(started.begin(), started.end());
+    EXPECT_EQ(started, std::vector<int>({1, 65}));
+    LibraryScanData stored = storedScanData();
+    EXPECT_EQ(stored.photosToAnalyseAgain, QSet<QString>({id(drive, 10), id(drive, 129)}));
+    EXPECT_NE(recordedVersion(), kFaceDescriptorVersion) << "photos of the old version remain";
+    EXPECT_EQ(names(stored), QStringList({"Anna", "Bob"}));
+    EXPECT_EQ(photosOf(stored, bob.id), QSet<QString>({id(drive, 10)}));
+    EXPECT_TRUE(named(stored, "Bob")->representativeEmbedding.empty());
+    EXPECT_EQ(named(stored, "Anna")->faceCount, 2);
+
+    // It is back at the next start, with a new photo of Bob at home.
+    engine.reset();
+    ASSERT_TRUE(QDir().rename(drive + "-away", drive));
+    ASSERT_TRUE(namedImage(138).save(home + "/photo-138.png"));
+    analyzer = std::make_shared<FakeAnalyzer>();
+    startScanEngine();
+    ASSERT_TRUE(runScanToEnd());
+    started = analyzer->started();
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(started.back(), 138) << "photos analysed again go first";
+    stored = storedScanData();
+    EXPECT_EQ(names(stored), QStringList({"Anna", "Bob"}));
+    EXPECT_EQ(photosOf(stored, bob.id), QSet<QString>({id(drive, 10), id(home, 138)}));
+    EXPECT_EQ(photosOf(stored, anna), QSet<QString>({id(home, 1), id(home, 65), id(drive, 129)}));
+    EXPECT_EQ(named(stored, "Anna")->faceCount, 3);
+    EXPECT_TRUE(stored.photosToAnalyseAgain.isEmpty());
+    EXPECT_EQ(recordedVersion(), kFaceDescriptorVersion);
+}
+
+// A scan cut off keeps the photos it analysed; the next one analyses only the rest.
+TEST_F(DescriptorUpgrade, AnInterruptedAnalysisKeepsWhatItSavedAndGoesOnWithTheRest)
+{
+    const QString folder = makeImageFolder("album", {1, 65, 2, 66, 3});
+    {
+        QFile file(makeFile("data/scan-data.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QString::fromUtf8(oldScanData).arg(folder).toUtf8());
+    }
     analyzer->gated = true;
     auto& scan = startScanEngine(2); // two at a time keeps the rest waiting
     scan.startScan();
     ASSERT_TRUE(waitFor([&] { return analyzer->started().size() == 2; }));
-    EXPECT_TRUE(scan.statusText().contains("the people shown are from the previous scan"))
-        << scan.statusText().toStdString();
+    EXPECT_TRUE(scan.statusText().contains("again for improved face recognition")) << scan.statusText().toStdString();
 
     // A checkpoint saves what the scan has so far.
     clock->advance(15);
     const int first = analyzer->started()[0];
+    EXPECT_NE(first, 3) << "photos analysed again go first";
     analyzer->release(first);
     ASSERT_TRUE(waitFor([&] { return scan.scannedCount() == 1; }));
     ASSERT_TRUE(waitFor([&] { return analyzer->started().size() == 3; }));
@@ -153,15 +271,20 @@ TEST_F(DescriptorUpgrade, AnInterruptedAnalysisShowsTheOldPeopleAndStaysOld)
         held->release(name);
 
     const LibraryScanData stored = storedScanData();
-    EXPECT_EQ(stored.faces.size(), 4) << "the old faces, not a mix of old and new";
-    EXPECT_EQ(stored.persons.size(), 3);
+    EXPECT_EQ(stored.faces.size(), 4);
+    EXPECT_EQ(names(stored), QStringList({"Alice", "Person 1", "Person 2"}));
+    EXPECT_EQ(stored.photosToAnalyseAgain.size(), 3);
+    EXPECT_FALSE(stored.photosToAnalyseAgain.contains(id(folder, first)));
     EXPECT_NE(recordedVersion().value_or(kUnrecordedFaceDescriptorVersion), kFaceDescriptorVersion);
 
-    // The next scan starts over and analyses everything again.
+    // The next scan analyses the other three and the new photo.
     analyzer = std::make_shared<FakeAnalyzer>();
     startScanEngine();
     ASSERT_TRUE(runScanToEnd());
-    EXPECT_EQ(analyzer->started().size(), 5u);
+    EXPECT_EQ(analyzer->started().size(), 4u);
     EXPECT_EQ(recordedVersion(), kFaceDescriptorVersion);
-    EXPECT_EQ(photosOf(storedScanData(), aliceId).size(), 2);
+    const LibraryScanData after = storedScanData();
+    EXPECT_EQ(photosOf(after, aliceId), QSet<QString>({id(folder, 1), id(folder, 65)}));
+    EXPECT_EQ(names(after), QStringList({"Alice", "Person 1", "Person 2", "Person 3"}))
+        << "Person 1 and Person 2 stay apart, though the new descriptors find them alike";
 }

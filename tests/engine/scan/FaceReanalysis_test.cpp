@@ -4,16 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QHash>
+#include <algorithm>
 
 namespace {
 
-const QRectF oldBox(0.20, 0.30, 0.40, 0.40);
-const QRectF newBox(0.22, 0.31, 0.38, 0.40); // the same face as another detector boxes it
+const QRectF left(0.10, 0.30, 0.30, 0.30);
+const QRectF right(0.60, 0.30, 0.30, 0.30);
+// The same faces as another version of the detector boxes them.
+const QRectF leftAgain(0.12, 0.31, 0.28, 0.30);
+const QRectF rightAgain(0.58, 0.29, 0.31, 0.32);
 
-// A face of the new version whose embedding points along one axis: faces on one axis are
-// one person, faces on two axes two people.
-DetectedFace newFace(int axis, QRectF box = newBox)
+// A face of the new version whose embedding points along one axis.
+DetectedFace newFace(int axis, QRectF box)
 {
     DetectedFace face;
     face.embedding.assign(8, 0.0f);
@@ -22,164 +24,155 @@ DetectedFace newFace(int axis, QRectF box = newBox)
     return face;
 }
 
-// Stored data of the old version, built photo by photo.
+// Stored data of the old version, as the data is once it changed version: every photo to
+// analyse again, the embeddings gone.
 struct OldData {
     LibraryScanData data;
 
     void photo(const QString& id)
     {
         data.scannedAssetIDs.insert(id);
-        data.assetInfo.insert(id, ScannedAssetInfo{});
+        data.photosToAnalyseAgain.insert(id);
     }
-    QUuid person(const QString& name, const QStringList& photos)
+    QUuid person(const QString& name, const QList<std::pair<QString, QRectF>>& faces)
     {
-        PersonRecord person{QUuid::createUuid(), name, {0.5f, 0.5f, 0.5f}, qint64(photos.size()), photos.first(), oldBox};
-        for (const QString& id : photos) {
-            if (!data.scannedAssetIDs.contains(id))
-                photo(id);
-            data.faces.append(FaceRecord{QUuid::createUuid(), person.id, id, oldBox});
+        PersonRecord person{QUuid::createUuid(), name, {}, 0, faces.first().first, faces.first().second};
+        for (const auto& [id, box] : faces) {
+            photo(id);
+            data.faces.append(FaceRecord{QUuid::createUuid(), person.id, id, box});
         }
         data.persons.append(person);
         return person.id;
     }
+    const PersonRecord& named(const QString& name) const
+    {
+        return *std::find_if(data.persons.cbegin(), data.persons.cend(),
+                             [&](const PersonRecord& p) { return p.name == name; });
+    }
+    QList<std::pair<QString, QRectF>> facesOf(const QUuid& personId) const
+    {
+        QList<std::pair<QString, QRectF>> found;
+        for (const FaceRecord& face : data.faces)
+            if (face.personID == personId)
+                found.append({face.assetLocalIdentifier, face.boundingBox.value_or(QRectF())});
+        return found;
+    }
 };
-
-const PersonRecord* named(const LibraryScanData& data, const QString& name)
-{
-    for (const PersonRecord& person : data.persons)
-        if (person.name == name)
-            return &person;
-    return nullptr;
-}
-
-QStringList photosOf(const LibraryScanData& data, const QUuid& personId)
-{
-    QStringList photos;
-    for (const FaceRecord& face : data.faces)
-        if (face.personID == personId)
-            photos.append(face.assetLocalIdentifier);
-    photos.sort();
-    return photos;
-}
 
 } // namespace
 
-TEST(FaceReanalysis, NamesAndIdsGoToTheNewPersonThatTookMostOfTheirFaces)
+// Anna, with the faces of m1 and m2 the user merged into her; photo s, whose person the
+// user deleted; Dan on g and h. The new descriptors find Anna's own faces alike and every
+// other face different, and a face on s.
+TEST(FaceReanalysis, NamesMergesAndDeletionsStayWhateverTheNewDescriptorsSay)
 {
     OldData old;
-    const QUuid alice = old.person("Alice", {"a", "b", "c"});
-    const QUuid person1 = old.person("Person 1", {"d", "d2"});
-    const QUuid carol = old.person("Carol", {"e"});
-    const QUuid dan = old.person("Dan", {"g", "h"});
-    old.person("Person 7", {"i"});
-    old.photo("f");
-    // Alice's representative is her face on b.
-    old.data.persons[0].representativeAssetID = "b";
+    const QUuid anna = old.person("Anna", {{"a", left}, {"b", left}, {"c", left}, {"m1", left}, {"m2", right}});
+    old.photo("s");
+    const QUuid dan = old.person("Dan", {{"g", left}, {"h", right}});
+    const QList<FaceRecord> faceIdsBefore = old.data.faces;
+    const LibraryScanData before = old.data;
 
-    FaceReanalysis reanalysis(old.data.scannedAssetIDs, 10);
-    reanalysis.assign({newFace(0)}, "a");
-    reanalysis.assign({newFace(0)}, "b");
-    reanalysis.assign({newFace(0)}, "c");
-    // Person 1 and Carol were one person split in two: the new version joins them.
-    reanalysis.assign({newFace(1)}, "d");
-    reanalysis.assign({newFace(1)}, "d2");
-    reanalysis.assign({newFace(1)}, "e");
-    // Dan's two faces now belong to two people: neither took most of them.
-    reanalysis.assign({newFace(2)}, "g");
-    reanalysis.assign({newFace(3)}, "h");
-    // The new version finds no face on i, and a face nobody had on f.
-    reanalysis.assign({}, "i");
-    reanalysis.assign({newFace(4)}, "f");
+    FaceReanalysis reanalysis;
+    const QList<std::tuple<QString, DetectedFace, QUuid>> found = {
+        {"a", newFace(0, leftAgain), anna}, {"b", newFace(0, leftAgain), anna}, {"c", newFace(0, leftAgain), anna},
+        {"m1", newFace(1, leftAgain), anna}, {"m2", newFace(2, rightAgain), anna}, {"s", newFace(3, leftAgain), {}},
+        {"g", newFace(4, leftAgain), dan},    {"h", newFace(5, rightAgain), dan},
+    };
+    for (const auto& [photo, face, person] : found) {
+        const QSet<QUuid> changed = reanalysis.apply(old.data, {face}, photo);
+        EXPECT_EQ(changed, person.isNull() ? QSet<QUuid>() : QSet<QUuid>({person})) << photo.toStdString();
+    }
 
-    const LibraryScanData result = reanalysis.finish(old.data);
+    EXPECT_EQ(old.data.persons.size(), 2) << "nobody made, split, joined or removed";
+    EXPECT_EQ(old.data.scannedAssetIDs, before.scannedAssetIDs);
+    ASSERT_EQ(old.data.faces.size(), faceIdsBefore.size()) << "the face found on s stays deleted";
+    for (qsizetype i = 0; i < faceIdsBefore.size(); ++i) {
+        EXPECT_EQ(old.data.faces[i].id, faceIdsBefore[i].id);
+        EXPECT_EQ(old.data.faces[i].personID, faceIdsBefore[i].personID);
+    }
+    using Faces = QList<std::pair<QString, QRectF>>;
+    EXPECT_EQ(old.facesOf(anna), Faces({{"a", leftAgain}, {"b", leftAgain}, {"c", leftAgain}, {"m1", leftAgain},
+                                        {"m2", rightAgain}}));
+    EXPECT_EQ(old.facesOf(dan), Faces({{"g", leftAgain}, {"h", rightAgain}}));
 
-    EXPECT_EQ(result.scannedAssetIDs, old.data.scannedAssetIDs);
-    EXPECT_EQ(result.assetInfo, old.data.assetInfo);
-    ASSERT_EQ(result.faces.size(), 9);
-    for (const FaceRecord& face : result.faces)
-        EXPECT_EQ(face.boundingBox, newBox) << "every face is of the new version";
-
-    const PersonRecord* a = named(result, "Alice");
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->id, alice);
-    EXPECT_EQ(photosOf(result, alice), QStringList({"a", "b", "c"}));
-    EXPECT_EQ(a->representativeEmbedding, newFace(0).embedding);
-    EXPECT_EQ(a->faceCount, 3);
-    EXPECT_EQ(a->representativeAssetID, "b") << "her representative face, found again";
-    EXPECT_EQ(a->representativeFaceBox, newBox);
-
-    // A name the user gave wins over an automatic one with more faces.
-    const PersonRecord* c = named(result, "Carol");
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->id, carol);
-    EXPECT_EQ(photosOf(result, carol), QStringList({"d", "d2", "e"}));
-    for (const PersonRecord& person : result.persons)
-        EXPECT_NE(person.id, person1) << "its faces went to Carol";
-    EXPECT_TRUE(photosOf(result, person1).isEmpty());
-
-    EXPECT_EQ(named(result, "Dan"), nullptr);
-    EXPECT_TRUE(photosOf(result, dan).isEmpty());
-    EXPECT_EQ(named(result, "Person 7"), nullptr) << "none of its faces was found again";
-
-    // The rest are numbered after every name kept, in the order they were found.
-    QStringList names;
-    for (const PersonRecord& person : result.persons)
-        names.append(person.name);
-    EXPECT_EQ(names, QStringList({"Alice", "Carol", "Person 1", "Person 2", "Person 3"}));
-    EXPECT_EQ(photosOf(result, named(result, "Person 1")->id), QStringList({"g"}));
-    EXPECT_EQ(photosOf(result, named(result, "Person 3")->id), QStringList({"f"}));
+    // The embeddings are the means of the new faces.
+    const PersonRecord& a = old.named("Anna");
+    EXPECT_EQ(a.id, anna);
+    EXPECT_EQ(a.faceCount, 5);
+    EXPECT_EQ(a.representativeEmbedding, std::vector<float>({0.6f, 0.2f, 0.2f, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(a.representativeAssetID, "a");
+    EXPECT_EQ(a.representativeFaceBox, leftAgain) << "the thumbnail follows its face to the new box";
+    const PersonRecord& d = old.named("Dan");
+    EXPECT_EQ(d.faceCount, 2);
+    EXPECT_EQ(d.representativeEmbedding, std::vector<float>({0, 0, 0, 0, 0.5f, 0.5f, 0, 0}));
 }
 
-TEST(FaceReanalysis, PhotosNotAnalysedAgainKeepTheirFacesWithTheirPerson)
+// The overlap rule: each stored face of the photo takes the new face whose box overlaps it
+// most (at least 0.4 of their union), best pairs first, each face once.
+TEST(FaceReanalysis, NewFacesTakeThePlaceOfTheStoredFacesTheyOverlapMost)
+{
+    const QRectF elsewhere(0.40, 0.70, 0.20, 0.20);
+    const QRectF farOff(0.30, 0.05, 0.05, 0.05);
+    const QRectF betweenBoth(0.35, 0.30, 0.30, 0.30); // overlaps either face too little
+    struct Case {
+        const char* name;
+        QList<DetectedFace> found;
+        QRectF annaAfter;
+        QRectF danAfter;
+        int annaAxis; // of her embedding afterwards; -1 for none
+        int danAxis;
+    } cases[] = {
+        {"found in another order", {newFace(1, rightAgain), newFace(0, leftAgain)}, leftAgain, rightAgain, 0, 1},
+        {"a face nobody had, dropped", {newFace(0, leftAgain), newFace(2, elsewhere), newFace(1, rightAgain)},
+         leftAgain, rightAgain, 0, 1},
+        {"one face no longer found", {newFace(1, rightAgain)}, left, rightAgain, -1, 1},
+        {"no face found at all", {}, left, right, -1, -1},
+        {"boxes that overlap too little", {newFace(0, betweenBoth), newFace(1, farOff)}, left, right, -1, -1},
+        // Two new faces on one stored face: the closer one takes it, the other is dropped.
+        {"two on one", {newFace(0, QRectF(0.13, 0.33, 0.25, 0.25)), newFace(1, leftAgain)}, leftAgain, right, 1, -1},
+    };
+    const auto axisOf = [](const PersonRecord& person) {
+        const auto& e = person.representativeEmbedding;
+        return e.empty() ? -1 : int(std::max_element(e.cbegin(), e.cend()) - e.cbegin());
+    };
+    for (const Case& c : cases) {
+        OldData old;
+        const QUuid anna = old.person("Anna", {{"p", left}});
+        const QUuid dan = old.person("Dan", {{"p", right}});
+        FaceReanalysis().apply(old.data, c.found, "p");
+        EXPECT_EQ(old.facesOf(anna), (QList<std::pair<QString, QRectF>>{{"p", c.annaAfter}})) << c.name;
+        EXPECT_EQ(old.facesOf(dan), (QList<std::pair<QString, QRectF>>{{"p", c.danAfter}})) << c.name;
+        EXPECT_EQ(axisOf(old.named("Anna")), c.annaAxis) << c.name;
+        EXPECT_EQ(axisOf(old.named("Dan")), c.danAxis) << c.name;
+    }
+}
+
+// The user merges, deletes and removes photos while the scan analyses: each photo goes by the
+// data as it is when its faces arrive.
+TEST(FaceReanalysis, ChangesMadeWhileItRunsAreFollowed)
 {
     OldData old;
-    const QUuid alice = old.person("Alice", {"a", "far-1"});
-    const QUuid bob = old.person("Bob", {"far-2"});
-    const QUuid person3 = old.person("Person 3", {"b", "far-3"});
-    old.person("Person 4", {"c"});
-    old.data.persons[0].representativeAssetID = "far-1";
+    const QUuid anna = old.person("Anna", {{"a1", left}, {"a2", left}});
+    const QUuid ben = old.person("Ben", {{"b1", left}, {"b2", left}});
+    const QUuid cleo = old.person("Cleo", {{"c1", left}, {"c2", left}});
+    FaceReanalysis reanalysis;
+    reanalysis.apply(old.data, {newFace(0, leftAgain)}, "a1");
+    reanalysis.apply(old.data, {newFace(1, leftAgain)}, "b1");
 
-    // The "far" photos lie in a source this scan could not reach.
-    FaceReanalysis reanalysis(old.data.scannedAssetIDs, 3);
-    reanalysis.assign({newFace(0)}, "a");
-    reanalysis.assign({newFace(1)}, "b");
-    // Person 4's photo was removed while the scan ran: its new face is not kept.
-    reanalysis.assign({newFace(2)}, "c");
-    old.data.scannedAssetIDs.remove("c");
-    old.data.assetInfo.remove("c");
-    old.data.faces.removeIf([](const FaceRecord& f) { return f.assetLocalIdentifier == "c"; });
-    old.data.persons.removeIf([](const PersonRecord& p) { return p.name == "Person 4"; });
+    // Anna is deleted and Ben merged into Cleo: the rows of faces and people move.
+    old.data.faces.removeIf([&](const FaceRecord& f) { return f.personID == anna; });
+    old.data.persons.removeIf([&](const PersonRecord& p) { return p.id == anna; });
+    for (FaceRecord& face : old.data.faces)
+        if (face.personID == ben)
+            face.personID = cleo;
+    old.data.persons.removeIf([&](const PersonRecord& p) { return p.id == ben; });
 
-    const LibraryScanData result = reanalysis.finish(old.data);
-
-    EXPECT_EQ(photosOf(result, alice), QStringList({"a", "far-1"}));
-    const PersonRecord* a = named(result, "Alice");
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->representativeAssetID, "far-1");
-    EXPECT_EQ(a->representativeFaceBox, oldBox);
-    EXPECT_EQ(a->representativeEmbedding, newFace(0).embedding);
-    EXPECT_EQ(photosOf(result, person3), QStringList({"b", "far-3"}));
-
-    // Bob only shows on a photo not analysed again: he stays, but no new face is ever
-    // compared with his embedding of the old version.
-    const PersonRecord* b = named(result, "Bob");
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->id, bob);
-    EXPECT_TRUE(b->representativeEmbedding.empty());
-    EXPECT_EQ(photosOf(result, bob), QStringList({"far-2"}));
-
-    for (const FaceRecord& face : result.faces)
-        EXPECT_NE(face.assetLocalIdentifier, "c");
-    EXPECT_EQ(result.persons.size(), 3) << "nobody is left with only the removed photo";
-}
-
-TEST(FaceReanalysis, CompleteOnlyOnceEveryItemIsApplied)
-{
-    FaceReanalysis reanalysis({"a"}, 2);
-    EXPECT_TRUE(reanalysis.wasScannedBefore("a"));
-    EXPECT_FALSE(reanalysis.wasScannedBefore("b"));
-    reanalysis.countApplied();
-    EXPECT_FALSE(reanalysis.isComplete());
-    reanalysis.countApplied();
-    EXPECT_TRUE(reanalysis.isComplete());
+    EXPECT_TRUE(reanalysis.apply(old.data, {newFace(0, leftAgain)}, "a2").isEmpty()) << "Anna stays deleted";
+    EXPECT_EQ(reanalysis.apply(old.data, {newFace(2, leftAgain)}, "b2"), QSet<QUuid>({cleo}));
+    EXPECT_EQ(reanalysis.apply(old.data, {newFace(2, leftAgain)}, "c1"), QSet<QUuid>({cleo}));
+    using Faces = QList<std::pair<QString, QRectF>>;
+    EXPECT_EQ(old.facesOf(cleo), Faces({{"b1", leftAgain}, {"b2", leftAgain}, {"c1", leftAgain}, {"c2", left}}));
+    EXPECT_EQ(old.data.persons.size(), 1);
+    EXPECT_EQ(old.named("Cleo").faceCount, 2) << "the faces of b2 and c1 found since";
 }

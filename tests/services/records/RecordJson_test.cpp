@@ -30,6 +30,8 @@ LibraryScanData sampleData()
                           std::numeric_limits<quint64>::max(), 12, 3, 4, 9'007'199'254'740'993};
     data.assetInfo.insert(QStringLiteral("file:/home/a/b.jpg"), full);
     data.assetInfo.insert(QStringLiteral("photos:X/L0/001"), ScannedAssetInfo{QStringLiteral("Apple Photos Library")});
+    data.faceDescriptorVersion = 9;
+    data.photosToAnalyseAgain = {QStringLiteral("photos:X/L0/001")};
     return data;
 }
 
@@ -60,9 +62,14 @@ TEST(RecordJson, writesTheStoredForms)
     EXPECT_TRUE(text.contains(R"("perceptualHash":18446744073709551615)"));
     EXPECT_TRUE(text.contains(R"(\"Z\" \/ Ünal)"));
     EXPECT_TRUE(text.contains(R"(😀\ttab\u0001.png)"));
+    EXPECT_TRUE(text.contains(R"("faceDescriptorVersion":9)"));
+    EXPECT_TRUE(text.contains(R"("photosToAnalyseAgain":["photos:X\/L0\/001"])"));
 
     const QJsonObject top = QJsonDocument::fromJson(*encodeJson(LibraryScanData{}).value).object();
-    EXPECT_EQ(top.keys(), QStringList({"assetInfo", "faces", "persons", "scannedAssetIDs", "schemaVersion"}));
+    EXPECT_EQ(top.keys(), QStringList({"assetInfo", "faceDescriptorVersion", "faces", "persons", "scannedAssetIDs",
+                                       "schemaVersion"}))
+        << "no photo to analyse again, and the version of the program that made it";
+    EXPECT_EQ(top.value("faceDescriptorVersion").toInt(), kFaceDescriptorVersion);
     EXPECT_EQ(*encodeJson(ScannedAssetInfo{QStringLiteral("Apple Photos Library")}).value,
               QByteArray(R"({"sourceLabel":"Apple Photos Library"})"));
 }
@@ -108,6 +115,8 @@ TEST(RecordJson, emptyObjectIsAVersionOneLibrary)
         EXPECT_EQ(decoded.value->schemaVersion, 1);
         EXPECT_TRUE(decoded.value->persons.isEmpty() && decoded.value->faces.isEmpty()
                     && decoded.value->scannedAssetIDs.isEmpty() && decoded.value->assetInfo.isEmpty());
+        EXPECT_EQ(decoded.value->faceDescriptorVersion, std::nullopt) << "the data does not say";
+        EXPECT_TRUE(decoded.value->photosToAnalyseAgain.isEmpty());
     }
     EXPECT_EQ(LibraryScanData{}.schemaVersion, 2);
 }
@@ -148,6 +157,9 @@ TEST(RecordJson, decodingIsStrictAndAllOrNothing)
         {"asset without label", R"({"assetInfo":{"file:\/a":{"pixelWidth":3}}})", false},
         {"scanned IDs with a number", R"({"scannedAssetIDs":["a",1]})", false},
         {"schema version as string", R"({"schemaVersion":"2"})", false},
+        {"descriptor version as string", R"({"faceDescriptorVersion":"3"})", false},
+        {"fractional descriptor version", R"({"faceDescriptorVersion":3.5})", false},
+        {"photos to analyse again with a number", R"({"photosToAnalyseAgain":["a",1]})", false},
         {"top level array", "[]", false},
         {"trailing content", "{} {}", false},
         {"truncated", R"({"persons":[)", false},

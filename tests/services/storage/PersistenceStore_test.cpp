@@ -288,45 +288,66 @@ TEST_F(PersistenceStoreTest, queuedSavesLandInTheOrderAsked)
     EXPECT_EQ(storedName(), "variant 6");
 }
 
-TEST_F(PersistenceStoreTest, descriptorVersionIsRecordedBesideTheDataAsItWasWhenSaved)
+TEST_F(PersistenceStoreTest, descriptorVersionTravelsWithTheData)
 {
     const QString record = folder + "/scan-data.descriptors.json";
     PersistenceStore store(settings, file);
-    EXPECT_EQ(store.descriptorVersion(), kFaceDescriptorVersion) << "data this program makes is of its version";
-    store.save(sampleScanData(1));
-    EXPECT_EQ(FaceDescriptorRecord::read(file), kFaceDescriptorVersion);
+    EXPECT_EQ(store.loadOnQueue().faceDescriptorVersion, kFaceDescriptorVersion)
+        << "data this program makes is of its version";
+    LibraryScanData data = sampleScanData(1);
+    data.faceDescriptorVersion = 7;
+    store.save(data);
+    EXPECT_TRUE(readAll(file).contains(R"("faceDescriptorVersion":7)"));
+    // The record beside it is for older builds; it never decides for data that carries one.
+    EXPECT_EQ(FaceDescriptorRecord::read(file), 7);
+    for (const QByteArray& text : {QByteArray(), QByteArray("{\"faceDescriptorVersion\":5}"), QByteArray("{\"fa")}) {
+        QFile::remove(record);
+        if (!text.isEmpty()) {
+            ASSERT_TRUE(writeBytes(record, text));
+        }
+        EXPECT_EQ(PersistenceStore(settings, file).loadOnQueue(), data) << text.toStdString();
+    }
 
-    // A background save records the version of the moment it was asked for.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    store.ioQueue().async([released] { released.wait(); });
-    store.setDescriptorVersion(7);
-    EXPECT_TRUE(store.saveInBackground(sampleScanData(2)));
-    store.setDescriptorVersion(8);
-    release.set_value();
-    store.ioQueue().sync([] {});
-    PersistenceStore reader(settings, file);
-    reader.load();
-    EXPECT_EQ(reader.descriptorVersion(), 7);
+    // While photos of an older version remain, the record names no version of this program.
+    data.photosToAnalyseAgain = {QStringLiteral("file:/a/b.jpg")};
+    store.save(data);
+    EXPECT_EQ(FaceDescriptorRecord::read(file), kUnrecordedFaceDescriptorVersion);
+    EXPECT_EQ(PersistenceStore(settings, file).loadOnQueue(), data);
 
     // Data that could not be written keeps its record.
     LibraryScanData broken = sampleScanData(3);
     broken.persons[0].representativeEmbedding[0] = std::numeric_limits<float>::infinity();
     store.save(broken);
-    EXPECT_EQ(FaceDescriptorRecord::read(file), 7);
+    EXPECT_EQ(FaceDescriptorRecord::read(file), kUnrecordedFaceDescriptorVersion);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"scan-data.descriptors.json", "scan-data.json"}));
+}
 
-    // Without a record, or with one this program did not write, the data is of the version
-    // before records existed.
-    for (const QByteArray& text : {QByteArray(), QByteArray("{\"faceDescriptorVersion\":\"7\"}"),
-                                   QByteArray("{\"faceDescriptorVersion\":7.5}"), QByteArray("7")}) {
+// Files written before the data carried its version are of the version recorded beside
+// them; without a record, or with one this program did not write, of the version before
+// records existed.
+TEST_F(PersistenceStoreTest, descriptorVersionOfOlderFilesIsReadFromBesideThem)
+{
+    const QString record = folder + "/scan-data.descriptors.json";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(writeBytes(file, R"({"schemaVersion":2,"scannedAssetIDs":["file:\/a"]})"));
+    const struct {
+        QByteArray text;
+        qint64 version;
+    } cases[] = {
+        {"{\"faceDescriptorVersion\":2}", 2},
+        {"", kUnrecordedFaceDescriptorVersion},
+        {"{\"faceDescriptorVersion\":\"7\"}", kUnrecordedFaceDescriptorVersion},
+        {"{\"faceDescriptorVersion\":7.5}", kUnrecordedFaceDescriptorVersion},
+        {"7", kUnrecordedFaceDescriptorVersion},
+    };
+    for (const auto& c : cases) {
         QFile::remove(record);
-        if (!text.isEmpty()) {
-            ASSERT_TRUE(writeBytes(record, text));
+        if (!c.text.isEmpty()) {
+            ASSERT_TRUE(writeBytes(record, c.text));
         }
-        PersistenceStore old(settings, file);
-        old.load();
-        EXPECT_EQ(old.descriptorVersion(), kUnrecordedFaceDescriptorVersion) << text.toStdString();
+        const LibraryScanData loaded = PersistenceStore(settings, file).loadOnQueue();
+        EXPECT_EQ(loaded.faceDescriptorVersion, c.version) << c.text.toStdString();
+        EXPECT_TRUE(loaded.photosToAnalyseAgain.isEmpty());
     }
 }
 
