@@ -1,9 +1,15 @@
 #pragma once
 
+#include "platform/bookmarks/FolderBookmark.h"
+#include "platform/settings/Settings.h"
+#include "platform/settings/SettingsKeys.h"
+#include "services/storage/ScanSourceStore.h"
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -65,4 +71,23 @@ inline int runOnEventLoop(int argc, char** argv, const std::function<void()>& pr
     });
     app.exec();
     return status;
+}
+
+// The folder as the only enabled source; an earlier run's source for it keeps its id, so
+// its photos count as already scanned.
+inline void storeOnlySource(const QString& folder)
+{
+    Settings settings;
+    ScanSourceStore store(settings, SettingsKeys::folderSources);
+    FolderSource source;
+    for (const FolderSource& stored : store.load())
+        if (FolderBookmark::resolve(stored.bookmarkData).value_or(FolderBookmark::Resolved{}).path == folder)
+            source = stored;
+    if (source.id.isNull())
+        source.id = QUuid::createUuid();
+    source.name = QFileInfo(folder).fileName();
+    source.bookmarkData = FolderBookmark::create(folder).value_or(QByteArray());
+    source.isEnabled = true;
+    store.save({source});
+    settings.sync();
 }

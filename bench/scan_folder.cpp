@@ -10,10 +10,6 @@
 #include "BenchTiming.h"
 #include "HeadlessRun.h"
 #include "engine/FullLibraryScanViewModel.h"
-#include "platform/bookmarks/FolderBookmark.h"
-#include "platform/settings/Settings.h"
-#include "platform/settings/SettingsKeys.h"
-#include "services/storage/ScanSourceStore.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -71,25 +67,6 @@ std::optional<Options> parseArguments(const QStringList& arguments)
         return std::nullopt;
     }
     return options;
-}
-
-// The folder as the only enabled source; an earlier run's source for it keeps its id, so
-// its photos count as already scanned.
-void storeOnlySource(const QString& folder)
-{
-    Settings settings;
-    ScanSourceStore store(settings, SettingsKeys::folderSources);
-    FolderSource source;
-    for (const FolderSource& stored : store.load())
-        if (FolderBookmark::resolve(stored.bookmarkData).value_or(FolderBookmark::Resolved{}).path == folder)
-            source = stored;
-    if (source.id.isNull())
-        source.id = QUuid::createUuid();
-    source.name = QFileInfo(folder).fileName();
-    source.bookmarkData = FolderBookmark::create(folder).value_or(QByteArray());
-    source.isEnabled = true;
-    store.save({source});
-    settings.sync();
 }
 
 QCoro::Task<int> run(Options options)

@@ -106,8 +106,8 @@ PreparedItem prepareFileItem(const ScanItem& item, const ScanAnalyzer& analyzer,
         return prepared;
     }
     prepared.captureDate = Date::fromDateTime(file.lastModified());
-    const std::optional<QImage> thumbnail =
-        ImageDecoder::decodeScaled(item.filePath, QSize(analysisMaxDimension, analysisMaxDimension));
+    const std::optional<QImage> thumbnail = ImageDecoder::decodeScaled(
+        item.filePath, QSize(analysisMaxDimension, analysisMaxDimension), {}, [&stop] { return stop.isCancelled(); });
     if (!thumbnail)
         return prepared;
     prepared.fileSize = file.size();

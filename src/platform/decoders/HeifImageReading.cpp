@@ -65,7 +65,9 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const Deco
     const int storedWidth = heif_image_handle_get_ispe_width(handle);
     const int storedHeight = heif_image_handle_get_ispe_height(handle);
     const bool sized = storedWidth > 0 && storedHeight > 0;
-    if (!beforeDecode(sized ? std::optional(QSize(storedWidth, storedHeight)) : std::nullopt))
+    const QSize whole(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    if (!beforeDecode(sized ? std::optional(QSize(storedWidth, storedHeight)) : std::nullopt,
+                      DecoderBackends::wholeDecodeBytes(whole, 4, bounds)))
         return std::nullopt;
 
     // HEIF has no reduced-size decoding of the main image: decode it whole, with its rotation

@@ -1,7 +1,10 @@
 #include "platform/decoders/ImageDecoder.h"
 
 #include "platform/decoders/DecoderBackends.h"
+#include "platform/decoders/DecodeByteBudget.h"
+#include "platform/decoders/RowDownscaler.h"
 
+#include <QColorSpace>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -46,7 +49,46 @@ QImage DecoderBackends::fittedCopy(const QImage& view, QSize bounds)
     const QSize target = ImageDecoder::fitWithin(view.size(), bounds);
     if (target == view.size())
         return view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return view.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    switch (view.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBA8888_Premultiplied:
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    case QImage::Format_RGBX8888:
+#endif
+        // Qt scales these as they are, fast and on several threads.
+        return view.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    default:
+        break;
+    }
+    // Qt would first convert every other kind whole (a 16000 x 16000 grey picture into a
+    // gigabyte of 32-bit pixels): converted a band of rows at a time instead.
+    constexpr int bandRows = 32;
+    RowDownscaler scaler(view.size(), target);
+    for (int y = 0; y < view.height(); y += bandRows) {
+        const int rows = std::min(bandRows, view.height() - y);
+        QImage band(view.constScanLine(y), view.width(), rows, view.bytesPerLine(), view.format());
+        if (view.colorCount() > 0)
+            band.setColorTable(view.colorTable());
+        const QImage converted = band.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (converted.isNull())
+            return {};
+        for (int row = 0; row < rows; ++row)
+            scaler.addRow(reinterpret_cast<const QRgb*>(converted.constScanLine(row)));
+    }
+    QImage scaled = scaler.result();
+    scaled.setColorSpace(view.colorSpace());
+    return scaled;
+}
+
+qint64 DecoderBackends::wholeDecodeBytes(QSize stored, int bytesPerPixel, QSize bounds)
+{
+    const QSize target = ImageDecoder::fitWithin(stored, bounds);
+    const qint64 whole = qint64(stored.width()) * stored.height() * bytesPerPixel;
+    // The result, and where it is scaled row by row a band of converted rows and the scaler.
+    const qint64 scaling = qint64(target.width()) * target.height() * 4 + qint64(stored.width()) * 32 * 4
+        + RowDownscaler::workingBytes(stored, target);
+    return whole + scaling;
 }
 
 namespace ImageDecoder {
@@ -69,12 +111,24 @@ QSize fitWithin(QSize source, QSize bounds)
     return {width, height};
 }
 
-std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const BeforeDecode& beforeDecode)
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const BeforeDecode& beforeDecode,
+                                   const std::function<bool()>& abandoned)
 {
     if (bounds.width() < 1 || bounds.height() < 1 || !isReadableRegularFile(path))
         return std::nullopt;
-    static const BeforeDecode proceed = [](std::optional<QSize>) { return true; };
-    const BeforeDecode& gate = beforeDecode ? beforeDecode : proceed;
+    // Held until the decode and its scaling are done.
+    std::optional<DecodeByteBudget::Lease> lease;
+    const DecoderBackends::BeforeDecode gate = [&](std::optional<QSize> stored, qint64 peakBytes) {
+        if (beforeDecode && !beforeDecode(stored))
+            return false;
+        static const std::function<bool()> never = [] { return false; };
+        // One whose peak is not known runs alone.
+        const qint64 bytes = peakBytes < 0 ? DecodeByteBudget::defaultBudget : peakBytes;
+        std::optional<DecodeByteBudget::Lease> taken = DecodeByteBudget::shared().take(bytes, abandoned ? abandoned : never);
+        if (taken)
+            lease.emplace(std::move(*taken));
+        return lease.has_value();
+    };
     std::optional<QImage> image;
     switch (readerFor(path)) {
     case Reader::Qt:

@@ -34,10 +34,19 @@ inline constexpr qint64 maximumPixelCount = qint64(allocationLimitMegabytes) * 1
 //
 // `beforeDecode`, when given, runs once the file's stored size is read (nothing when the
 // format cannot tell it up front) and before any pixels are decoded; the decode goes on only
-// when it answers true. A caller can reserve memory for the decode there without opening the
-// file a second time, which for a large HEIC file costs as much as reading all of it.
+// when it answers true. A caller learns the size there without opening the file a second
+// time, which for a large HEIC file costs as much as reading all of it.
+//
+// Every decode then takes the memory it will hold at its peak from the process-wide
+// DecodeByteBudget, waiting there while other decodes hold it: a format decoded whole before
+// it is scaled counts its full size, one read at a reduced size or row by row only that. So
+// any number of callers on any threads decode a folder of huge pictures within the budget
+// plus one picture. `abandoned`, when given, is asked while the decode waits; once it
+// answers true the decode gives up without decoding (DecodeByteBudget::wakeAll() makes the
+// waiters ask again).
 using BeforeDecode = std::function<bool(std::optional<QSize> storedSize)>;
-std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const BeforeDecode& beforeDecode = {});
+std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const BeforeDecode& beforeDecode = {},
+                                   const std::function<bool()>& abandoned = {});
 
 // The dimensions as stored in the file, before any orientation is applied.
 std::optional<QSize> storedPixelSize(const QString& path);

@@ -145,4 +145,16 @@ Decode decodeStored(const QString& path, QSize target)
     return {true, std::move(decoded)};
 }
 
+qint64 decodeBytes(QSize stored, QSize target)
+{
+    // As prepare() chooses, with libjpeg's rounding up of the reduced sides.
+    const auto reduced = [](qint64 side, qint64 eighths) { return (side * eighths + 7) / 8; };
+    qint64 eighths = 1;
+    while (eighths < 8
+           && (reduced(stored.width(), eighths) < target.width() || reduced(stored.height(), eighths) < target.height()))
+        ++eighths;
+    const qint64 decoded = reduced(stored.width(), eighths) * reduced(stored.height(), eighths);
+    return (decoded + qint64(target.width()) * target.height()) * 4;
+}
+
 } // namespace JpegImageReading

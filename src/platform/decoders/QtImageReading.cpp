@@ -3,6 +3,8 @@
 
 #include <QImageReader>
 
+#include <algorithm>
+
 #include <mutex>
 
 namespace {
@@ -36,39 +38,63 @@ namespace QtImageReading {
 std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const DecoderBackends::BeforeDecode& beforeDecode)
 {
     QImageReader reader(path);
-    prepared(reader)->setAutoTransform(true);
-    if (!DecoderBackends::looksComplete(path, reader.format()))
+    // The orientation is applied here, to the scaled picture: Qt's reader would turn the
+    // whole picture before it is scaled.
+    prepared(reader)->setAutoTransform(false);
+    const QByteArray format = reader.format();
+    if (!DecoderBackends::looksComplete(path, format))
         return std::nullopt;
+    const QImageIOHandler::Transformations transformation = reader.transformation();
+    const bool turned = transformation.testFlag(QImageIOHandler::TransformationRotate90);
+    // The bounds in stored terms: the scale is applied before the orientation.
+    const QSize storedBounds = turned ? bounds.transposed() : bounds;
     const QSize stored = reader.size();
-    // The size to decode to, in stored terms: the scaled size is applied before the orientation.
     QSize storedTarget;
     if (stored.isValid()) {
         if (stored.isEmpty() || qint64(stored.width()) * stored.height() > ImageDecoder::maximumPixelCount)
             return std::nullopt;
-        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-        const QSize target = ImageDecoder::fitWithin(turned ? stored.transposed() : stored, bounds);
-        storedTarget = turned ? target.transposed() : target;
-        if (storedTarget != stored)
-            reader.setScaledSize(storedTarget);
+        storedTarget = ImageDecoder::fitWithin(stored, storedBounds);
     }
-    if (!beforeDecode(stored.isValid() ? std::optional(stored) : std::nullopt))
+    // Only JPEG (through libjpeg, or Qt's reader for CMYK) decodes at a reduced size, and
+    // PNG row by row; Qt's other readers, and its PNG reader for most kinds, decode whole.
+    const bool reduced = storedTarget.isValid() && format == "jpeg";
+    const bool rowByRow = storedTarget.isValid() && format == "png" && PngImageReading::readsRowByRow(path);
+    qint64 peakBytes = DecoderBackends::unknownPeakBytes;
+    if (reduced) {
+        peakBytes = JpegImageReading::decodeBytes(stored, storedTarget);
+    } else if (rowByRow) {
+        peakBytes = PngImageReading::decodeBytes(stored, storedTarget);
+    } else if (stored.isValid()) {
+        const int bits = reader.imageFormat() == QImage::Format_Invalid
+            ? 32 : int(QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel());
+        peakBytes = DecoderBackends::wholeDecodeBytes(stored, std::max(1, bits / 8), storedBounds);
+    }
+    if (!beforeDecode(stored.isValid() ? std::optional(stored) : std::nullopt, peakBytes))
         return std::nullopt;
-    if (reader.format() == "jpeg" && storedTarget.isValid()) {
+
+    if (rowByRow) {
+        std::optional<QImage> image = PngImageReading::decodeStored(path, storedTarget);
+        if (image)
+            *image = upright(*image, transformation);
+        return image;
+    }
+    if (reduced) {
         JpegImageReading::Decode decoded = JpegImageReading::decodeStored(path, storedTarget);
         if (decoded.handled) {
             if (decoded.image)
-                *decoded.image = upright(*decoded.image, reader.transformation());
+                *decoded.image = upright(*decoded.image, transformation);
             return decoded.image;
         }
+        if (storedTarget != stored)
+            reader.setScaledSize(storedTarget);
     }
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;
-    // A reader that could not tell its size up front returned the full image.
-    const QSize target = ImageDecoder::fitWithin(image.size(), bounds);
-    if (target != image.size())
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    // Premultiplied in place, so that Qt scales it without a copy of the whole picture.
+    if (image.format() == QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return upright(DecoderBackends::fittedCopy(image, storedBounds), transformation);
 }
 
 std::optional<QSize> storedPixelSize(const QString& path)

@@ -36,7 +36,8 @@ std::optional<QImage> decodeScaled(const QString& path, QSize bounds, const Deco
     if (!raw)
         return std::nullopt;
     auto& sizes = raw->imgdata.sizes;
-    if (!beforeDecode(QSize(sizes.width, sizes.height)))
+    if (!beforeDecode(QSize(sizes.width, sizes.height),
+                      DecoderBackends::wholeDecodeBytes(QSize(sizes.width, sizes.height), 4, bounds)))
         return std::nullopt;
     // The orientation swaps the sides; the target is worked out on the upright image.
     const bool turned = (sizes.flip & 4) != 0;

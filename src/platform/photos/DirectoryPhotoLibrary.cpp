@@ -310,7 +310,7 @@ std::optional<QImage> DirectoryPhotoLibrary::readImage(const PhotoAsset& asset, 
     const auto path = filePath(asset.localIdentifier);
     if (!path || stop.isCancelled())
         return std::nullopt;
-    return ImageDecoder::decodeScaled(*path, bounds);
+    return ImageDecoder::decodeScaled(*path, bounds, {}, [&stop] { return stop.isCancelled(); });
 }
 
 QCoro::Task<bool> DirectoryPhotoLibrary::writeResource(PhotoAssetResource resource, QString destinationPath)

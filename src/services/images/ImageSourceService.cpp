@@ -4,7 +4,7 @@
 #include "platform/core/LargeAllocations.h"
 #include "platform/decoders/ImageDecoder.h"
 #include "services/analysis/ImageAnalysis.h"
-#include "services/images/DecodeByteBudget.h"
+#include "platform/decoders/DecodeByteBudget.h"
 #include "services/images/ImageCache.h"
 #include "services/images/ImageLoadLimiter.h"
 #include "services/images/LoadsUnderWay.h"
@@ -13,7 +13,6 @@
 #include <QCoroFuture>
 #include <QThread>
 #include <QThreadPool>
-#include <QFileInfo>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -52,13 +51,14 @@ std::optional<int> boundsSide(double maxDimension)
 }
 
 std::optional<QImage> decodeScaledTo(const QString& path, double maxDimension,
-                                     const ImageDecoder::BeforeDecode& beforeDecode = {})
+                                     const ImageDecoder::BeforeDecode& beforeDecode = {},
+                                     const std::function<bool()>& abandoned = {})
 {
     keepPictureBuffersOutOfArenas();
     const std::optional<int> side = boundsSide(maxDimension);
     if (!side)
         return std::nullopt;
-    return ImageDecoder::decodeScaled(path, QSize(*side, *side), beforeDecode);
+    return ImageDecoder::decodeScaled(path, QSize(*side, *side), beforeDecode, abandoned);
 }
 
 // The photo's whole upright size, when `image` is exactly that fitted within side x side;
@@ -76,25 +76,8 @@ QSize wholeSizeBehind(std::optional<QSize> stored, const QImage& image, int side
     return ImageDecoder::fitWithin(whole, QSize(side, side)) == image.size() ? whole : QSize();
 }
 
-// The pixel memory a decode holds at its peak. JPEG decodes straight to within twice the side
-// asked for; the other formats decode whole and scale afterwards.
-qint64 decodeBytes(const QString& path, std::optional<QSize> stored, double maxDimension)
-{
-    if (!stored)
-        return 0;
-    qint64 pixels = qint64(stored->width()) * stored->height();
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if ((suffix == u"jpg" || suffix == u"jpeg") && std::isfinite(maxDimension) && maxDimension > 0) {
-        const double side = 2 * std::min(maxDimension, double(1 << 20));
-        pixels = std::min(pixels, qint64(side * side));
-    }
-    return pixels * 4;
-}
-
-// Waits for the decode's memory, then decodes, unless the requester gave up first: a photo
-// the user stepped past is never decoded once its turn comes. The estimate is the full-size
-// picture, as some formats decode whole before scaling; it is made from the header the
-// decode itself reads, so the file is opened once.
+// Decodes unless the requester gave up first: a photo the user stepped past is never decoded
+// once its turn for decode memory comes.
 struct FileDecode {
     std::optional<QImage> image;
     QSize wholeSize; // empty when not known
@@ -105,16 +88,15 @@ FileDecode decodeWithinBudget(const QString& path, double maxDimension, const Ca
     const auto abandoned = [&cancellation] { return cancellation.isCancelled(); };
     if (abandoned())
         return {};
-    std::optional<DecodeByteBudget::Lease> lease;
     std::optional<QSize> stored;
     FileDecode decoded;
-    decoded.image = decodeScaledTo(path, maxDimension, [&](std::optional<QSize> size) {
-        stored = size;
-        auto taken = DecodeByteBudget::shared().take(decodeBytes(path, size, maxDimension), abandoned);
-        if (taken)
-            lease.emplace(std::move(*taken));
-        return lease.has_value();
-    });
+    decoded.image = decodeScaledTo(
+        path, maxDimension,
+        [&](std::optional<QSize> size) {
+            stored = size;
+            return true;
+        },
+        abandoned);
     if (decoded.image)
         decoded.wholeSize = wholeSizeBehind(stored, *decoded.image, *boundsSide(maxDimension));
     return decoded;

@@ -1,5 +1,6 @@
 #include "platform/decoders/ImageDecoder.h"
 
+#include "platform/decoders/DecodeByteBudget.h"
 #include "platform/decoders/DecoderBackends.h"
 
 #include "platform/ImageFixtures.h"
@@ -9,8 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <atomic>
+#include <thread>
+
+#include <png.h>
 #include <sys/stat.h>
 
 using namespace ImageFixtures;
@@ -26,6 +33,53 @@ protected:
 QColor colorAt(const QImage& image, double fx, double fy)
 {
     return image.pixelColor(int(fx * (image.width() - 1)), int(fy * (image.height() - 1)));
+}
+
+// The pattern with soft edges and, where `alpha`, transparency growing to the right, so
+// that every channel of a scaled picture is worth comparing.
+QImage softPattern(QSize size, bool alpha)
+{
+    QImage image = pattern(size).convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(250, 220, 60));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(size.width() * 0.3, size.height() * 0.2, size.width() * 0.45, size.height() * 0.5));
+    painter.end();
+    if (alpha)
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                QColor c = image.pixelColor(x, y);
+                c.setAlpha(255 - 255 * x / image.width());
+                image.setPixelColor(x, y, c);
+            }
+    return image;
+}
+
+// An interlaced RGBA PNG, which Qt's writer never makes.
+bool writeInterlacedPng(const QString& path, const QImage& source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGBA8888);
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < image.height(); ++y)
+        rows.push_back(const_cast<png_bytep>(image.constScanLine(y)));
+    volatile bool written = false;
+    if (!setjmp(png_jmpbuf(png))) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8, PNG_COLOR_TYPE_RGBA,
+                     PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_rows(png, info, rows.data());
+        png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+        written = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return written;
 }
 
 } // namespace
@@ -249,5 +303,103 @@ TEST_F(ImageDecoderTest, AnEndMarkerCountsOnlyAfterTheWholeHeader)
         file.write(c.content);
         file.close();
         EXPECT_EQ(DecoderBackends::looksComplete(path, "jpeg"), c.complete) << c.name;
+    }
+}
+
+TEST_F(ImageDecoderTest, EveryKindOfPngDecodesAsQtShowsIt)
+{
+    // PNG is read row by row and scaled as the rows arrive: each kind must come out as Qt's
+    // own reader and smooth scaling show it.
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        bool alpha;
+    };
+    const std::vector<Case> cases = {
+        {"grey", QImage::Format_Grayscale8, false},
+        {"grey16", QImage::Format_Grayscale16, false},
+        {"mono", QImage::Format_Mono, false},
+        {"palette", QImage::Format_Indexed8, false},
+        {"paletteWithTransparency", QImage::Format_Indexed8, true},
+        {"rgb", QImage::Format_RGB888, false},
+        {"rgba", QImage::Format_ARGB32, true},
+        {"rgba16", QImage::Format_RGBA64, true},
+        {"interlaced", QImage::Format_ARGB32, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = pathFor(QString::fromLatin1(c.name) + ".png");
+        const QImage source = softPattern(QSize(150, 90), c.alpha).convertToFormat(c.format);
+        ASSERT_TRUE(std::string(c.name) == "interlaced" ? writeInterlacedPng(path, source) : source.save(path, "PNG"));
+        // Three to one, and a ratio that splits source pixels between result pixels.
+        for (const QSize bounds : {QSize(50, 50), QSize(64, 64)}) {
+            const QImage whole(path);
+            ASSERT_FALSE(whole.isNull());
+            const QSize target = ImageDecoder::fitWithin(whole.size(), bounds);
+            const QImage expected = whole.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                        .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const auto image = ImageDecoder::decodeScaled(path, bounds);
+            ASSERT_TRUE(image.has_value());
+            ASSERT_EQ(image->size(), target);
+            EXPECT_EQ(image->format(), QImage::Format_ARGB32_Premultiplied);
+            int worst = 0;
+            for (int y = 0; y < target.height(); ++y)
+                for (int x = 0; x < target.width(); ++x) {
+                    const QRgb a = image->pixel(x, y);
+                    const QRgb b = expected.pixel(x, y);
+                    for (int shift : {0, 8, 16, 24})
+                        worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+                }
+            EXPECT_LE(worst, 4) << "within " << bounds.width();
+        }
+    }
+}
+
+TEST_F(ImageDecoderTest, AWholeDecodeWaitsForDecodeMemoryWhereAReducedOneDoesNot)
+{
+    // All but 1 MiB of the decode memory is held elsewhere. A 2000 x 1500 picture decoded
+    // whole holds 3 MB even at one byte a pixel, so it waits; PNG row by row and JPEG at an
+    // eighth need far less for a 100-pixel result and go on.
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        bool waits;
+    };
+    const std::vector<Case> cases = {
+        {"grey.png", QImage::Format_Grayscale8, false},
+        {"palette.png", QImage::Format_Indexed8, false},
+        {"alpha.png", QImage::Format_ARGB32, false},
+        {"photo.jpg", QImage::Format_RGB32, false},
+        {"grey.bmp", QImage::Format_Indexed8, true},
+        {"photo.tiff", QImage::Format_RGB32, true},
+        {"photo.webp", QImage::Format_RGB32, true},
+    };
+    DecodeByteBudget& budget = DecodeByteBudget::shared();
+    const auto never = [] { return false; };
+    std::optional<DecodeByteBudget::Lease> most = budget.take(DecodeByteBudget::defaultBudget - 1024 * 1024, never);
+    ASSERT_TRUE(most.has_value());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = pathFor(c.name);
+        ASSERT_TRUE(write(path, softPattern(QSize(2000, 1500), c.format == QImage::Format_ARGB32).convertToFormat(c.format)));
+        std::atomic<bool> done = false;
+        std::optional<QImage> image;
+        std::thread decoder([&] {
+            image = ImageDecoder::decodeScaled(path, QSize(100, 100));
+            done = true;
+        });
+        if (c.waits) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return done || budget.waiting() == 1; }, 10000));
+            EXPECT_FALSE(done) << "decoded whole beside the memory held elsewhere";
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000)) << "waited for its full size";
+        }
+        most.reset();
+        decoder.join();
+        EXPECT_TRUE(image.has_value());
+        EXPECT_EQ(budget.inFlight(), 0);
+        auto again = budget.take(DecodeByteBudget::defaultBudget - 1024 * 1024, never);
+        ASSERT_TRUE(again.has_value());
+        most.emplace(std::move(*again));
     }
 }

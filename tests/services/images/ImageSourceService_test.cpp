@@ -2,7 +2,7 @@
 
 #include "platform/ImageFixtures.h"
 #include "services/FakePhotoLibrary.h"
-#include "services/images/DecodeByteBudget.h"
+#include "platform/decoders/DecodeByteBudget.h"
 #include "services/images/ImageCache.h"
 #include "services/images/ImageLoadLimiter.h"
 
@@ -206,10 +206,10 @@ TEST_F(ImageSourceServiceTest, AJpegThumbnailCountsTheMemoryItDecodesToNotItsFul
 {
     QTemporaryDir dir;
     const QString jpeg = dir.filePath("big.jpg");
-    const QString png = dir.filePath("big.png");
+    const QString bmp = dir.filePath("big.bmp");
     const QImage picture = ImageFixtures::pattern(QSize(2000, 1500));
     ASSERT_TRUE(ImageFixtures::write(jpeg, picture));
-    ASSERT_TRUE(ImageFixtures::write(png, picture));
+    ASSERT_TRUE(ImageFixtures::write(bmp, picture));
     // All but 1 MiB is taken: the whole 12 MB picture would not fit, a 100-pixel decode does.
     DecodeByteBudget& budget = DecodeByteBudget::shared();
     std::optional<DecodeByteBudget::Lease> most
@@ -223,8 +223,8 @@ TEST_F(ImageSourceServiceTest, AJpegThumbnailCountsTheMemoryItDecodesToNotItsFul
     EXPECT_TRUE(QTest::qWaitFor([&] { return thumbnailDecoded.has_value(); }, 5000))
         << "the thumbnail waited for its full picture's memory";
 
-    // A PNG decodes whole before it is scaled, so it waits for its full size.
-    auto whole = load("file:" + png, {100, 100});
+    // A bitmap decodes whole before it is scaled, so it waits for its full size.
+    auto whole = load("file:" + bmp, {100, 100});
     ASSERT_TRUE(QTest::qWaitFor([&] { return budget.waiting() >= 1; }, 5000));
     most.reset();
     EXPECT_TRUE(QCoro::waitFor(std::move(whole)).has_value());

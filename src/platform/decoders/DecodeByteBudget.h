@@ -9,11 +9,12 @@
 #include <optional>
 #include <utility>
 
-// Bounds the pixel memory of file decodes running at once. Some formats (HEIC among them)
-// can only be decoded at full size and scaled afterwards, so a few 24-megapixel decodes at
-// once cost gigabytes whatever size was asked for. A decode takes its estimated bytes here
-// before it starts; takers are served strictly in arrival order, and one dearer than the
-// whole budget runs alone rather than never. Any thread: waiting blocks the calling worker.
+// Bounds the pixel memory of file decodes running at once, across the scan and the screens.
+// Some formats (HEIC, GIF, TIFF, WebP, BMP among them) can only be decoded at full size and
+// scaled afterwards, so a few large decodes at once cost gigabytes whatever size was asked
+// for. A decode takes its estimated bytes here before it starts; takers are served strictly
+// in arrival order, and one dearer than the whole budget runs alone rather than never. Any
+// thread: waiting blocks the calling worker.
 class DecodeByteBudget {
 public:
     // Two full-size 24-megapixel decodes at four bytes a pixel, or more of smaller ones.

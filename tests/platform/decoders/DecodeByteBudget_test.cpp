@@ -1,4 +1,4 @@
-#include "services/images/DecodeByteBudget.h"
+#include "platform/decoders/DecodeByteBudget.h"
 
 #include <gtest/gtest.h>
 
