@@ -13,3 +13,9 @@ ImageAnalysis ModelScanAnalyzer::analyze(const QImage& image, const Cancellation
 {
     return analyzeImage(image, *m_embedding, *m_detection, stop);
 }
+
+void ModelScanAnalyzer::prepareLane(int lanes) const
+{
+    m_detection->loadForLane(lanes);
+    m_embedding->loadForLane(lanes);
+}

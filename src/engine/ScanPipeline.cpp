@@ -495,8 +495,31 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
         co_return;
     const int processors = m_scanEnvironment.processorCount > 0 ? m_scanEnvironment.processorCount
                                                                 : QThread::idealThreadCount();
-    BoundedRunner<PreparedItem> runner(&scanPool(), scanChildLimit(processors));
+    const int lanes = int(std::min<qsizetype>(scanChildLimit(processors), items.size()));
     std::shared_ptr<const ScanAnalyzer> analyzer = m_scanAnalyzer;
+    QPointer<FullLibraryScanViewModel> self(this);
+    // Every lane's networks before the first photo, loaded side by side: a lane that loaded
+    // its own at its first photo, seconds into the scan on a busy machine, kept a quit (or
+    // any stop) waiting until the load had ended.
+    QList<QFuture<void>> preparing;
+    for (int lane = 0; lane < lanes; ++lane)
+        preparing.append(QtConcurrent::run(&scanPool(), [analyzer, lanes, stop = m_workStop] {
+            if (stop.isCancelled())
+                return;
+            try {
+                analyzer->prepareLane(lanes);
+            } catch (const std::exception& e) {
+                // The lane loads it at its first photo then, and reports it there.
+                qCWarning(lcScan) << "could not load a lane's networks ahead:" << e.what();
+            }
+        }));
+    for (QFuture<void>& lane : preparing) {
+        co_await lane;
+        if (!self)
+            co_return;
+    }
+
+    BoundedRunner<PreparedItem> runner(&scanPool(), lanes);
     for (const ScanItem& item : std::as_const(items))
         runner.add([item, analyzer, library = std::shared_ptr<const PhotoLibraryService>(m_photoLibraryService),
                     stop = m_workStop] {
@@ -504,7 +527,6 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
                               : prepareFileItem<PreparedItem>(item, *analyzer, stop);
         });
 
-    QPointer<FullLibraryScanViewModel> self(this);
     while (auto outcome = co_await runner.next()) {
         if (!self)
             co_return;

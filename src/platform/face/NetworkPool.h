@@ -35,7 +35,14 @@ public:
     explicit NetworkPool(std::function<std::unique_ptr<Network>()> load) : m_load(std::move(load)) {}
 
     // Keeps an already loaded network for the next caller.
-    void add(std::unique_ptr<Network> network) { giveBack(std::move(network)); }
+    void add(std::unique_ptr<Network> network)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_loaded;
+        }
+        giveBack(std::move(network));
+    }
 
     // Throws whatever loading throws when a new network is needed.
     Lease acquire()
@@ -47,11 +54,38 @@ public:
                 m_idle.pop_back();
                 return Lease(*this, std::move(network));
             }
+            ++m_loaded;
         }
-        return Lease(*this, m_load());
+        return Lease(*this, loadCounted());
+    }
+
+    // Loads one more network unless `count` are loaded or loading already, and keeps it
+    // idle: callers on several threads load side by side, up to `count` in all. For work
+    // that must not stop to load a network once it has begun. Throws as acquire() does.
+    void loadOneUpTo(int count)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_loaded >= count)
+                return;
+            ++m_loaded;
+        }
+        giveBack(loadCounted());
     }
 
 private:
+    // A load already counted in m_loaded, which it leaves when it throws.
+    std::unique_ptr<Network> loadCounted()
+    {
+        try {
+            return m_load();
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            --m_loaded;
+            throw;
+        }
+    }
+
     void giveBack(std::unique_ptr<Network> network)
     {
         std::lock_guard lock(m_mutex);
@@ -61,4 +95,5 @@ private:
     std::function<std::unique_ptr<Network>()> m_load;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Network>> m_idle;
+    int m_loaded = 0; // loaded or being loaded, idle or lent
 };

@@ -34,6 +34,9 @@ public:
     // Loads one network now, so a missing or unreadable file is reported here and the first
     // detection does not pay for the load. Blocks; throws FaceModelError.
     void preload() const;
+    // For one of `lanes` threads about to detect side by side: loads one more network unless
+    // `lanes` exist, so none of them stops to load one later. Blocks; throws FaceModelError.
+    void loadForLane(int lanes) const { m_pool->loadOneUpTo(lanes); }
 
     // Faces in the detector's order (most confident first). Blocks the calling thread.
     std::vector<FaceObservation> detectFacesNow(const QImage& image) const;

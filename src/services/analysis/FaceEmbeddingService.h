@@ -29,6 +29,9 @@ public:
     // The same on the global thread pool; the face is copied before the first suspension.
     // The service must outlive the returned task.
     QCoro::Task<std::vector<float>> embedding(const QImage& face) const;
+    // For one of `lanes` threads about to embed side by side: loads one more network unless
+    // `lanes` exist, so none of them stops to load one later. Blocks; throws FaceModelError.
+    void loadForLane(int lanes) const { m_embedders->loadOneUpTo(lanes); }
 
 private:
     std::unique_ptr<NetworkPool<AlignedFaceEmbedder>> m_embedders;

@@ -85,4 +85,17 @@ TEST_F(QuitDuringScan, WhileFolderPhotosAreAnalysedTheProcessEndsAndKeepsTheLast
     EXPECT_EQ(nextStart().scannedAssetIDs, saved);
 }
 
+TEST_F(QuitDuringScan, EveryLaneLoadsItsNetworksBeforeAnyPhotoIsAnalysed)
+{
+    // A network load cannot be cut short: a lane that loaded its networks at its first photo,
+    // seconds into the scan on a busy machine, kept a quit waiting for the load.
+    makeImageFolder("folder", {1, 2, 3, 4, 5, 6});
+    analyzer->gated = false;
+    auto& scan = startScanEngine(8);
+    scan.startScan();
+    ASSERT_TRUE(waitFor([&] { return !scan.isScanning() && scan.scannedCount() == 6; }));
+    const std::vector<FakeAnalyzer::Preparation> fourLanes(4, {4, 0});
+    EXPECT_EQ(analyzer->preparations(), fourLanes);
+}
+
 } // namespace

@@ -53,6 +53,24 @@ public:
         return analysis;
     }
 
+    void prepareLane(int lanes) const override
+    {
+        std::lock_guard lock(m_mutex);
+        m_preparations.push_back({lanes, int(m_started.size())});
+    }
+
+    // Each lane's preparation: the lanes it was told of, and how many photos had begun.
+    struct Preparation {
+        int lanes;
+        int photosBegun;
+        bool operator==(const Preparation&) const = default;
+    };
+    std::vector<Preparation> preparations() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_preparations;
+    }
+
     void release(int name)
     {
         {
@@ -79,6 +97,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_released;
     mutable std::vector<int> m_started;
+    mutable std::vector<Preparation> m_preparations;
     mutable int m_inFlight = 0;
     mutable int m_maxInFlight = 0;
     std::set<int> m_open;

@@ -75,3 +75,30 @@ TEST(NetworkPool, AFailedLoadIsThrownAndLeavesThePoolUsable)
     auto b = pool.acquire();
     EXPECT_NE(&*a, &*b);
 }
+
+TEST(NetworkPool, LanesLoadUpToTheirNumberSideBySideAndNoMore)
+{
+    std::atomic<int> loaded{0};
+    NetworkPool<FakeNetwork> pool([&] {
+        ++loaded;
+        return std::make_unique<FakeNetwork>();
+    });
+    QThreadPool threads;
+    threads.setMaxThreadCount(6);
+    QList<int> callers(6);
+    QtConcurrent::blockingMap(&threads, callers, [&](int&) { pool.loadOneUpTo(3); });
+    EXPECT_EQ(loaded.load(), 3);
+    {
+        // Three callers at once find a network each without loading.
+        auto a = pool.acquire();
+        auto b = pool.acquire();
+        auto c = pool.acquire();
+        EXPECT_EQ(loaded.load(), 3);
+        pool.loadOneUpTo(3); // all three lent: they still count
+        EXPECT_EQ(loaded.load(), 3);
+    }
+    // A failed load leaves room for another.
+    NetworkPool<FakeNetwork> failing([&]() -> std::unique_ptr<FakeNetwork> { throw std::runtime_error("missing"); });
+    EXPECT_THROW(failing.loadOneUpTo(1), std::runtime_error);
+    EXPECT_THROW(failing.loadOneUpTo(1), std::runtime_error);
+}
