@@ -64,7 +64,7 @@ SimilarFaceTile* matchTile(SimilarResultsArea* results, const QString& identifie
     for (int item = 0; item < count; ++item) {
         grid->scrollToItem({0, item});
         SimilarFaceTile* tile = nullptr;
-        if (!QTest::qWaitFor([&] { return (tile = qobject_cast<SimilarFaceTile*>(grid->cellFor({0, item}))) && tile->isVisible(); },
+        if (!waitUntil("the match's tile", [&] { return (tile = qobject_cast<SimilarFaceTile*>(grid->cellFor({0, item}))) && tile->isVisible(); },
                              uiLimitMilliseconds))
             return nullptr;
         if (tile->identifier() == identifier)
@@ -84,7 +84,7 @@ QStringList shownMatches(const WholeApplicationFixture& f, SimilarResultsArea* r
     for (int item = 0; item < count; ++item) {
         grid->scrollToItem({0, item});
         SimilarFaceTile* tile = nullptr;
-        if (!QTest::qWaitFor([&] { return (tile = qobject_cast<SimilarFaceTile*>(grid->cellFor({0, item}))) && tile->isVisible(); },
+        if (!waitUntil("the match's tile", [&] { return (tile = qobject_cast<SimilarFaceTile*>(grid->cellFor({0, item}))) && tile->isVisible(); },
                              uiLimitMilliseconds)) {
             ADD_FAILURE() << "no tile for match " << item;
             continue;
@@ -100,7 +100,7 @@ void dropQueryPhoto(WholeApplicationFixture& f, SimilarFacesView* view)
     ASSERT_TRUE(view->showsDropZone());
     ASSERT_TRUE(dropFile(view->dropZone(), queryPhoto(f))) << "the window hands the drop to the drop zone";
     SimilarResultsArea* results = view->resultsArea();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return results->grid()->isVisible() || results->messageText().startsWith("No photos"); },
+    ASSERT_TRUE(waitUntil("the similar-face search to end", [&] { return results->grid()->isVisible() || results->messageText().startsWith("No photos"); },
                                 WholeApplicationFixture::scanLimitMilliseconds))
         << results->messageText().toStdString();
 }
@@ -110,7 +110,7 @@ void tick(SimilarResultsArea* results, const QString& identifier, bool ticked)
     SimilarFaceTile* tile = matchTile(results, identifier);
     ASSERT_NE(tile, nullptr) << identifier.toStdString();
     ASSERT_TRUE(click(tile->checkBox()));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil("the tile's tick to change", [&] {
         SimilarFaceTile* now = matchTile(results, identifier);
         return now && now->isTicked() == ticked;
     }, uiLimitMilliseconds)) << identifier.toStdString();
@@ -172,7 +172,7 @@ void searchSimilarFaces(WholeApplicationFixture& f, MatchSummary& after)
     EXPECT_EQ(results->selectionText(), SimilarFacesTexts::selectionCount(1));
     ASSERT_TRUE(click(view->deleteButton()));
     ASSERT_FALSE(answerAlert(SimilarFacesTexts::deleteConfirmationTitle(1), "Move to Trash").isNull());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownMatches(f, results).contains(f.pathOf(doomed)); }, uiLimitMilliseconds))
+    ASSERT_TRUE(waitUntil("the deleted photo to leave the matches", [&] { return !shownMatches(f, results).contains(f.pathOf(doomed)); }, uiLimitMilliseconds))
         << "the deleted photo is still shown";
     EXPECT_FALSE(QFile::exists(f.pathOf(doomed)));
     EXPECT_TRUE(QFile::exists(WholeApplicationFixture::trashFolder() + "Vladimir_Putin_0003.jpg"));
@@ -191,7 +191,7 @@ void similarResultsFollow(WholeApplicationFixture& f, const MatchSummary& before
     SimilarResultsArea* results = view->resultsArea();
     const QSet<QString> expected{putinFile(f, 1), f.renamedFile};
     QStringList shown;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitUntil("the matches to follow the deletion and the rename", [&] {
         shown = shownMatches(f, results);
         return QSet<QString>(shown.begin(), shown.end()) == expected;
     }, uiLimitMilliseconds)) << shown.join(" | ").toStdString();
@@ -213,7 +213,7 @@ void searchAgain(WholeApplicationFixture& f, QString& matchedName)
     auto* view = f.open<SimilarFacesView>(AppTab::similarFaces);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(click(view->queryPanel()->startOver()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->showsDropZone(); }, uiLimitMilliseconds));
+    ASSERT_TRUE(waitUntil("the drop zone after Start Over", [&] { return view->showsDropZone(); }, uiLimitMilliseconds));
     ASSERT_NO_FATAL_FAILURE(dropQueryPhoto(f, view));
     const MatchSummary summary = shownSummary(view);
     EXPECT_EQ(summary.shown, shownMatches(f, view->resultsArea()).size());

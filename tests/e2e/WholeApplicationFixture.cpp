@@ -103,10 +103,11 @@ void WholeApplicationFixture::SetUp()
 
 void WholeApplicationFixture::TearDown()
 {
+    UserActions::setStateDescriber({});
     m_app.reset();
     // Picture loads the window started are let finish: one still waiting for a slot of the
     // shared limiter when the program ends is never freed.
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(UserActions::waitUntil("the window's picture loads to end",
         [] {
             const ImageLoadLimiter& limiter = ImageLoadLimiter::shared();
             return limiter.available() == ImageLoadLimiter::defaultSlots && limiter.waiting() == 0;
@@ -145,9 +146,10 @@ void WholeApplicationFixture::launch()
         if (engine->isScanning())
             ++m_scansStarted;
     });
+    UserActions::setStateDescriber([this] { return describeApplication(); });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_app->window()));
     // The window reads the scan data on a worker before it shows the sidebar and a screen.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return content().isReady(); }, scanLimitMilliseconds));
+    ASSERT_TRUE(UserActions::waitUntil("the window to read the scan data", [&] { return content().isReady(); }, scanLimitMilliseconds));
 }
 
 void WholeApplicationFixture::quit()
@@ -158,7 +160,7 @@ void WholeApplicationFixture::quit()
     ASSERT_NE(menu, nullptr);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu).center());
     ASSERT_TRUE(UserActions::chooseMenuEntry(QStringLiteral("Quit Trelvane")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_app->window()->isVisible(); }, UserActions::uiLimitMilliseconds));
+    ASSERT_TRUE(UserActions::waitUntil("the window to close after Quit", [&] { return !m_app->window()->isVisible(); }, UserActions::uiLimitMilliseconds));
     m_app.reset();
 }
 
@@ -168,13 +170,13 @@ qint64 WholeApplicationFixture::quitWithShortcut()
     // A window shortcut reaches only the active window.
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window)) {
-        ADD_FAILURE() << "the window never became active";
+        ADD_FAILURE() << "the window never became active; " << UserActions::shownState();
         return -1;
     }
     QElapsedTimer clock;
     clock.start();
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
-    if (!QTest::qWaitFor([&] { return !window->isVisible(); }, UserActions::uiLimitMilliseconds)) {
+    if (!UserActions::waitUntil("the window to close after Ctrl+Q", [&] { return !window->isVisible(); }, UserActions::uiLimitMilliseconds)) {
         ADD_FAILURE() << "Ctrl+Q left the window open";
         return -1;
     }
@@ -196,6 +198,21 @@ qint64 WholeApplicationFixture::quitWithShortcut()
     // now, it sees its engine gone and ends, so the test program ends without leaked frames.
     QTest::qWait(200);
     return elapsed;
+}
+
+std::string WholeApplicationFixture::describeApplication() const
+{
+    if (!m_app || !m_app->window())
+        return "no window";
+    const QWidget* current = content().currentScreen();
+    const FullLibraryScanViewModel& engine = content().engine();
+    return QStringLiteral("screen: %1; engine: %2, %3 of %4 scanned, status \"%5\"")
+        .arg(QString::fromLatin1(current ? current->metaObject()->className() : "none"),
+             engine.isScanning() ? QStringLiteral("scanning") : QStringLiteral("idle"))
+        .arg(engine.scannedCount())
+        .arg(engine.totalToScan())
+        .arg(engine.statusText())
+        .toStdString();
 }
 
 QString WholeApplicationFixture::trashFolder()
@@ -288,7 +305,7 @@ void visitCards(PeopleGridView* people, const std::function<bool(PersonCard*)>& 
             const TileIndex index{section, item};
             grid->scrollToItem(index);
             PersonCard* card = nullptr;
-            if (!QTest::qWaitFor([&] { return (card = qobject_cast<PersonCard*>(grid->cellFor(index))) && card->isVisible(); },
+            if (!UserActions::waitUntil("the People card", [&] { return (card = qobject_cast<PersonCard*>(grid->cellFor(index))) && card->isVisible(); },
                                  UserActions::uiLimitMilliseconds)) {
                 ADD_FAILURE() << "no card for item " << item;
                 continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TrelvaneApplication.h"
+#include "e2e/UserActions.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/MainWindow.h"
 #include "app/sidebar/SidebarRow.h"
@@ -72,7 +73,8 @@ public:
     {
         clickSidebar(tab);
         T* shown = nullptr;
-        (void)QTest::qWaitFor([&] { return (shown = screen<T>()) != nullptr; }, 15000);
+        (void)UserActions::waitUntil(std::string("the screen ") + T::staticMetaObject.className(),
+                                     [&] { return (shown = screen<T>()) != nullptr; });
         return shown;
     }
 
@@ -116,6 +118,8 @@ protected:
 
 private:
     void clickSidebar(AppTab tab);
+    // The current screen and the engine's scan state, for failure messages.
+    std::string describeApplication() const;
     void copyPhoto(const QString& from, const QString& to, const QDateTime& taken);
     void setTaken(const QString& path, const QDateTime& taken);
 

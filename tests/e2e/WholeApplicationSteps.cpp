@@ -73,7 +73,7 @@ void aboutCardKeepsItsOwnClicks(WholeApplicationFixture& f)
     ASSERT_TRUE(click(controls->aboutButton()));
     AboutOverlay* overlay = f.content().aboutOverlay();
     QPointer<AboutPopoverView> card;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (card = overlay->card()) && card->isVisible(); }, uiLimitMilliseconds));
+    ASSERT_TRUE(waitUntil("the About card to show", [&] { return (card = overlay->card()) && card->isVisible(); }, uiLimitMilliseconds));
 
     // Its texts (which take no clicks themselves), a feature row, the footer and the padding
     // at its edges: the window's hit-testing finds the card or a part of it each time.
@@ -93,7 +93,7 @@ void aboutCardKeepsItsOwnClicks(WholeApplicationFixture& f)
         if (!f.application().aboutState().isPresented()) {
             ASSERT_TRUE(click(controls->aboutButton()));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->card() && overlay->card()->isVisible(); }, uiLimitMilliseconds));
+        ASSERT_TRUE(waitUntil("the About card to show again", [&] { return overlay->card() && overlay->card()->isVisible(); }, uiLimitMilliseconds));
         card = overlay->card();
     }
 
@@ -101,7 +101,7 @@ void aboutCardKeepsItsOwnClicks(WholeApplicationFixture& f)
     const AppTab shown = f.content().selection();
     ASSERT_TRUE(clickAt(&f.content(), QPoint(120, f.content().height() / 2)));
     EXPECT_FALSE(f.application().aboutState().isPresented());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible() && !overlay->card(); }, uiLimitMilliseconds));
+    EXPECT_TRUE(waitUntil("the About card to close", [&] { return !overlay->isVisible() && !overlay->card(); }, uiLimitMilliseconds));
     EXPECT_EQ(f.content().selection(), shown) << "the click went no further than the overlay";
 }
 
@@ -123,7 +123,7 @@ void personExportEndsElsewhere(WholeApplicationFixture& f)
     };
     ASSERT_TRUE(QDir(exports).isEmpty()) << "the export ended before the screen changed";
     ASSERT_NE(f.open<LibraryView>(AppTab::library), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return exported() == photos.size() && !engine.exportingPersonID(); }, uiLimitMilliseconds))
+    ASSERT_TRUE(waitUntil("the export started on People to end while Library shows", [&] { return exported() == photos.size() && !engine.exportingPersonID(); }, uiLimitMilliseconds))
         << "the export did not end: " << exported() << " of " << photos.size() << " copied, "
         << QDir(exports).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(" | ").toStdString() << " "
         << engine.exportingPersonID().has_value();
@@ -133,7 +133,7 @@ void personExportEndsElsewhere(WholeApplicationFixture& f)
     const QStringList made = QDir(exports).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(made.size(), 1) << made.join(" | ").toStdString();
     EXPECT_EQ(message, QStringLiteral("Exported %1 photo(s) of Colin Powell to \"%2\".").arg(photos.size()).arg(made[0]));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine.exportResultMessage(); }, uiLimitMilliseconds))
+    EXPECT_TRUE(waitUntil("OK to clear the export's result", [&] { return !engine.exportResultMessage(); }, uiLimitMilliseconds))
         << "OK clears the result, so it is shown once";
 }
 
@@ -150,7 +150,7 @@ void markupNameShownAsWritten(WholeApplicationFixture& f)
     typeInto(rename->nameField(), markup);
     QTest::keyClick(rename->nameField(), Qt::Key_Return);
     PersonCard* card = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (card = f.cardNamed(people, markup, false)) != nullptr; }, uiLimitMilliseconds));
+    ASSERT_TRUE(waitUntil("a card named <b>Ann</b>", [&] { return (card = f.cardNamed(people, markup, false)) != nullptr; }, uiLimitMilliseconds));
     EXPECT_EQ(shownText(*card->nameLabel()), markup) << "on People";
 
     ASSERT_TRUE(click(card));
@@ -158,7 +158,7 @@ void markupNameShownAsWritten(WholeApplicationFixture& f)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(shownText(*sheet->nameLabel()), markup) << "on the person sheet";
     ASSERT_TRUE(click(sheet->closeButton()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWidgets<PersonDetailView>().isEmpty(); }, uiLimitMilliseconds));
+    ASSERT_TRUE(waitUntil("the person sheet to close", [&] { return visibleWidgets<PersonDetailView>().isEmpty(); }, uiLimitMilliseconds));
 
     QString matched;
     ASSERT_NO_FATAL_FAILURE(searchAgain(f, matched));
@@ -172,7 +172,7 @@ void turnOnAutomaticScan(WholeApplicationFixture& f)
     SwitchToggle* autoScan = settings->autoScanSwitch();
     ASSERT_FALSE(autoScan->isOn()) << "off until the user turns it on";
     ASSERT_TRUE(click(autoScan));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return autoScan->isOn(); }, uiLimitMilliseconds));
+    ASSERT_TRUE(waitUntil("the Automatic Scan switch to turn on", [&] { return autoScan->isOn(); }, uiLimitMilliseconds));
 }
 
 void automaticScanRan(WholeApplicationFixture& f)
@@ -180,11 +180,11 @@ void automaticScanRan(WholeApplicationFixture& f)
     auto* people = f.screen<PeopleGridView>();
     ASSERT_NE(people, nullptr) << "a launch that scans shows People";
     EXPECT_EQ(f.content().selection(), AppTab::people);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.scansStarted() == 1 && !f.content().engine().isScanning(); },
+    ASSERT_TRUE(waitUntil("the automatic scan to start once and end", [&] { return f.scansStarted() == 1 && !f.content().engine().isScanning(); },
                                 WholeApplicationFixture::scanLimitMilliseconds))
         << f.scansStarted() << " scan(s) started on their own";
     EXPECT_EQ(f.content().engine().statusText(), "Nothing new to scan.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !people->pageHost()->overlay()->isVisible(); }, uiLimitMilliseconds));
+    EXPECT_TRUE(waitUntil("the scanning overlay to go", [&] { return !people->pageHost()->overlay()->isVisible(); }, uiLimitMilliseconds));
 }
 
 namespace {
@@ -222,7 +222,7 @@ void quitWhileScanning(WholeApplicationFixture& f)
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(click(sheet->startButton()));
     const FullLibraryScanViewModel& engine = f.content().engine();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil("the scan over the new photos to get going", [&] {
         auto* people = f.screen<PeopleGridView>();
         return people && people->pageHost()->overlay()->isVisible() && engine.scannedCount() >= 1;
     }, WholeApplicationFixture::scanLimitMilliseconds)) << "the scan never got going";

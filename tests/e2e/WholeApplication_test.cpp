@@ -66,16 +66,16 @@ void scanFromDashboard(WholeApplicationFixture& f)
 
     ASSERT_TRUE(click(sheet->addFolderButton()));
     ASSERT_TRUE(chooseFolder(f.sourceFolder));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->rows().size() == 2; }, uiLimitMilliseconds));
+    ASSERT_TRUE(waitUntil("the folder to join the source sheet", [&] { return sheet->rows().size() == 2; }, uiLimitMilliseconds));
     EXPECT_EQ(sheet->rows()[1]->name(), QStringLiteral("Family Trips"));
     EXPECT_TRUE(sheet->rows()[1]->isChecked());
 
     ASSERT_TRUE(click(sheet->startButton()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.screen<PeopleGridView>() != nullptr; }, uiLimitMilliseconds))
+    ASSERT_TRUE(waitUntil("People to show once the scan starts", [&] { return f.screen<PeopleGridView>() != nullptr; }, uiLimitMilliseconds))
         << "starting from the dashboard shows People";
     ScanningOverlay* overlay = f.screen<PeopleGridView>()->pageHost()->overlay();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible(); }, uiLimitMilliseconds)) << "the overlay shows";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.screen<PeopleGridView>()->pageHost()->overlay()->isVisible(); },
+    ASSERT_TRUE(waitUntil("the scanning overlay to show", [&] { return overlay->isVisible(); }, uiLimitMilliseconds)) << "the overlay shows";
+    ASSERT_TRUE(waitUntil("the first scan to end", [&] { return !f.screen<PeopleGridView>()->pageHost()->overlay()->isVisible(); },
                                 WholeApplicationFixture::scanLimitMilliseconds))
         << "the scan did not end";
 }
@@ -100,7 +100,7 @@ void managePeople(WholeApplicationFixture& f)
     EXPECT_EQ(rename->nameField()->text(), colin);
     typeInto(rename->nameField(), "Colin Powell");
     QTest::keyClick(rename->nameField(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.cardNamed(f.screen<PeopleGridView>(), "Colin Powell", false); }, uiLimitMilliseconds));
+    ASSERT_TRUE(waitUntil("a card named Colin Powell", [&] { return f.cardNamed(f.screen<PeopleGridView>(), "Colin Powell", false); }, uiLimitMilliseconds));
     facts = f.readScanData();
     EXPECT_TRUE(facts.photoCountByName.contains("Colin Powell"));
     EXPECT_FALSE(facts.photoCountByName.contains(colin));
@@ -111,11 +111,11 @@ void managePeople(WholeApplicationFixture& f)
     PersonMergePickerView* picker = waitForWidget<PersonMergePickerView>();
     ASSERT_NE(picker, nullptr);
     QTest::keyClicks(picker->searchField(), "Colin");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->visibleCandidates().size() == 1; }, uiLimitMilliseconds));
+    ASSERT_TRUE(waitUntil("one merge candidate for \"Colin\"", [&] { return picker->visibleCandidates().size() == 1; }, uiLimitMilliseconds));
     ASSERT_TRUE(click(picker->list()->cellFor({0, 0})));
     const QString mergeMessage = answerAlert("Merge into Colin Powell?", "Merge");
     ASSERT_FALSE(mergeMessage.isNull()) << "the merge asks first";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.cardNamed(f.screen<PeopleGridView>(), ariel, false); }, uiLimitMilliseconds));
+    ASSERT_TRUE(waitUntil("Ariel's card to go after the merge", [&] { return !f.cardNamed(f.screen<PeopleGridView>(), ariel, false); }, uiLimitMilliseconds));
     facts = f.readScanData();
     EXPECT_FALSE(facts.photoCountByName.contains(ariel));
     EXPECT_EQ(facts.photoCountByName.value("Colin Powell"), merged);
@@ -153,7 +153,7 @@ void managePeople(WholeApplicationFixture& f)
     ASSERT_NO_FATAL_FAILURE(choosePersonAction(f, chirac, "Delete Group..."));
     const QString deleteMessage = answerAlert("Delete \"" + chirac + "\"?", PeopleTexts::groupDeleteTrashButton(chiracPhotos.size()));
     ASSERT_FALSE(deleteMessage.isNull());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.cardNamed(f.screen<PeopleGridView>(), chirac, false); }, uiLimitMilliseconds));
+    ASSERT_TRUE(waitUntil("Chirac's card to go after the group's deletion", [&] { return !f.cardNamed(f.screen<PeopleGridView>(), chirac, false); }, uiLimitMilliseconds));
     const QString trash = WholeApplicationFixture::trashFolder();
     for (const QString& path : chiracPhotos) {
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
@@ -181,7 +181,7 @@ ShownGroups shownDuplicateGroups(WholeApplicationFixture& f, DuplicatesView* vie
     for (int row = 0; row < list->rowCount(); ++row) {
         list->scrollToRow(row);
         DuplicateGroupRow* widget = nullptr;
-        if (!QTest::qWaitFor([&] { return (widget = qobject_cast<DuplicateGroupRow*>(list->rowWidget(row))) && widget->isVisible(); },
+        if (!waitUntil("the Duplicates row's widget", [&] { return (widget = qobject_cast<DuplicateGroupRow*>(list->rowWidget(row))) && widget->isVisible(); },
                              uiLimitMilliseconds)) {
             ADD_FAILURE() << "no widget for row " << row;
             continue;
@@ -209,7 +209,7 @@ void removeDuplicates(WholeApplicationFixture& f)
     auto* view = f.open<DuplicatesView>(AppTab::duplicates);
     ASSERT_NE(view, nullptr);
     const auto pair = [](const QString& a, const QString& b) { return QSet<QString>{a, b}; };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->list()->rowCount() > 0 && !view->isWaitingForGroups(); },
+    ASSERT_TRUE(waitUntil("similar-photo groups on Duplicates", [&] { return view->list()->rowCount() > 0 && !view->isWaitingForGroups(); },
                                 uiLimitMilliseconds));
     EXPECT_EQ(view->matchByButton()->text(), "Match by: Similar Photos");
     ShownGroups shown = shownDuplicateGroups(f, view);
@@ -219,7 +219,7 @@ void removeDuplicates(WholeApplicationFixture& f)
 
     ASSERT_TRUE(click(view->matchByButton()));
     ASSERT_TRUE(chooseMenuEntry("Exact Match"));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil("exact-match groups on Duplicates",
         [&] { return view->matchByButton()->text() == "Match by: Exact Match" && !view->isWaitingForGroups(); },
         uiLimitMilliseconds));
     ASSERT_TRUE(view->autoMarkSwitch()->isOn()) << "Auto Mark is on by default";
@@ -242,7 +242,7 @@ void removeDuplicates(WholeApplicationFixture& f)
                                                  : QStringLiteral("Delete %1 photos?").arg(libraryMarked);
         ASSERT_FALSE(answerAlert(title, "Delete").isNull());
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->emptyLabel()->isVisible(); }, uiLimitMilliseconds))
+    ASSERT_TRUE(waitUntil("Duplicates to show no exact duplicates after the removal", [&] { return view->emptyLabel()->isVisible(); }, uiLimitMilliseconds))
         << "no exact duplicates are left";
     const QString trash = WholeApplicationFixture::trashFolder();
     for (const QString& path : shown.marked) {
@@ -263,7 +263,7 @@ LibraryThumbnail* libraryTile(TileGridView* grid, TileIndex index)
 {
     grid->scrollToItem(index);
     LibraryThumbnail* tile = nullptr;
-    const bool shown = QTest::qWaitFor(
+    const bool shown = waitUntil("the Library tile",
         [&] { return (tile = qobject_cast<LibraryThumbnail*>(grid->cellFor(index))) && tile->isVisible(); }, uiLimitMilliseconds);
     return shown ? tile : nullptr;
 }
@@ -305,11 +305,11 @@ void browseLibrary(WholeApplicationFixture& f)
     const int folderPhotos = f.readScanData().photoCountByLabel.value("Family Trips");
     EXPECT_EQ(entries[1], QStringLiteral("Family Trips \u2014 %1 photos").arg(folderPhotos));
     ASSERT_TRUE(chooseMenuEntry(entries[1]));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return library->sourceButton()->text() == QStringLiteral("Family Trips \u00b7 %1").arg(folderPhotos); }, uiLimitMilliseconds))
+    ASSERT_TRUE(waitUntil("the Library source button to name Family Trips", [&] { return library->sourceButton()->text() == QStringLiteral("Family Trips \u00b7 %1").arg(folderPhotos); }, uiLimitMilliseconds))
         << library->sourceButton()->text().toStdString();
 
     TileGridView* grid = library->grid();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sectionTitles(grid).contains("August 2025"); }, uiLimitMilliseconds))
+    ASSERT_TRUE(waitUntil("the August 2025 section in Library", [&] { return sectionTitles(grid).contains("August 2025"); }, uiLimitMilliseconds))
         << sectionTitles(grid).join(" | ").toStdString();
     EXPECT_TRUE(sectionTitles(grid).contains("March 2025")) << "the copy sent in March";
     const int august = int(sectionTitles(grid).indexOf("August 2025"));
@@ -328,7 +328,7 @@ void browseLibrary(WholeApplicationFixture& f)
     EXPECT_EQ(viewer->counter()->text(), QStringLiteral("1 / %1").arg(month.size()));
     for (int step = 1; step < month.size(); ++step) {
         ASSERT_TRUE(click(viewer->nextButton()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->current() == month.at(step); }, uiLimitMilliseconds));
+        ASSERT_TRUE(waitUntil("the viewer to step forward", [&] { return viewer->current() == month.at(step); }, uiLimitMilliseconds));
         EXPECT_EQ(viewer->counter()->text(), QStringLiteral("%1 / %2").arg(step + 1).arg(month.size()));
     }
     EXPECT_FALSE(viewer->nextButton()->isEnabled() && viewer->nextButton()->isVisible()) << "the month ends here";
@@ -339,26 +339,26 @@ void browseLibrary(WholeApplicationFixture& f)
     ASSERT_GE(target, 0);
     for (auto at = month.size() - 1; at > target; --at) {
         ASSERT_TRUE(click(viewer->previousButton()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->current() == month.at(at - 1); }, uiLimitMilliseconds));
+        ASSERT_TRUE(waitUntil("the viewer to step back", [&] { return viewer->current() == month.at(at - 1); }, uiLimitMilliseconds));
     }
     const QString oldPath = f.pathOf(renamed);
     const QString newPath = QFileInfo(oldPath).path() + "/Renamed in the viewer.jpg";
     auto* pencil = viewer->infoPanel()->findChild<QAbstractButton*>("pencilButton");
     ASSERT_TRUE(click(pencil));
     RenameEditor* editor = viewer->infoPanel()->renameEditor();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible(); }, uiLimitMilliseconds));
+    ASSERT_TRUE(waitUntil("the rename editor", [&] { return editor->isVisible(); }, uiLimitMilliseconds));
     typeInto(editor->field(), "Renamed in the viewer");
     QTest::keyClick(editor->field(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->current() == "file:" + newPath; }, uiLimitMilliseconds))
+    ASSERT_TRUE(waitUntil("the viewer to show the renamed file", [&] { return viewer->current() == "file:" + newPath; }, uiLimitMilliseconds))
         << viewer->current().toStdString() << " " << editor->error().value_or("").toStdString();
     EXPECT_FALSE(QFile::exists(oldPath));
     EXPECT_TRUE(QFile::exists(newPath));
     QTest::keyClick(sheet, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWidgets<PhotoDetailSheet>().isEmpty(); }, uiLimitMilliseconds));
+    ASSERT_TRUE(waitUntil("the viewer sheet to close", [&] { return visibleWidgets<PhotoDetailSheet>().isEmpty(); }, uiLimitMilliseconds));
 
     // The screen refreshes on the next turn of the event loop.
     QStringList after;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitUntil("the Library grid to show the renamed file", [&] {
         after = monthPhotos(grid, int(sectionTitles(grid).indexOf("August 2025")));
         return after.contains("file:" + newPath);
     }, uiLimitMilliseconds)) << "the grid follows the rename";
@@ -395,7 +395,7 @@ void deleteFromPersonSheet(WholeApplicationFixture& f)
     QStringList seen{f.pathOf(viewer->current())};
     for (int step = 1; step < photos.size(); ++step) {
         ASSERT_TRUE(click(viewer->nextButton()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.pathOf(viewer->current()) != seen.last(); }, uiLimitMilliseconds));
+        ASSERT_TRUE(waitUntil("the person sheet's viewer to step forward", [&] { return f.pathOf(viewer->current()) != seen.last(); }, uiLimitMilliseconds));
         seen << f.pathOf(viewer->current());
     }
     QStringList sortedSeen = seen;
@@ -410,11 +410,11 @@ void deleteFromPersonSheet(WholeApplicationFixture& f)
     ASSERT_GE(target, 0);
     for (auto at = seen.size() - 1; at > target; --at) {
         ASSERT_TRUE(click(viewer->previousButton()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.pathOf(viewer->current()) == seen.at(at - 1); }, uiLimitMilliseconds));
+        ASSERT_TRUE(waitUntil("the person sheet's viewer to step back to the resized copy", [&] { return f.pathOf(viewer->current()) == seen.at(at - 1); }, uiLimitMilliseconds));
     }
     ASSERT_TRUE(click(viewer->infoPanel()->button(PhotoInfoTexts::Action::deletePhoto)));
     ASSERT_FALSE(answerAlert(PeopleTexts::deletePhotoTitle, "Delete").isNull());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->countLabel()->text() == PeopleTexts::photoCountText(photos.size() - 1); },
+    ASSERT_TRUE(waitUntil("the person sheet to count one photo fewer", [&] { return sheet->countLabel()->text() == PeopleTexts::photoCountText(photos.size() - 1); },
                                 uiLimitMilliseconds)) << sheet->countLabel()->text().toStdString();
     EXPECT_NE(f.pathOf(viewer->current()), doomed);
     EXPECT_EQ(viewer->counter()->text().section(" / ", 1), QString::number(photos.size() - 1));
@@ -422,9 +422,9 @@ void deleteFromPersonSheet(WholeApplicationFixture& f)
     EXPECT_FALSE(QFile::exists(doomed));
     EXPECT_TRUE(QFile::exists(trash + QFileInfo(doomed).fileName()));
     ASSERT_TRUE(click(sheet->closeButton()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWidgets<PersonDetailView>().isEmpty(); }, uiLimitMilliseconds));
+    ASSERT_TRUE(waitUntil("the person sheet to close", [&] { return visibleWidgets<PersonDetailView>().isEmpty(); }, uiLimitMilliseconds));
     card = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil("the card to count one photo fewer", [&] {
         PersonCard* now = f.cardNamed(f.screen<PeopleGridView>(), putin, false);
         return now && now->countLabel()->text() == PeopleTexts::cardPhotosText(photos.size() - 1);
     }, uiLimitMilliseconds)) << "the card shows one photo fewer";
@@ -435,7 +435,7 @@ void deleteFromPersonSheet(WholeApplicationFixture& f)
     // With the copy gone, the dashboard counts no duplicate group any more.
     auto* dashboard = f.open<DashboardView>(AppTab::dashboard);
     ASSERT_NE(dashboard, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dashboard->statistics()->values().value(3) == "0"; }, uiLimitMilliseconds))
+    EXPECT_TRUE(waitUntil("the dashboard to count no duplicate group", [&] { return dashboard->statistics()->values().value(3) == "0"; }, uiLimitMilliseconds))
         << dashboard->statistics()->values().join(" | ").toStdString();
 }
 
@@ -455,17 +455,17 @@ SeenState seenState(WholeApplicationFixture& f)
     SeenState seen;
     auto* people = f.open<PeopleGridView>(AppTab::people);
     EXPECT_NE(people, nullptr);
-    if (people && QTest::qWaitFor([&] { return !people->gridView()->sections().isEmpty(); }, uiLimitMilliseconds))
+    if (people && waitUntil("People's sections", [&] { return !people->gridView()->sections().isEmpty(); }, uiLimitMilliseconds))
         seen.people = f.shownPeople(people);
     // The duplicate figures read "—" until the engine has grouped the photos after start-up.
     if (auto* dashboard = f.open<DashboardView>(AppTab::dashboard)) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dashboard->statistics()->values().contains(DashboardFiguresBuilder::emDash()); },
+        EXPECT_TRUE(waitUntil("the dashboard's duplicate figures", [&] { return !dashboard->statistics()->values().contains(DashboardFiguresBuilder::emDash()); },
                                     WholeApplicationFixture::scanLimitMilliseconds));
         seen.figures = dashboard->statistics()->values();
     }
     if (auto* duplicates = f.open<DuplicatesView>(AppTab::duplicates)) {
         seen.matchBy = duplicates->matchByButton()->text();
-        seen.noDuplicates = QTest::qWaitFor([&] { return duplicates->emptyLabel()->isVisible(); }, uiLimitMilliseconds);
+        seen.noDuplicates = waitUntil("Duplicates to show no duplicates", [&] { return duplicates->emptyLabel()->isVisible(); }, uiLimitMilliseconds);
     }
     auto* library = f.open<LibraryView>(AppTab::library);
     if (!library || !click(library->sourceButton())) {
@@ -475,7 +475,7 @@ SeenState seenState(WholeApplicationFixture& f)
     seen.sources = menuEntries();
     const QString folder = seen.sources.value(1);
     EXPECT_TRUE(chooseMenuEntry(folder));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return library->selectedSourceLabel() == "Family Trips" && !library->grid()->sections().isEmpty(); },
+    EXPECT_TRUE(waitUntil("Library to show Family Trips", [&] { return library->selectedSourceLabel() == "Family Trips" && !library->grid()->sections().isEmpty(); },
                                 uiLimitMilliseconds));
     seen.folderMonths = sectionTitles(library->grid());
     for (int section = 0; section < seen.folderMonths.size(); ++section)
@@ -498,7 +498,7 @@ TEST_F(WholeApplicationFixture, scansRealPhotosAndEverythingTheUserDoesLasts)
 
     // People: a card for every person, each showing the photo count the scan data holds.
     auto* people = screen<PeopleGridView>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return people->summary()->isVisible(); }, uiLimitMilliseconds));
+    ASSERT_TRUE(waitUntil("People's status summary", [&] { return people->summary()->isVisible(); }, uiLimitMilliseconds));
     EXPECT_EQ(people->summary()->photosText(), PeopleTexts::statusPhotosText(facts.photoCount));
     EXPECT_EQ(people->summary()->facesText(), PeopleTexts::statusFacesText(facts.faceCount));
     EXPECT_EQ(shownPeople(people), cardTexts(facts.photoCountByName));
@@ -559,7 +559,7 @@ TEST_F(WholeApplicationFixture, scansRealPhotosAndEverythingTheUserDoesLasts)
     ASSERT_EQ(sheet->rows().size(), 2) << "the folder source is remembered";
     EXPECT_TRUE(sheet->rows()[0]->isChecked() && sheet->rows()[1]->isChecked());
     ASSERT_TRUE(click(sheet->startButton()));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil("the second scan to end", [&] {
         auto* people = screen<PeopleGridView>();
         auto* start = people ? people->findChild<StartScanButton*>() : nullptr;
         return start && start->text() == "Start New Scan" && !people->pageHost()->overlay()->isVisible();

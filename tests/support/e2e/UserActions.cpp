@@ -4,6 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -17,10 +18,68 @@
 
 namespace UserActions {
 
+namespace {
+
+std::function<std::string()>& stateDescriber()
+{
+    static std::function<std::string()> describe;
+    return describe;
+}
+
+QString describeWidget(QWidget* widget)
+{
+    QString text = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        text += QLatin1Char('#') + widget->objectName();
+    if (!widget->windowTitle().isEmpty())
+        text += QStringLiteral(" \"%1\"").arg(widget->windowTitle());
+    if (auto* box = qobject_cast<QMessageBox*>(widget))
+        text += QStringLiteral(" saying \"%1\" / \"%2\"").arg(box->text(), box->informativeText());
+    return text;
+}
+
+} // namespace
+
+void setStateDescriber(std::function<std::string()> describe)
+{
+    stateDescriber() = std::move(describe);
+}
+
+std::string shownState()
+{
+    QStringList windows;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            windows << describeWidget(top);
+    QString state = QStringLiteral("windows: [%1]").arg(windows.join(QStringLiteral(", ")));
+    if (QWidget* popup = QApplication::activePopupWidget())
+        state += QStringLiteral("; open popup: ") + describeWidget(popup);
+    if (QWidget* focus = QApplication::focusWidget())
+        state += QStringLiteral("; focus: ") + describeWidget(focus);
+    std::string described = state.toStdString();
+    if (stateDescriber())
+        described += "; " + stateDescriber()();
+    return described;
+}
+
+bool waitUntil(const std::string& what, const std::function<bool()>& done, int limit)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (QTest::qWaitFor(done, limit))
+        return true;
+    ADD_FAILURE() << "waited " << clock.elapsed() << " ms for " << what << "; " << shownState();
+    return false;
+}
+
 bool click(QWidget* widget)
 {
-    if (!widget || !widget->isVisible() || !widget->isEnabled())
+    if (!widget || !widget->isVisible() || !widget->isEnabled()) {
+        ADD_FAILURE() << "cannot click " << (widget ? describeWidget(widget).toStdString() : "a missing widget")
+                      << (widget && !widget->isVisible() ? ", which is hidden" : "")
+                      << (widget && !widget->isEnabled() ? ", which is disabled" : "") << "; " << shownState();
         return false;
+    }
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     return true;
 }
@@ -113,8 +172,10 @@ bool chooseFolder(const QString& folder)
     // the row it picked for a name typed so far ("Exports" on the way to "Exports While
     // Away"), which would otherwise be chosen in place of the typed name.
     dialog->activateWindow();
-    if (!QTest::qWaitForWindowActive(dialog))
+    if (!QTest::qWaitForWindowActive(dialog)) {
+        ADD_FAILURE() << "the folder chooser never became active; " << shownState();
         return false;
+    }
     name->setFocus();
     typeInto(name, QFileInfo(folder).fileName());
     auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
@@ -123,7 +184,7 @@ bool chooseFolder(const QString& folder)
     QPointer<QFileDialog> guard(dialog);
     for (QAbstractButton* button : buttons->buttons())
         if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-            return click(button) && QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, uiLimitMilliseconds);
+            return click(button) && waitUntil("the folder chooser to close", [&] { return !guard || !guard->isVisible(); });
     return false;
 }
 
@@ -132,8 +193,8 @@ namespace {
 QMenu* openMenu()
 {
     QMenu* menu = nullptr;
-    (void)QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
-                          uiLimitMilliseconds);
+    (void)waitUntil("an open menu",
+                    [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
     return menu;
 }
 
@@ -160,6 +221,8 @@ bool chooseMenuEntry(const QString& text)
             return true;
         }
     }
+    ADD_FAILURE() << "the menu has no enabled entry \"" << text.toStdString() << "\"; it has: "
+                  << menuEntries().join(QStringLiteral(" | ")).toStdString();
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 class QFileDialog;
 class QMenu;
@@ -20,6 +21,16 @@ class QMessageBox;
 namespace UserActions {
 
 constexpr int uiLimitMilliseconds = 15000;
+
+// What the user would see at this moment: the visible windows and dialogs with their texts,
+// the open menu, the focused widget, and what `setStateDescriber` adds. For failure messages.
+std::string shownState();
+// Adds the application's own state (its screen, its engine) to shownState().
+void setStateDescriber(std::function<std::string()> describe);
+
+// Waits until `done` holds, serving the event loop meanwhile. When `limit` runs out first it
+// records a failure that names `what` was awaited and gives shownState(), and answers false.
+bool waitUntil(const std::string& what, const std::function<bool()>& done, int limit = uiLimitMilliseconds);
 
 // Every visible widget of type T in any top-level window that satisfies `accept`.
 template<typename T>
@@ -40,18 +51,19 @@ QList<T*> visibleWidgets(std::function<bool(T*)> accept = {})
     return found;
 }
 
-// Waits until exactly one visible widget of type T satisfies `accept`, and gives it.
+// Waits until exactly one visible widget of type T satisfies `accept`, and gives it; null,
+// with a failure recorded, when none (or several) showed within `limit`.
 template<typename T>
 T* waitForWidget(std::function<bool(T*)> accept = {}, int limit = uiLimitMilliseconds)
 {
     T* widget = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            const QList<T*> found = visibleWidgets<T>(accept);
-            widget = found.size() == 1 ? found.first() : nullptr;
-            return widget != nullptr;
-        },
-        limit);
+    (void)waitUntil(std::string("one visible ") + T::staticMetaObject.className(),
+                    [&] {
+                        const QList<T*> found = visibleWidgets<T>(accept);
+                        widget = found.size() == 1 ? found.first() : nullptr;
+                        return widget != nullptr;
+                    },
+                    limit);
     return widget;
 }
 
