@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -94,15 +95,20 @@ void TrelvaneApplication::applyLook(QApplication& app)
 
 TrelvaneApplication::StartResult TrelvaneApplication::start()
 {
-    if (!m_guard.tryAcquire()) {
-        m_notice = new QMessageBox(QMessageBox::Information, QStringLiteral("Trelvane"),
-                                   QStringLiteral("Trelvane is already running."), QMessageBox::Ok);
-        m_notice->setTextFormat(Qt::PlainText);
-        m_notice->setInformativeText(QStringLiteral("Only one Trelvane can work on your photos at a time. "
-                                                    "Switch to the window that is already open."));
-        m_notice->setAttribute(Qt::WA_DeleteOnClose);
-        m_notice->open();
+    const SingleInstanceGuard::Result lock = m_guard.tryAcquire();
+    if (lock.status == SingleInstanceGuard::Status::heldElsewhere) {
+        openStartNotice(QMessageBox::Information, QStringLiteral("Trelvane is already running."),
+                        QStringLiteral("Only one Trelvane can work on your photos at a time. "
+                                       "Switch to the window that is already open."));
         return StartResult::alreadyRunning;
+    }
+    if (lock.status == SingleInstanceGuard::Status::folderUnusable) {
+        openStartNotice(QMessageBox::Critical, QStringLiteral("Trelvane cannot use its data folder."),
+                        QStringLiteral("Trelvane keeps your scan data in \u201C%1\u201D and cannot use that "
+                                       "folder (%2). Make sure it is a folder you may write to, then open "
+                                       "Trelvane again.")
+                            .arg(QDir::toNativeSeparators(m_guard.dataFolder()), lock.reason));
+        return StartResult::dataFolderUnusable;
     }
 
     // The window shows at once; the scan data is read while it answers.
@@ -113,11 +119,22 @@ TrelvaneApplication::StartResult TrelvaneApplication::start()
     m_presenter = std::make_unique<MessageBoxPresenter>(m_window.get());
     m_updateCheck = std::make_unique<UpdateCheck>(*m_presenter, *m_options.desktop, m_options.serviceApi);
     buildMenu();
-    m_window->centreOnScreen();
-    m_window->show();
+    m_window->showCentred();
     // Once launching has finished: the event loop runs, the window does not wait for it.
     QTimer::singleShot(0, this, [this] { checkForUpdates(false); });
     return StartResult::started;
+}
+
+void TrelvaneApplication::openStartNotice(QMessageBox::Icon icon, const QString& text, const QString& informativeText)
+{
+    m_notice = new QMessageBox(icon, QStringLiteral("Trelvane"), text, QMessageBox::Ok);
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setInformativeText(informativeText);
+    // A folder's name is the file system's text: never markup.
+    for (QLabel* label : m_notice->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    m_notice->setAttribute(Qt::WA_DeleteOnClose);
+    m_notice->open();
 }
 
 void TrelvaneApplication::buildMenu()

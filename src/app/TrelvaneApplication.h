@@ -32,7 +32,7 @@ public:
         FullLibraryScanViewModel::Collaborators engine; // handed to the root view
     };
 
-    enum class StartResult { started, alreadyRunning };
+    enum class StartResult { started, alreadyRunning, dataFolderUnusable };
 
     TrelvaneApplication();
     explicit TrelvaneApplication(Options options, QObject* parent = nullptr);
@@ -43,12 +43,13 @@ public:
     static void applyLook(QApplication& app);
 
     // Takes the instance lock and opens the window, or, when another instance holds the
-    // lock, opens the "already running" notice and nothing else.
+    // lock or the data folder cannot hold one, opens a notice saying so and nothing else.
     StartResult start();
 
     AboutPopoverState& aboutState() const { return *m_aboutState; }
     MainWindow* window() const { return m_window.get(); }
-    QMessageBox* alreadyRunningNotice() const { return m_notice; }
+    // The notice a start that opened no window shows; quitting follows its closing.
+    QMessageBox* startNotice() const { return m_notice; }
     UpdateCheck* updateCheck() const { return m_updateCheck.get(); }
 
     // The menu commands.
@@ -57,6 +58,7 @@ public:
 
 private:
     void buildMenu();
+    void openStartNotice(QMessageBox::Icon icon, const QString& text, const QString& informativeText);
 
     Options m_options;
     SingleInstanceGuard m_guard;

@@ -12,8 +12,8 @@ int main(int argc, char** argv)
     TrelvaneApplication::applyLook(app);
 
     TrelvaneApplication trelvane;
-    if (trelvane.start() == TrelvaneApplication::StartResult::alreadyRunning) {
-        QObject::connect(trelvane.alreadyRunningNotice(), &QDialog::finished, &app, [] { QApplication::exit(1); });
+    if (trelvane.start() != TrelvaneApplication::StartResult::started) {
+        QObject::connect(trelvane.startNotice(), &QDialog::finished, &app, [] { QApplication::exit(1); });
         return app.exec();
     }
     // Development aid: with TRELVANE_SCREENSHOTS set, the window photographs itself and quits.

@@ -31,9 +31,19 @@ MainWindow::MainWindow(ContentView* content, HeaderControls* controls, QWidget* 
     setWindowFlag(Qt::WindowFullscreenButtonHint, false);
 }
 
-void MainWindow::centreOnScreen()
+void MainWindow::showCentred()
 {
     adjustSize();
+    centreOnScreen();
+    show();
+    // Platforms that frame the window as it is shown know the frame now; on X11 it comes with
+    // the window manager's reply, and the first move after that places the window again.
+    m_centringUntilFramed = frameGeometry().size() == size();
+    centreOnScreen();
+}
+
+void MainWindow::centreOnScreen()
+{
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -41,6 +51,15 @@ void MainWindow::centreOnScreen()
     const QSize frame = frameGeometry().size();
     // A window larger than the usable area overhangs it equally on both sides.
     move(usable.x() + (usable.width() - frame.width()) / 2, usable.y() + (usable.height() - frame.height()) / 2);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_centringUntilFramed && frameGeometry().size() != size()) {
+        m_centringUntilFramed = false;
+        centreOnScreen();
+    }
 }
 
 // Maximise and full-screen requests from the window manager leave the window as it was.

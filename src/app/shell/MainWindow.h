@@ -15,12 +15,19 @@ public:
     MainWindow(ContentView* content, HeaderControls* controls, QWidget* parent = nullptr);
 
     ContentView* content() const { return m_content; }
-    // Moves the window so that it is centred in the usable area of its screen.
-    void centreOnScreen();
+    // Shows the window centred, frame included, in the usable area of its screen. The frame
+    // is known only once the window is shown (on X11 only when the window manager has
+    // framed it), so the window is placed again as soon as its frame is known.
+    void showCentred();
 
 protected:
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    // Moves the window so that its frame, as far as it is known, is centred.
+    void centreOnScreen();
+
     ContentView* m_content;
+    bool m_centringUntilFramed = false;
 };

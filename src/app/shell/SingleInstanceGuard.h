@@ -12,9 +12,20 @@ class SingleInstanceGuard {
 public:
     explicit SingleInstanceGuard(QString dataFolder);
 
-    // True when this process now holds the lock. Creates the data folder if needed.
-    bool tryAcquire();
+    enum class Status {
+        acquired,       // this process now holds the lock
+        heldElsewhere,  // another running Trelvane holds it
+        folderUnusable, // the data folder cannot hold a lock at all (a file, read-only, …)
+    };
+    struct Result {
+        Status status = Status::acquired;
+        QString reason; // for folderUnusable: why, as the system says it ("Permission denied")
+    };
+
+    // Takes the lock, creating the data folder if needed.
+    Result tryAcquire();
     bool isHeld() const;
+    QString dataFolder() const { return m_dataFolder; }
     QString lockFilePath() const;
 
 private:

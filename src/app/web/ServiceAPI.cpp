@@ -102,7 +102,9 @@ QCoro::Task<ServiceResult<ServiceAPI::Reply>> ServiceAPI::send(QString path, std
                                                                double timeoutSeconds) const
 {
     const ServiceConfiguration config = configuration();
-    if (config.apiBase.isEmpty() || config.productId.isEmpty() || !httpsUrl(config.apiBase))
+    if (config.apiBase.isEmpty())
+        co_return ServiceError::noService();
+    if (config.productId.isEmpty() || !httpsUrl(config.apiBase))
         co_return ServiceError::notConfigured();
     std::optional<QUrl> url = httpsUrl(config.apiBase + path);
     if (!url)

@@ -35,8 +35,8 @@ public:
 
     // A GET with `query` plus `product` when `body` is empty, else a POST of `body` with the
     // configured `product`. Any status is returned; only a failed transfer is `offline`, and
-    // a configuration that is missing or not "https://host…" is `notConfigured` before
-    // anything is sent.
+    // a build that names no service is `noService` and a configuration that is incomplete or
+    // not "https://host…" is `notConfigured`, both before anything is sent.
     QCoro::Task<ServiceResult<Reply>> send(QString path, std::optional<QJsonObject> body,
                                            QMap<QString, QString> query, double timeoutSeconds) const;
 

@@ -11,6 +11,10 @@ QString ServiceError::errorDescription() const
     case Kind::notConfigured:
         return QStringLiteral("This copy of Trelvane is missing its settings for the web service. "
                               "Please download it again.");
+    case Kind::noService:
+        // Builds from source and distribution packages name no service; nothing is broken.
+        return QStringLiteral("This copy of Trelvane does not check for updates; new versions come with "
+                              "your system's software updates or a new build.");
     }
     return {};
 }

@@ -9,12 +9,14 @@ public:
     enum class Kind {
         rejected,       // the service refused with a message of its own
         offline,        // not reached, or no usable answer
-        notConfigured,  // this copy lacks a usable service configuration
+        notConfigured,  // this copy names a service, but not in a usable form
+        noService,      // this build names no service at all: it never contacts one
     };
 
     static ServiceError rejected(const QString& message) { return ServiceError(Kind::rejected, message); }
     static ServiceError offline() { return ServiceError(Kind::offline, {}); }
     static ServiceError notConfigured() { return ServiceError(Kind::notConfigured, {}); }
+    static ServiceError noService() { return ServiceError(Kind::noService, {}); }
 
     Kind kind() const { return m_kind; }
     QString errorDescription() const;

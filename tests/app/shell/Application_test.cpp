@@ -14,11 +14,15 @@
 #include <QStyle>
 #include <QFile>
 #include <QHostInfo>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +77,24 @@ TEST_F(Application, opensOneFixedWindowWithTheMenuCommandsAndTitleBarControls)
     EXPECT_TRUE(app.aboutState().isPresented());
 }
 
+// Centred with its frame: a frame read before the window is shown is the bare window, and
+// the window would sit half a title bar low.
+TEST_F(Application, opensCentredFrameIncluded)
+{
+    TrelvaneApplication app(options());
+    ASSERT_EQ(app.start(), TrelvaneApplication::StartResult::started);
+    MainWindow* window = app.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect frame = window->frameGeometry();
+    ASSERT_NE(frame.size(), window->size()) << "this platform draws no frame: nothing to check";
+    const QRect usable = window->screen()->availableGeometry();
+    EXPECT_LE(std::abs(frame.center().y() - usable.center().y()), 1) << frame.y() << " in " << usable.height();
+    // The test screen may be narrower than the window, which it then pins in place.
+    if (frame.width() <= usable.width()) {
+        EXPECT_LE(std::abs(frame.center().x() - usable.center().x()), 1) << frame.x() << " in " << usable.width();
+    }
+}
+
 TEST_F(Application, checksSilentlyForUpdatesOnceAfterStartUp)
 {
     TrelvaneApplication app(options());
@@ -111,10 +133,41 @@ TEST_F(Application, aSecondStartSaysTrelvaneIsRunningAndTouchesNoData)
     TrelvaneApplication second(secondOptions);
     EXPECT_EQ(second.start(), TrelvaneApplication::StartResult::alreadyRunning);
     EXPECT_EQ(second.window(), nullptr) << "no window and no engine for a second instance";
-    ASSERT_NE(second.alreadyRunningNotice(), nullptr);
-    EXPECT_EQ(second.alreadyRunningNotice()->text(), QStringLiteral("Trelvane is already running."));
+    ASSERT_NE(second.startNotice(), nullptr);
+    EXPECT_EQ(second.startNotice()->text(), QStringLiteral("Trelvane is already running."));
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("second"))).exists());
-    second.alreadyRunningNotice()->close();
+    second.startNotice()->close();
+}
+
+TEST_F(Application, aDataFolderThatCannotBeUsedIsNamedWithTheReasonNotTakenForASecondInstance)
+{
+    // A data folder that is a file, and one below a file.
+    const QString file = dir.filePath(QStringLiteral("<i>data"));
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct {
+        QString folder;
+        QString reason;
+    } cases[] = {{file, QStringLiteral("it is a file, not a folder")},
+                 {file + QStringLiteral("/Trelvane"), QStringLiteral("Not a directory")}};
+    for (const auto& c : cases) {
+        TrelvaneApplication::Options o = options();
+        o.dataFolder = c.folder;
+        TrelvaneApplication app(o);
+        EXPECT_EQ(app.start(), TrelvaneApplication::StartResult::dataFolderUnusable) << c.folder.toStdString();
+        EXPECT_EQ(app.window(), nullptr);
+        QMessageBox* notice = app.startNotice();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->text(), QStringLiteral("Trelvane cannot use its data folder."));
+        EXPECT_TRUE(notice->informativeText().contains(QStringLiteral("\u201C") + c.folder + QStringLiteral("\u201D")))
+            << notice->informativeText().toStdString();
+        EXPECT_TRUE(notice->informativeText().contains(QStringLiteral("(") + c.reason + QStringLiteral(")")))
+            << notice->informativeText().toStdString();
+        for (QLabel* label : notice->findChildren<QLabel*>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        notice->close();
+    }
 }
 
 TEST(SingleInstanceGuard, holdsTheLockAndTakesOverOneLeftByADeadProcess)
@@ -122,9 +175,9 @@ TEST(SingleInstanceGuard, holdsTheLockAndTakesOverOneLeftByADeadProcess)
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("data"));
     SingleInstanceGuard first(folder);
-    ASSERT_TRUE(first.tryAcquire());
+    ASSERT_EQ(first.tryAcquire().status, SingleInstanceGuard::Status::acquired);
     SingleInstanceGuard second(folder);
-    EXPECT_FALSE(second.tryAcquire());
+    EXPECT_EQ(second.tryAcquire().status, SingleInstanceGuard::Status::heldElsewhere);
     EXPECT_FALSE(second.isHeld());
 
     QTemporaryDir other;
@@ -136,7 +189,23 @@ TEST(SingleInstanceGuard, holdsTheLockAndTakesOverOneLeftByADeadProcess)
     // The lock file's own format: process id, application name, host name.
     lock.write(QByteArray("2147483646\nTrelvane\n") + QSysInfo::machineHostName().toUtf8() + '\n');
     lock.close();
-    EXPECT_TRUE(orphan.tryAcquire());
+    EXPECT_EQ(orphan.tryAcquire().status, SingleInstanceGuard::Status::acquired);
+}
+
+TEST(SingleInstanceGuard, aReadOnlyDataFolderIsUnusableWithTheSystemsReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes in read-only folders";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    SingleInstanceGuard guard(folder);
+    const SingleInstanceGuard::Result result = guard.tryAcquire();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(result.status, SingleInstanceGuard::Status::folderUnusable);
+    EXPECT_FALSE(result.reason.isEmpty());
+    EXPECT_FALSE(guard.isHeld());
 }
 
 } // namespace

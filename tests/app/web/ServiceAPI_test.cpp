@@ -143,11 +143,14 @@ TEST_F(ServiceAPITest, UnusableConfigurationIsRefusedBeforeAnyConnection)
     struct Case {
         QString base;
         QString product;
+        ServiceError error = ServiceError::notConfigured();
     };
+    // No base at all is a build without a service, not a broken one.
     const Case cases[] = {
         {plain.httpUrl(), "p"},
-        {"", "p"},
-        {" \n\t", "p"},
+        {"", "p", ServiceError::noService()},
+        {" \n\t", "p", ServiceError::noService()},
+        {"", "", ServiceError::noService()},
         {"HTTPS://127.0.0.1:" + port, "p"},
         {"https:127.0.0.1:" + port, "p"},
         {"https:/127.0.0.1:" + port, "p"},
@@ -161,7 +164,7 @@ TEST_F(ServiceAPITest, UnusableConfigurationIsRefusedBeforeAnyConnection)
     for (const Case& c : cases) {
         const auto result = get(clientFor(c.base, c.product), "/support");
         ASSERT_FALSE(result.ok()) << c.base.toStdString();
-        EXPECT_EQ(result.error(), ServiceError::notConfigured()) << c.base.toStdString();
+        EXPECT_EQ(result.error(), c.error) << c.base.toStdString();
     }
 
     // A good request afterwards is the only one that reached either server.
@@ -293,6 +296,9 @@ TEST(ServiceErrorTest, DescriptionsAreTheUserTexts)
     EXPECT_TRUE(ServiceError::offline().errorDescription().endsWith(
         "could not be reached. Check your internet connection and try again."));
     EXPECT_TRUE(ServiceError::notConfigured().errorDescription().endsWith("Please download it again."));
+    EXPECT_EQ(ServiceError::noService().errorDescription(),
+              "This copy of Trelvane does not check for updates; new versions come with your system's software "
+              "updates or a new build.");
 }
 
 TEST(ServiceAPIQueryItems, FollowTheDictionaryOrder)

@@ -210,6 +210,17 @@ TEST_F(UpdateCheckTest, UnconfiguredServiceIsReportedOnlyOnDemand)
     EXPECT_EQ(presenter.requests.first().title, "Couldn't check for updates");
     EXPECT_EQ(presenter.requests.first().message, ServiceError::notConfigured().errorDescription());
     EXPECT_EQ(plain.count(), 0);
+
+    // A build that names no service says that it does not check, not that it is broken.
+    presenter.requests.clear();
+    UpdateCheck unnamed(presenter, desktop, api(QString()));
+    ASSERT_TRUE(awaitTask(unnamed.runUpdateCheck(42, false)));
+    EXPECT_TRUE(presenter.requests.isEmpty());
+    ASSERT_TRUE(awaitTask(unnamed.runUpdateCheck(42, true)));
+    ASSERT_EQ(presenter.requests.size(), 1);
+    EXPECT_TRUE(presenter.requests.first().message.startsWith("This copy of Trelvane does not check for updates;"))
+        << presenter.requests.first().message.toStdString();
+    EXPECT_FALSE(presenter.requests.first().message.contains("download it again"));
 }
 
 TEST_F(UpdateCheckTest, DownloadOpensTheAddressAndLaterDoesNot)
