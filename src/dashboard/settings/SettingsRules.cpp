@@ -5,14 +5,12 @@
 #include "platform/settings/StoredSettings.h"
 #include "ui/kit/Texts.h"
 
-#include <cmath>
 
 namespace SettingsRules {
 
 double similarityThreshold(const Settings& settings)
 {
-    const double stored = StoredSettings::defaultSimilarityThreshold(settings);
-    return std::isfinite(stored) ? stored : defaultSimilarityThreshold;
+    return StoredSettings::defaultSimilarityThreshold(settings);
 }
 
 FullLibraryScanViewModel::DuplicateMatchingCriteria duplicateMatchingCriteria(const Settings& settings)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FullLibraryScanViewModel.h"
+#include "platform/settings/StoredSettings.h"
 
 #include <QString>
 
@@ -12,11 +13,11 @@ class Settings;
 // texts the settings screen shows for them. Reading never writes.
 namespace SettingsRules {
 
-inline constexpr double defaultSimilarityThreshold = 0.8;
-inline constexpr double minimumSimilarityThreshold = 0.3;
-inline constexpr double maximumSimilarityThreshold = 0.98;
+inline constexpr double defaultSimilarityThreshold = StoredSettings::defaultSimilarityThresholdValue;
+inline constexpr double minimumSimilarityThreshold = StoredSettings::minimumSimilarityThreshold;
+inline constexpr double maximumSimilarityThreshold = StoredSettings::maximumSimilarityThreshold;
 
-// 0.8 when absent or not a finite number.
+// 0.8 when absent or not a finite number; otherwise within the slider's range.
 double similarityThreshold(const Settings& settings);
 // Similar photos when absent or not one of the four raw values.
 FullLibraryScanViewModel::DuplicateMatchingCriteria duplicateMatchingCriteria(const Settings& settings);

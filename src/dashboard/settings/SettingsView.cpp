@@ -214,6 +214,9 @@ QWidget* SettingsView::makeResultsCard(QWidget* parent)
     m_slider = new QSlider(Qt::Horizontal, card);
     m_slider->setRange(int(std::lround(SettingsRules::minimumSimilarityThreshold * sliderSteps)),
                        int(std::lround(SettingsRules::maximumSimilarityThreshold * sliderSteps)));
+    // Fine enough to drag smoothly; keys move by whole percents, as on Similar Faces.
+    m_slider->setSingleStep(sliderSteps / 100);
+    m_slider->setPageStep(sliderSteps * 5 / 100);
     const double threshold = SettingsRules::similarityThreshold(m_environment.settings);
     m_slider->setValue(int(std::lround(threshold * sliderSteps)));
     m_slider->setAccessibleName(QStringLiteral("Similarity Match Sensitivity"));

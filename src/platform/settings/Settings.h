@@ -19,7 +19,7 @@ class QSettings;
 // Changes reach the file from a worker soon after they are made; sync() writes at once.
 class Settings {
 public:
-    // The standard store: ~/.config/Trelvane/Trelvane.conf (XDG_CONFIG_HOME honoured).
+    // The standard store: ~/.config/Trelvane/Trelvane.ini (XDG_CONFIG_HOME honoured).
     Settings();
     // A store in a file of its own, for tests and tools.
     explicit Settings(const QString& filePath);

@@ -3,6 +3,10 @@
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 namespace StoredSettings {
 
 bool autoScanOnLaunch(const Settings& settings)
@@ -37,7 +41,14 @@ void setDefaultKeepBestAutomatically(Settings& settings, bool on)
 
 double defaultSimilarityThreshold(const Settings& settings)
 {
-    return settings.doubleValue(SettingsKeys::defaultSimilarityThreshold, defaultSimilarityThresholdValue);
+    const QString key = QString::fromLatin1(SettingsKeys::defaultSimilarityThreshold);
+    std::optional<double> stored = settings.doubleValue(key);
+    if (!stored)
+        if (const std::optional<qint64> whole = settings.intValue(key))
+            stored = double(*whole);
+    if (!stored || !std::isfinite(*stored))
+        return defaultSimilarityThresholdValue;
+    return std::clamp(*stored, minimumSimilarityThreshold, maximumSimilarityThreshold);
 }
 
 void setDefaultSimilarityThreshold(Settings& settings, double threshold)

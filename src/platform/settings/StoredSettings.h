@@ -9,6 +9,9 @@ class Settings;
 namespace StoredSettings {
 
 inline constexpr double defaultSimilarityThresholdValue = 0.8;
+// The range the similarity sliders offer.
+inline constexpr double minimumSimilarityThreshold = 0.3;
+inline constexpr double maximumSimilarityThreshold = 0.98;
 inline constexpr auto defaultDuplicateMatchingCriteria = "similarPhotos";
 
 bool autoScanOnLaunch(const Settings& settings);
@@ -17,6 +20,9 @@ bool notifyOnScanComplete(const Settings& settings);
 void setNotifyOnScanComplete(Settings& settings, bool on);
 bool defaultKeepBestAutomatically(const Settings& settings);
 void setDefaultKeepBestAutomatically(Settings& settings, bool on);
+// Within the sliders' range: a hand-edited 1e308 would otherwise show as a huge percent and
+// match nobody. A whole number counts as a number; absent, other types, NaN and infinities
+// give the default.
 double defaultSimilarityThreshold(const Settings& settings);
 void setDefaultSimilarityThreshold(Settings& settings, double threshold);
 // The stored raw criterion; its reader maps text it does not know to the default.

@@ -1,6 +1,7 @@
 #include "similar/model/SimilarFacesViewModel.h"
 
 #include "platform/settings/Settings.h"
+#include "platform/settings/StoredSettings.h"
 #include "services/exports/ExportFiles.h"
 #include "services/photos/PhotoLibraryService.h"
 #include "similar/model/SimilarFaceAnalyzer.h"
@@ -18,7 +19,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcSimilar)
 
 namespace {
 
-const QString thresholdKey = QStringLiteral("defaultSimilarityThreshold");
 const QString exportFolderFallbackName = QStringLiteral("Similar Faces");
 
 SimilarFacesViewModel::Environment completed(SimilarFacesViewModel::Environment environment)
@@ -69,11 +69,7 @@ SimilarFacesViewModel::~SimilarFacesViewModel() = default;
 
 double SimilarFacesViewModel::initialThreshold(const Settings& settings)
 {
-    std::optional<double> stored = settings.doubleValue(thresholdKey);
-    if (!stored)
-        if (const auto whole = settings.intValue(thresholdKey))
-            stored = double(*whole);
-    return stored && std::isfinite(*stored) ? *stored : defaultThreshold;
+    return StoredSettings::defaultSimilarityThreshold(settings);
 }
 
 SimilarFacesViewModel::ResultList SimilarFacesViewModel::withoutPhotosNotInScanData(ResultList results) const

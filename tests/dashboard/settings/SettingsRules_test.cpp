@@ -39,6 +39,18 @@ TEST_F(SettingsRulesTest, UnreasonableStoredValuesReadAsTheDefaults)
     EXPECT_DOUBLE_EQ(SettingsRules::similarityThreshold(*settings), 0.8);
     settings->setDouble(SettingsKeys::defaultSimilarityThreshold, 0.578);
     EXPECT_DOUBLE_EQ(SettingsRules::similarityThreshold(*settings), 0.578);
+    // Out of the slider's range: clamped to its ends, so the page shows what the slider can.
+    const struct {
+        double stored;
+        double read;
+        const char* text;
+    } outOfRange[] = {{1e308, 0.98, "98%"}, {-1e308, 0.3, "30%"}, {1.5, 0.98, "98%"}, {0.0, 0.3, "30%"}};
+    for (const auto& c : outOfRange) {
+        settings->setDouble(SettingsKeys::defaultSimilarityThreshold, c.stored);
+        EXPECT_DOUBLE_EQ(SettingsRules::similarityThreshold(*settings), c.read) << c.stored;
+        EXPECT_EQ(SettingsRules::similarityValueText(SettingsRules::similarityThreshold(*settings)),
+                  QString::fromLatin1(c.text)) << c.stored;
+    }
 
     const struct {
         const char* raw;

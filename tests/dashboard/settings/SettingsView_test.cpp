@@ -122,6 +122,29 @@ TEST_F(SettingsViewTest, SwitchesAndSliderWriteTheirKeys)
     EXPECT_TRUE(view->manageSources()->isVisible());
 }
 
+TEST_F(SettingsViewTest, AHugeStoredThresholdShowsAtTheTopAndKeysMoveByWholePercents)
+{
+    settings->setDouble(SettingsKeys::defaultSimilarityThreshold, 1e308);
+    SettingsView* view = build();
+    QSlider* slider = view->similaritySlider();
+    EXPECT_EQ(slider->value(), slider->maximum());
+    EXPECT_EQ(view->similarityText(), "98%");
+
+    slider->setValue(800);
+    slider->setFocus();
+    const struct {
+        Qt::Key key;
+        double stored;
+        const char* text;
+    } presses[] = {{Qt::Key_Right, 0.81, "81%"}, {Qt::Key_PageUp, 0.86, "86%"},
+                   {Qt::Key_Left, 0.85, "85%"},  {Qt::Key_PageDown, 0.80, "80%"}};
+    for (const auto& p : presses) {
+        QTest::keyClick(slider, p.key);
+        EXPECT_DOUBLE_EQ(settings->doubleValue(SettingsKeys::defaultSimilarityThreshold, -1), p.stored) << p.text;
+        EXPECT_EQ(view->similarityText(), QString::fromLatin1(p.text));
+    }
+}
+
 TEST_F(SettingsViewTest, NotificationSwitchTurnsOnOnlyWhenGrantedAndExplainsARefusal)
 {
     desktop->notificationsAvailable = false;

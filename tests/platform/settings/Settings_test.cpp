@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -86,6 +87,13 @@ TEST_F(SettingsTest, ChangesReachTheFileWithoutTheOwnersEventLoop)
     QCoreApplication::processEvents();
     EXPECT_EQ(s.intValue("second"), 42);
     EXPECT_FALSE(s.contains("first"));
+}
+
+TEST(StandardSettings, LiveInTrelvaneIniUnderTheConfigFolder)
+{
+    const Settings standard;
+    EXPECT_EQ(standard.filePath(),
+              QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Trelvane/Trelvane.ini")));
 }
 
 } // namespace

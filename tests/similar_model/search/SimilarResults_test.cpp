@@ -42,7 +42,7 @@ public:
 
 } // namespace
 
-TEST_F(SimilarResults, TheStoredThresholdIsReadOnceAndOnlyWhenItIsAFiniteNumber)
+TEST_F(SimilarResults, TheStoredThresholdIsReadOnceWithinTheSlidersRange)
 {
     const QString key = QStringLiteral("defaultSimilarityThreshold");
     struct Case {
@@ -53,7 +53,10 @@ TEST_F(SimilarResults, TheStoredThresholdIsReadOnceAndOnlyWhenItIsAFiniteNumber)
     const std::vector<Case> cases = {
         {"absent", [&](Settings& s) { s.remove(key); }, 0.8},
         {"a number", [&](Settings& s) { s.setDouble(key, 0.55); }, 0.55},
-        {"a whole number", [&](Settings& s) { s.setInt(key, 1); }, 1.0},
+        {"a whole number, above the range", [&](Settings& s) { s.setInt(key, 1); }, 0.98},
+        {"huge", [&](Settings& s) { s.setDouble(key, 1e308); }, 0.98},
+        {"below the range", [&](Settings& s) { s.setDouble(key, 0.1); }, 0.3},
+        {"negative", [&](Settings& s) { s.setDouble(key, -1e308); }, 0.3},
         {"not finite", [&](Settings& s) { s.setDouble(key, std::numeric_limits<double>::quiet_NaN()); }, 0.8},
         {"infinite", [&](Settings& s) { s.setDouble(key, INFINITY); }, 0.8},
         {"text", [&](Settings& s) { s.setString(key, QStringLiteral("0.5")); }, 0.8},
