@@ -59,16 +59,19 @@ SimilarFaceTile::SimilarFaceTile(QWidget* parent)
     , m_unticked(new SymbolLabel(QStringLiteral("square"), symbolSize, Qt::white))
     , m_ticked(new SymbolLabel(QStringLiteral("checkmark.square.fill"), symbolSize, Palette::accent()))
     , m_badge(new QLabel(m_square))
-    , m_rank(new QLabel(this))
-    , m_fileName(new QLabel(this))
+    , m_caption(new QWidget(this))
+    , m_rank(new QLabel(m_caption))
+    , m_fileName(new QLabel(m_caption))
     , m_loader(new CellImageLoader(this))
 {
     m_checkBox = cornerControl(m_square, m_unticked);
     m_checkBox->layout()->addWidget(m_ticked);
     m_ticked->hide();
-    m_info = cornerControl(m_square, new SymbolLabel(QStringLiteral("info.circle.fill"), symbolSize, Qt::white),
-                           QStringLiteral("Photo info and location"));
-    m_remove = cornerControl(m_square, new SymbolLabel(QStringLiteral("xmark.circle.fill"), symbolSize, Qt::white));
+    m_info = cornerControl(
+        m_square, new SymbolLabel(QStringLiteral("info.circle.fill"), symbolSize, Qt::white, Palette::accent()),
+        QStringLiteral("Photo info and location"));
+    m_remove = cornerControl(
+        m_square, new SymbolLabel(QStringLiteral("xmark.circle.fill"), symbolSize, Qt::white, Palette::textMuted()));
 
     m_badge->setFont(Fonts::system(11, QFont::Bold));
     m_badge->setContentsMargins(6, 3, 6, 3);
@@ -104,7 +107,9 @@ void SimilarFaceTile::bind(const SimilarFacesViewModel::Result& result, int rank
     m_badge->setText(percentText(result.similarity));
     m_badge->adjustSize();
     m_rank->setText(QStringLiteral("#%1").arg(rank));
-    m_fileName->setToolTip(plainToolTip(fileName));
+    // On the row, not the label: the labels have none of their own, so the rank, the gap
+    // and the space after a short name show it too.
+    m_caption->setToolTip(plainToolTip(fileName));
     resizeEvent(nullptr);
 }
 
@@ -148,11 +153,11 @@ void SimilarFaceTile::resizeEvent(QResizeEvent*)
     m_info->move(0, side - m_info->height());
     m_remove->move(width() - m_remove->width(), side - m_remove->height());
 
-    const int captionTop = side + 4;
+    m_caption->setGeometry(0, side + 4, width(), captionHeight - 4);
     const int rankWidth = m_rank->sizeHint().width();
-    m_rank->setGeometry(0, captionTop, rankWidth, captionHeight - 4);
+    m_rank->setGeometry(0, 0, rankWidth, m_caption->height());
     const int nameLeft = rankWidth + 4;
     const int nameWidth = std::max(1, width() - nameLeft);
-    m_fileName->setGeometry(nameLeft, captionTop, nameWidth, captionHeight - 4);
+    m_fileName->setGeometry(nameLeft, 0, nameWidth, m_caption->height());
     m_fileName->setText(m_fileName->fontMetrics().elidedText(m_fullFileName, Qt::ElideMiddle, nameWidth));
 }

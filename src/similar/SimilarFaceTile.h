@@ -41,7 +41,9 @@ public:
     TapArea* square() const;
     QString badgeText() const;
     QString rankText() const;
-    // The caption's file name, elided to the tile's width; its tooltip holds the whole name.
+    // The caption row under the square; its tooltip, the whole file name, covers all of it.
+    QWidget* captionRow() const { return m_caption; }
+    // The caption's file name, elided to the tile's width.
     QLabel* fileNameLabel() const { return m_fileName; }
 
 signals:
@@ -60,6 +62,7 @@ private:
     QLabel* m_badge;
     TapArea* m_info;
     TapArea* m_remove;
+    QWidget* m_caption;
     QLabel* m_rank;
     QLabel* m_fileName;
     CellImageLoader* m_loader;

@@ -202,7 +202,7 @@ void similarResultsFollow(WholeApplicationFixture& f, const MatchSummary& before
     ASSERT_NE(renamed, nullptr);
     QLabel* caption = renamed->fileNameLabel();
     const QString newName = QFileInfo(f.renamedFile).fileName();
-    EXPECT_EQ(shownToolTip(caption->toolTip()), newName);
+    EXPECT_EQ(shownToolTip(renamed->captionRow()->toolTip()), newName);
     EXPECT_EQ(caption->text(), caption->fontMetrics().elidedText(newName, Qt::ElideMiddle, caption->width()));
     EXPECT_EQ(shownText(*view->queryPanel()->matchCountLabel()),
               SimilarFacesTexts::matchSummaryCount(before.shown - 1, before.all - 1));

@@ -60,6 +60,69 @@ QPixmap Icons::pixmap(const QString& symbol, qreal size, const QColor& tint, qre
     return result;
 }
 
+QPixmap Icons::twoTonePixmap(const QString& symbol, qreal size, const QColor& primary, const QColor& secondary,
+                             qreal devicePixelRatio)
+{
+    const int pixels = qMax(1, qRound(size * devicePixelRatio));
+    const QString key = QStringLiteral("trelvane-icon2:%1:%2:%3:%4")
+                            .arg(symbol)
+                            .arg(pixels)
+                            .arg(primary.rgba())
+                            .arg(secondary.rgba());
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+
+    QImage body = pixmap(symbol, size, secondary, devicePixelRatio).toImage().convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
+    // The cut-outs are the clear pixels the outside cannot reach: flood the outside in from
+    // the edges through every pixel that is not fully covered, then lay the primary colour
+    // under everything else.
+    const int w = body.width();
+    const int h = body.height();
+    QList<bool> outside(qsizetype(w) * h, false);
+    QList<QPoint> pending;
+    const auto visit = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h || outside[y * w + x])
+            return;
+        if (qAlpha(reinterpret_cast<const QRgb*>(body.constScanLine(y))[x]) == 255)
+            return;
+        outside[y * w + x] = true;
+        pending.append(QPoint(x, y));
+    };
+    for (int x = 0; x < w; ++x) {
+        visit(x, 0);
+        visit(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        visit(0, y);
+        visit(w - 1, y);
+    }
+    while (!pending.isEmpty()) {
+        const QPoint p = pending.takeLast();
+        visit(p.x() + 1, p.y());
+        visit(p.x() - 1, p.y());
+        visit(p.x(), p.y() + 1);
+        visit(p.x(), p.y() - 1);
+    }
+    const QRgb under = qPremultiply(primary.rgba());
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(body.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (outside[y * w + x])
+                continue;
+            const QRgb over = line[x];
+            const int rest = 255 - qAlpha(over);
+            line[x] = qRgba(qRed(over) + qRed(under) * rest / 255, qGreen(over) + qGreen(under) * rest / 255,
+                            qBlue(over) + qBlue(under) * rest / 255, qAlpha(over) + qAlpha(under) * rest / 255);
+        }
+    }
+    QPixmap result = QPixmap::fromImage(body);
+    result.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, result);
+    return result;
+}
+
 QIcon Icons::icon(const QString& symbol, qreal size, const QColor& tint)
 {
     QIcon icon;

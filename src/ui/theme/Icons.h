@@ -16,5 +16,10 @@ bool exists(const QString& symbol);
 // The symbol drawn to fit a square of `size` logical pixels in `tint`; a transparent
 // pixmap when the symbol has no icon (logged once per symbol).
 QPixmap pixmap(const QString& symbol, qreal size, const QColor& tint, qreal devicePixelRatio = 1.0);
+// A filled symbol in two colours: its body ("info.circle.fill"'s disc) in `secondary` and the
+// glyph cut out of it (the "i") in `primary`, as over a photo, where a cut-out would show
+// the photo instead.
+QPixmap twoTonePixmap(const QString& symbol, qreal size, const QColor& primary, const QColor& secondary,
+                      qreal devicePixelRatio = 1.0);
 QIcon icon(const QString& symbol, qreal size, const QColor& tint);
 }

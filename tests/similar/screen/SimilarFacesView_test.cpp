@@ -7,14 +7,18 @@
 #include "similar/SimilarResultsArea.h"
 #include "similar_model/SimilarFixture.h"
 #include "ui/FakePresenter.h"
+#include "ui/theme/Palette.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TileGridView.h"
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 namespace {
 
@@ -234,3 +238,70 @@ TEST_F(SimilarScreen, TheExportBarIsPaintedByTheEventLoopNotWithinEachStep)
     EXPECT_EQ(steps, 3); // 0, 1 and 2 of 2
     EXPECT_EQ(paintedWithinSteps, 0);
 }
+
+namespace {
+
+// Opaque pixels clearly lighter than `colour`: at 16 pixels the glyph is thinner than a pixel
+// in places, so it shows as a blend of white into the disc.
+int pixelsLighterThan(const QImage& image, const QColor& colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255 && pixel.lightness() >= colour.lightness() + 40)
+                ++count;
+        }
+    return count;
+}
+
+int pixelsNear(const QImage& image, const QColor& colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255 && std::abs(pixel.red() - colour.red()) < 24
+                && std::abs(pixel.green() - colour.green()) < 24 && std::abs(pixel.blue() - colour.blue()) < 24)
+                ++count;
+        }
+    return count;
+}
+
+TEST(SimilarFaceTileLook, InfoAndRemoveShowBothColoursAndTheCaptionTooltipCoversTheRow)
+{
+    SimilarFaceTile tile;
+    tile.resize(SimilarFaceTile::thumbnailSide, SimilarFaceTile::thumbnailSide + SimilarFaceTile::captionHeight);
+    const QString name = QStringLiteral("IMG_0042.jpg");
+    tile.bind({QStringLiteral("file:/photos/IMG_0042.jpg"), 0.87}, 12, name, false);
+    tile.show();
+
+    // A white glyph on a coloured disc: over a bright photo a white-only symbol would vanish.
+    const struct {
+        TapArea* control;
+        QColor disc;
+    } controls[] = {{tile.infoControl(), Palette::accent()}, {tile.removeControl(), Palette::textMuted()}};
+    for (const auto& c : controls) {
+        auto* symbol = c.control->findChild<QLabel*>();
+        ASSERT_NE(symbol, nullptr);
+        const QImage drawn = symbol->pixmap().toImage();
+        EXPECT_GE(pixelsLighterThan(drawn, c.disc), 3) << c.disc.name().toStdString();
+        EXPECT_GE(pixelsNear(drawn, c.disc), 20) << c.disc.name().toStdString();
+    }
+
+    // Over the rank, the gap, the name and the space after it alike.
+    QWidget* row = tile.captionRow();
+    const int y = row->height() / 2;
+    for (const int x : {2, int(tile.rankText().size()) * 3, row->width() / 2, row->width() - 2}) {
+        const QPoint inTile = row->mapTo(&tile, QPoint(x, y));
+        QWidget* under = tile.childAt(inTile);
+        ASSERT_NE(under, nullptr) << x;
+        const QPoint local = under->mapFrom(&tile, inTile);
+        QHelpEvent help(QEvent::ToolTip, local, under->mapToGlobal(local));
+        QApplication::sendEvent(under, &help);
+        EXPECT_EQ(QToolTip::text(), name) << "at x " << x;
+        QToolTip::hideText();
+    }
+}
+
+} // namespace
