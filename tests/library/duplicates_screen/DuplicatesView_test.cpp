@@ -292,6 +292,32 @@ TEST_F(DuplicatesViewTest, RenamesCarryMarksAndThePreview)
     EXPECT_EQ(v.previewPanel()->identifier(), std::optional<QString>(newId));
 }
 
+// The preview never offers a photo that has left the groups: one that is in no group of the
+// chosen criterion, or one that a removal put in the Trash.
+TEST_F(DuplicatesViewTest, ThePreviewGoesWhenItsPhotoLeavesTheGroups)
+{
+    DuplicatesView& v = open(3, true);
+    v.preview(photos[1]);
+    ASSERT_EQ(v.previewPanel()->identifier(), std::optional<QString>(photos[1]));
+    v.chooseCriteria(Criteria::fileName);
+    EXPECT_EQ(v.previewIdentifier(), std::optional<QString>(photos[1])) << "kept while the new groups are made";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.isWaitingForGroups(); }, 5000));
+    EXPECT_TRUE(v.groups().isEmpty());
+    EXPECT_EQ(v.previewIdentifier(), std::nullopt);
+    EXPECT_EQ(v.previewPanel()->identifier(), std::nullopt);
+
+    v.chooseCriteria(Criteria::similarPhotos);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.isWaitingForGroups(); }, 5000));
+    v.preview(photos[2]);
+    presenter->answer = [](const AlertRequest& request) { return request.destructiveButton >= 0 ? 1 : 0; };
+    v.removeMarkedTapped();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.isRemoving(); }, 5000));
+    ASSERT_FALSE(QFile::exists(photos[2].mid(5)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.previewIdentifier(); }, 5000));
+    EXPECT_EQ(v.previewPanel()->identifier(), std::nullopt);
+    EXPECT_FALSE(v.previewPanel()->viewButton()->isVisible());
+}
+
 TEST_F(DuplicatesViewTest, ConfirmedRemovalTrashesKeepsTheLastRealCopyAndReports)
 {
     DuplicatesView& v = open(3, true);
