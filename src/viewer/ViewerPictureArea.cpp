@@ -9,8 +9,10 @@
 #include "viewer/PictureGeometry.h"
 
 #include <QCoroFuture>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -284,6 +286,7 @@ void ViewerPictureArea::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         m_pressAt = event->position();
         m_dragging = false;
+        m_pressBefore = std::exchange(m_lastPress, event->timestamp());
     }
 }
 
@@ -310,6 +313,12 @@ void ViewerPictureArea::mouseReleaseEvent(QMouseEvent* event)
 
 void ViewerPictureArea::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The double click's own press usually comes first, with the same time; the press of its
+    // first click is the one before that.
+    const quint64 at = event->timestamp();
+    const std::optional<quint64> first = m_lastPress && *m_lastPress < at ? m_lastPress : m_pressBefore;
+    if (first && *first < at && at - *first <= quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()))
         emit doubleClicked();
 }

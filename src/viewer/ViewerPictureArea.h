@@ -17,7 +17,7 @@ class SymbolLabel;
 
 // The viewing area: a faint rounded well with the picture fitted, turned, zoomed and moved
 // as the viewer's state says. It forwards drags (once they pass 10 points) and double
-// clicks; it decides nothing. While a load runs it shows a spinner; a load that ended with
+// clicks made on it; it decides nothing. While a load runs it shows a spinner; a load that ended with
 // nothing shows a static photo symbol instead of spinning for ever.
 class ViewerPictureArea : public QWidget {
     Q_OBJECT
@@ -96,4 +96,8 @@ private:
     SymbolLabel* m_missing;
     std::optional<QPointF> m_pressAt;
     bool m_dragging = false;
+    // When the last two presses on the area came: a double click counts only when its first
+    // press came here too. The click on a thumbnail that opened the viewer does not.
+    std::optional<quint64> m_lastPress;
+    std::optional<quint64> m_pressBefore;
 };

@@ -11,6 +11,7 @@
 #include "viewer/ViewerThumbnailStrip.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -51,6 +52,23 @@ protected:
 
     std::unique_ptr<QWidget> m_window;
 };
+
+// A click as the window system delivers it: a press and a release through `topLevel`'s
+// platform window at the screen point `global`. Qt itself makes two such clicks close in
+// time and place into a double click, whichever windows they land in.
+void systemClick(QWidget* topLevel, QPoint global, int& timestamp)
+{
+    QWindow* window = topLevel->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPointF local = window->mapFromGlobal(global);
+    qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {},
+                        timestamp++);
+    qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {},
+                        timestamp++);
+}
+
+// Well after anything QTest has sent, so no click of another test pairs with ours.
+int systemClickTime = 50'000'000;
 
 // Runs `seen` for every event of one object, before the object gets it.
 class EventWatch : public QObject {
@@ -338,7 +356,10 @@ TEST_F(PhotoViewerViewTest, ToolsDriveTheDrawnView)
     EXPECT_EQ(view->pictureArea()->shownView().zoom, 1.5); // zooming is not animated
     QTest::mouseClick(tools[2], Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->pictureArea()->shownView().rotation == 90; }, 5000));
-    QTest::mouseDClick(view->pictureArea(), Qt::LeftButton);
+    const QPoint middle = view->pictureArea()->mapToGlobal(view->pictureArea()->rect().center());
+    systemClickTime += 10'000;
+    systemClick(m_window.get(), middle, systemClickTime);
+    systemClick(m_window.get(), middle, systemClickTime);
     EXPECT_EQ(view->state().zoom(), 1.0);
     QTest::mouseClick(tools[3], Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->pictureArea()->shownView() == ViewerPictureArea::View{}; }, 5000));
@@ -379,4 +400,42 @@ TEST_F(PhotoViewerViewTest, SteppingBackAndForthPaintsEachPhotoAndMovesTheOutlin
         EXPECT_EQ(centre(), colours[index]) << index;
         EXPECT_EQ(outlined(), QStringList{ids[index]}) << index;
     }
+}
+
+// The thumbnail's double click opens the viewer with its first click; its second click lands
+// on the picture and must not zoom it. Two clicks on the picture still do.
+TEST_F(PhotoViewerViewTest, TheDoubleClickThatOpensTheSheetLeavesItsZoomAlone)
+{
+    const QStringList list = photoFiles(2);
+    QWidget parent;
+    parent.resize(1000, 600);
+    auto* thumbnail = new QPushButton(QStringLiteral("1.jpg"), &parent);
+    thumbnail->setGeometry(470, 270, 60, 60);
+    QPointer<PhotoDetailSheet> sheet;
+    QObject::connect(thumbnail, &QPushButton::clicked, &parent, [&] {
+        sheet = new PhotoDetailSheet(env(), list[0], list, &parent);
+        sheet->open();
+    });
+    activate(&parent);
+    const QPoint pointer = thumbnail->mapToGlobal(thumbnail->rect().center());
+    systemClickTime += 10'000;
+    systemClick(&parent, pointer, systemClickTime);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    ViewerPictureArea* area = sheet->viewer()->pictureArea();
+    // The sheet lies over the window with its picture under the pointer.
+    sheet->move(sheet->pos() + pointer - area->mapToGlobal(area->rect().center()));
+    ASSERT_EQ(area->mapToGlobal(area->rect().center()), pointer);
+
+    QSignalSpy zoomRequests(area, &ViewerPictureArea::doubleClicked);
+    systemClick(sheet, pointer, systemClickTime);
+    EXPECT_EQ(zoomRequests.count(), 0);
+    EXPECT_EQ(sheet->viewer()->state().zoom(), 1.0);
+
+    systemClickTime += 10'000;
+    systemClick(sheet, pointer, systemClickTime);
+    systemClick(sheet, pointer, systemClickTime);
+    EXPECT_EQ(zoomRequests.count(), 1);
+    EXPECT_EQ(sheet->viewer()->state().zoom(), 2.0);
+    sheet->close();
 }
