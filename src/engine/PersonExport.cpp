@@ -3,6 +3,7 @@
 #include "engine/PhotoPaths.h"
 #include "services/exports/ExportFiles.h"
 #include "services/photos/PhotoLibraryService.h"
+#include "services/records/PersonName.h"
 
 #include <QLocale>
 #include <QMetaObject>
@@ -70,7 +71,7 @@ QCoro::Task<> FullLibraryScanViewModel::runExport(PersonRecord person, QString d
     emit exportingPersonIDChanged();
 
     QString message = QStringLiteral("Exported ") + QString::number(copied) + QStringLiteral(" photo(s) of ")
-        + person.name + QStringLiteral(" to \"") + PhotoPaths::lastComponent(folder).toString() + u'"';
+        + shownPersonName(person.name) + QStringLiteral(" to \"") + PhotoPaths::lastComponent(folder).toString() + u'"';
     if (failed == 0)
         message += u'.';
     else

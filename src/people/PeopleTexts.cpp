@@ -1,5 +1,7 @@
 #include "people/PeopleTexts.h"
 
+#include "services/records/PersonName.h"
+
 #include <cmath>
 #include <limits>
 
@@ -54,7 +56,7 @@ QString exportProgressText(int done, int total)
 
 QString groupDeleteTitle(const QString& name)
 {
-    return QStringLiteral("Delete \"") + name + QStringLiteral("\"?");
+    return QStringLiteral("Delete \"") + shownPersonName(name) + QStringLiteral("\"?");
 }
 
 QString groupDeleteMessage(qint64 photoCount, qint64 sharedCount)
@@ -84,30 +86,30 @@ QString groupDeleteResult(qint64 removed, qint64 failed)
 
 QString exportChooserMessage(const QString& name)
 {
-    return QStringLiteral("Choose a folder to export ") + name
+    return QStringLiteral("Choose a folder to export ") + shownPersonName(name)
         + QStringLiteral("'s photos into. Set a default in Settings to skip this next time.");
 }
 
 QString mergePickerTitle(const QString& sourceName)
 {
-    return QStringLiteral("Merge \"") + sourceName + QStringLiteral("\" into\u2026");
+    return QStringLiteral("Merge \"") + shownPersonName(sourceName) + QStringLiteral("\" into\u2026");
 }
 
 QString mergePickerSubtitle(const QString& sourceName)
 {
-    return QStringLiteral("Pick who this is actually the same person as. ") + sourceName
+    return QStringLiteral("Pick who this is actually the same person as. ") + shownPersonName(sourceName)
         + QStringLiteral(" will be removed, and all their photos will move to whoever you pick.");
 }
 
 QString mergeConfirmTitle(const QString& targetName)
 {
-    return QStringLiteral("Merge into ") + targetName + QLatin1Char('?');
+    return QStringLiteral("Merge into ") + shownPersonName(targetName) + QLatin1Char('?');
 }
 
 QString mergeConfirmMessage(const QString& sourceName, qint64 sourcePhotoCount, const QString& targetName)
 {
-    return QLatin1Char('"') + sourceName + QStringLiteral("\" will be removed, and all ")
-        + QString::number(sourcePhotoCount) + QStringLiteral(" of their photo(s) will be added to \"") + targetName
+    return QLatin1Char('"') + shownPersonName(sourceName) + QStringLiteral("\" will be removed, and all ")
+        + QString::number(sourcePhotoCount) + QStringLiteral(" of their photo(s) will be added to \"") + shownPersonName(targetName)
         + QStringLiteral("\". This can't be undone.");
 }
 

@@ -18,6 +18,7 @@ QString photoCountText(qint64 count);                 // "3 photo(s)"
 QString stripRemainderText(qint64 remainder);         // "+2"
 QString exportProgressText(int done, int total);      // "2/7"
 
+// Every text below that holds a name shows it as shownPersonName() does.
 QString groupDeleteTitle(const QString& name);
 QString groupDeleteMessage(qint64 photoCount, qint64 sharedCount);
 QString groupDeleteTrashButton(qint64 photoCount);

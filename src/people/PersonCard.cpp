@@ -5,6 +5,7 @@
 #include "people/PeopleTexts.h"
 #include "people/PersonMenuOrProgress.h"
 #include "people/RankBadge.h"
+#include "services/records/PersonName.h"
 #include "ui/scan/TextLabel.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
@@ -18,9 +19,9 @@
 
 namespace {
 
-QLabel* textLabel(const QFont& font, const QColor& color, QWidget* parent)
+QLabel* textLabel(const QFont& font, const QColor& color, QWidget* parent, bool elided = false)
 {
-    auto* label = makeTextLabel({}, font, color, parent);
+    auto* label = elided ? makeElidedTextLabel({}, font, color, parent) : makeTextLabel({}, font, color, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -69,7 +70,7 @@ PersonCard::PersonCard(QWidget* parent)
     , m_trailing(new PersonMenuOrProgress(4, this))
     , m_face(new FaceCircle(64, true, this))
     , m_faceLoader(new CellImageLoader(m_face))
-    , m_name(textLabel(Fonts::weighted(Fonts::caption(), QFont::DemiBold), Palette::textSecondary(), this))
+    , m_name(textLabel(Fonts::weighted(Fonts::caption(), QFont::DemiBold), Palette::textSecondary(), this, true))
     , m_count(textLabel(Fonts::system(10), Palette::textMuted(), this))
     , m_remainder(new RemainderLabel(this))
     , m_viewPhotos(new FilledTap(Palette::accentSoft(), 7, this))
@@ -137,7 +138,7 @@ void PersonCard::bind(const PersonCellState& state)
 {
     m_state = state;
     const PersonRecord& person = state.person;
-    setAccessibleName(person.name);
+    setAccessibleName(shownPersonName(person.name));
     m_rank->setRank(state.rank);
     if (state.isExporting)
         m_trailing->showProgress(state.progressText);

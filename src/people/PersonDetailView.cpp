@@ -3,6 +3,7 @@
 #include "people/PeopleTexts.h"
 #include "people/PersonDetailModel.h"
 #include "people/RenamePersonSheet.h"
+#include "services/records/PersonName.h"
 #include "ui/scan/TextLabel.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
@@ -58,14 +59,14 @@ PersonDetailView::PersonDetailView(const ScreenEnvironment& environment, PersonR
     , m_environment(environment)
     , m_model(new PersonDetailModel(environment.engine, environment.presenter, std::move(person),
                                     std::move(identifiers), this))
-    , m_name(textLabel(Fonts::headline(), Palette::textSecondary(), this))
+    , m_name(makeElidedTextLabel({}, Fonts::headline(), Palette::textSecondary(), this))
     , m_count(textLabel(Fonts::caption(), Palette::textMuted(), this))
     , m_rename(new RenameButton(this))
     , m_close(new TapArea(this))
     , m_body(new QStackedWidget(this))
     , m_noPhotos(new QWidget(m_body))
 {
-    setWindowTitle(m_model->displayName());
+    setWindowTitle(shownPersonName(m_model->displayName()));
     setMinimumSize(640, 460);
     setMaximumSize(960, 480);
     resize(960, 480);

@@ -3,10 +3,12 @@
 #include "people/FaceCircle.h"
 #include "people/PeopleTexts.h"
 #include "people/PersonMenuOrProgress.h"
+#include "services/records/PersonName.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Shapes.h"
 #include "ui/widgets/CellImageLoader.h"
+#include "ui/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +18,7 @@ PersonListRow::PersonListRow(QWidget* parent)
     : TapArea(parent)
     , m_face(new FaceCircle(44, false, this))
     , m_faceLoader(new CellImageLoader(m_face))
-    , m_name(new QLabel(this))
+    , m_name(new ElidedLabel(this))
     , m_count(new QLabel(this))
     , m_trailing(new PersonMenuOrProgress(0, this))
 {
@@ -49,7 +51,7 @@ void PersonListRow::bind(const PersonCellState& state)
 {
     m_state = state;
     const PersonRecord& person = state.person;
-    setAccessibleName(person.name);
+    setAccessibleName(shownPersonName(person.name));
     if (state.isExporting)
         m_trailing->showProgress(state.progressText);
     else

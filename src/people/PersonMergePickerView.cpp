@@ -6,6 +6,7 @@
 #include "people/PeopleTexts.h"
 #include "platform/desktop/Presenter.h"
 #include "services/images/ImageSourceService.h"
+#include "services/records/PersonName.h"
 #include "ui/scan/TextLabel.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
@@ -25,9 +26,9 @@
 
 namespace {
 
-QLabel* textLabel(const QFont& font, const QColor& color, QWidget* parent)
+QLabel* textLabel(const QFont& font, const QColor& color, QWidget* parent, bool elided = false)
 {
-    auto* label = makeTextLabel({}, font, color, parent);
+    auto* label = elided ? makeElidedTextLabel({}, font, color, parent) : makeTextLabel({}, font, color, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -50,7 +51,7 @@ public:
         : TapArea(parent)
         , m_face(new FaceCircle(40, false, this))
         , m_loader(new CellImageLoader(m_face))
-        , m_name(textLabel(Fonts::weighted(Fonts::callout(), QFont::Medium), Palette::textSecondary(), this))
+        , m_name(textLabel(Fonts::weighted(Fonts::callout(), QFont::Medium), Palette::textSecondary(), this, true))
         , m_count(textLabel(Fonts::caption2(), Palette::textMuted(), this))
     {
         setFocusPolicy(Qt::NoFocus);
@@ -69,7 +70,7 @@ public:
     void bind(const PersonRecord& person, int photoCount)
     {
         m_person = person;
-        setAccessibleName(person.name);
+        setAccessibleName(shownPersonName(person.name));
         m_face->showFace(*m_loader, m_images, person);
         m_name->setText(person.name);
         m_count->setText(PeopleTexts::photoCountText(photoCount));

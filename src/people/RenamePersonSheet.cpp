@@ -1,5 +1,7 @@
 #include "people/RenamePersonSheet.h"
 
+#include "platform/core/TextCut.h"
+#include "services/records/PersonName.h"
 #include "ui/theme/Fonts.h"
 
 #include <QHBoxLayout>
@@ -10,7 +12,7 @@
 
 RenamePersonSheet::RenamePersonSheet(const QString& currentName, QWidget* parent)
     : SheetDialog(parent)
-    , m_field(new QLineEdit(currentName, this))
+    , m_field(new QLineEdit(this))
     , m_save(new QPushButton(QStringLiteral("Save"), this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
@@ -23,6 +25,10 @@ RenamePersonSheet::RenamePersonSheet(const QString& currentName, QWidget* parent
     heading->setFont(Fonts::headline());
     column->addWidget(heading);
     m_field->setPlaceholderText(QStringLiteral("Name"));
+    // Limited before the name goes in: laying out a stored name of any length would hold the
+    // window, and the field would take 32,767 characters.
+    m_field->setMaxLength(longestPersonName);
+    m_field->setText(cutText(currentName, longestPersonName));
     column->addWidget(m_field);
 
     auto* buttons = new QHBoxLayout;

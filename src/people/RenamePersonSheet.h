@@ -7,9 +7,10 @@
 class QLineEdit;
 class QPushButton;
 
-// The small sheet in which the user types a new name for a person. It opens with the
-// current name in its focused field; Return or "Save" hand over the name trimmed of white
-// space at both ends, never empty; Escape or "Cancel" end it without a name.
+// The small sheet in which the user types a new name for a person, of at most
+// longestPersonName characters. It opens with the current name (its start, when the
+// stored one is longer) in its focused field; Return or "Save" hand over the name trimmed of
+// white space at both ends, never empty; Escape or "Cancel" end it without a name.
 class RenamePersonSheet : public SheetDialog {
     Q_OBJECT
 public:

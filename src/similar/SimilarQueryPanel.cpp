@@ -1,5 +1,6 @@
 #include "similar/SimilarQueryPanel.h"
 
+#include "platform/settings/StoredSettings.h"
 #include "similar/PhotoSquarePainter.h"
 #include "similar/SimilarFacesTexts.h"
 #include "similar/model/SimilarFacesViewModel.h"
@@ -9,6 +10,7 @@
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Shapes.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/TapArea.h"
 
 #include <QFrame>
@@ -27,12 +29,14 @@
 namespace {
 
 constexpr int thumbnailSide = 56;
-constexpr double lowestThreshold = 0.3;
-constexpr double highestThreshold = 0.98;
+constexpr double lowestThreshold = StoredSettings::minimumSimilarityThreshold;
+constexpr double highestThreshold = StoredSettings::maximumSimilarityThreshold;
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color)
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QLabel* l = nullptr)
 {
-    auto* l = new QLabel(text);
+    if (!l)
+        l = new QLabel;
+    l->setText(text);
     // Names and status texts come from the user and the files: never markup.
     l->setTextFormat(Qt::PlainText);
     l->setFont(font);
@@ -81,7 +85,7 @@ SimilarQueryPanel::SimilarQueryPanel(SimilarFacesViewModel& model, QWidget* pare
     , m_thumbnail(new QueryThumbnail(model, this))
     , m_summary(new QStackedWidget(this))
     , m_progressStatus(label({}, Fonts::caption(), Palette::textMuted()))
-    , m_personName(label({}, Fonts::bold(Fonts::subheadline()), Palette::accent()))
+    , m_personName(label({}, Fonts::bold(Fonts::subheadline()), Palette::accent(), new ElidedLabel))
     , m_matchCount(label({}, Fonts::caption2(), Palette::textMuted()))
     , m_status(label({}, Fonts::caption(), Palette::textMuted()))
     , m_thresholdBlock(new QWidget(this))

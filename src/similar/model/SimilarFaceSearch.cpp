@@ -5,6 +5,7 @@
 #include "platform/async/WorkerPools.h"
 #include "services/analysis/FaceMatching.h"
 #include "services/analysis/ImageAnalysis.h"
+#include "services/records/PersonName.h"
 #include "similar/model/PhotoScoring.h"
 #include "similar/model/SimilarFaceAnalyzer.h"
 
@@ -125,7 +126,7 @@ scoreCandidate(QString identifier, QList<FaceRecord> faces, std::shared_ptr<cons
 
 QString comparingText(qsizetype candidates, const QString& name)
 {
-    return QStringLiteral("Comparing against %1 photo(s) of %2...").arg(candidates).arg(name);
+    return QStringLiteral("Comparing against %1 photo(s) of %2...").arg(candidates).arg(shownPersonName(name));
 }
 
 QString progressText(int completed, qsizetype candidates)
@@ -135,7 +136,7 @@ QString progressText(int completed, qsizetype candidates)
 
 QString finishedText(qsizetype results, const QString& name)
 {
-    return QStringLiteral("%1 photo(s) of %2 found.").arg(results).arg(name);
+    return QStringLiteral("%1 photo(s) of %2 found.").arg(results).arg(shownPersonName(name));
 }
 
 // Candidate identifiers in code-point order of their composed forms.

@@ -1,11 +1,15 @@
 #include "ui/scan/TextLabel.h"
 
+#include "ui/widgets/ElidedLabel.h"
+
 #include <QLabel>
 
-QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+namespace {
+
+QLabel* styled(QLabel* label, const QString& text, const QFont& font, const QColor& color)
 {
-    auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setFont(font);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
@@ -13,4 +17,16 @@ QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& colo
     // Inside a button a label would draw in the button's text role and lose its colour.
     label->setForegroundRole(QPalette::WindowText);
     return label;
+}
+
+} // namespace
+
+QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    return styled(new QLabel(parent), text, font, color);
+}
+
+QLabel* makeElidedTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    return styled(new ElidedLabel(parent), text, font, color);
 }

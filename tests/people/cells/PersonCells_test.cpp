@@ -7,7 +7,9 @@
 #include "people/PersonListRow.h"
 #include "people/PersonMenuOrProgress.h"
 #include "people/RankBadge.h"
+#include "ui/widgets/ElidedLabel.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -140,4 +142,33 @@ TEST_F(PersonCellsTest, ExportAndGroupDeletionCloseTheMatchingMenuItems)
     card->bind(state);
     EXPECT_FALSE(card->trailing()->isShowingProgress());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->exportingPersonID(); }, 5000));
+}
+
+// A stored name of any length: the cells keep it whole, ask for no more room than a label
+// may, and draw its start cut to their width. Laying all of it out would hold the window.
+TEST_F(PersonCellsTest, AnyLengthOfNameIsCutToTheCellsWidth)
+{
+    LibraryScanData data;
+    const QString name = QStringLiteral("Ann ") + QString(20'000, u'W');
+    const PersonRecord person = addPersonWithPhotos(data, name, 1);
+    startWith(data);
+    auto* card = shown<PersonCard>();
+    card->bind(stateOf(person));
+    auto* row = new PersonListRow(&window);
+    row->resize(400, PersonListRow::cellHeight);
+    row->bind(stateOf(person));
+    row->show();
+    QCoreApplication::processEvents();
+    for (QLabel* label : {card->nameLabel(), static_cast<QLabel*>(row->findChild<ElidedLabel*>())}) {
+        ASSERT_NE(label, nullptr);
+        auto* elided = qobject_cast<ElidedLabel*>(label);
+        ASSERT_NE(elided, nullptr) << "a plain label shapes all of the name";
+        EXPECT_EQ(label->text(), name);
+        EXPECT_LE(label->sizeHint().width(), 2000);
+        EXPECT_LE(label->width(), 400);
+        const QString shown = elided->shownText();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Ann "))) << shown.toStdString() << " at " << label->width();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(shown), label->contentsRect().width());
+    }
 }

@@ -1,4 +1,5 @@
 #include "people/PeopleTexts.h"
+#include "services/records/PersonName.h"
 
 #include <gtest/gtest.h>
 
@@ -66,4 +67,20 @@ TEST(PeopleTextsTest, ExportAndMergeTexts)
     EXPECT_EQ(mergeConfirmTitle("Anna"), "Merge into Anna?");
     EXPECT_EQ(mergeConfirmMessage("Bo", 0, "Anna"),
               "\"Bo\" will be removed, and all 0 of their photo(s) will be added to \"Anna\". This can't be undone.");
+}
+
+// A stored name of millions of characters would be laid out whole in an alert or a title:
+// every text holding a name shows at most its first 200 characters, and an ellipsis.
+TEST(PeopleTextsTest, NamesInTextsAreCutToTwoHundredCharacters)
+{
+    const QString name = QString(150, u'A') + QString(5'000'000, u'z');
+    const QString shown = QString(150, u'A') + QString(50, u'z') + QChar(0x2026);
+    EXPECT_EQ(shownPersonName(name), shown);
+    EXPECT_EQ(shownPersonName(QStringLiteral("Ann")), QStringLiteral("Ann"));
+    EXPECT_EQ(shownPersonName(QString(200, u'a')), QString(200, u'a'));
+    for (const QString& text : {groupDeleteTitle(name), exportChooserMessage(name), mergePickerTitle(name),
+                                mergePickerSubtitle(name), mergeConfirmTitle(name), mergeConfirmMessage(name, 3, name)}) {
+        EXPECT_LT(text.size(), 2 * 201 + 120) << text.left(40).toStdString();
+        EXPECT_TRUE(text.contains(shown)) << text.left(40).toStdString();
+    }
 }

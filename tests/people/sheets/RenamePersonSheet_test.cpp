@@ -77,3 +77,20 @@ TEST(RenamePersonSheetTest, EscapeAndCancelOnlyCancel)
         EXPECT_EQ(open.saved.count(), 0);
     }
 }
+
+// 200 characters: more than any name a person uses; a stored name of any length opens cut
+// to that, whole characters only, and typing stops there.
+TEST(RenamePersonSheetTest, TheFieldTakesAtMostTwoHundredCharacters)
+{
+    const QString face = QStringLiteral("\U0001F600");
+    const QString stored = QString(199, u'a') + face + QString(5'000'000, u'b');
+    OpenSheet open(stored);
+    QLineEdit* field = open.sheet->nameField();
+    EXPECT_EQ(field->maxLength(), 200);
+    EXPECT_EQ(field->text(), QString(199, u'a')) << "the emoji would be split at 200";
+
+    field->setText(QString(199, u'c'));
+    field->setCursorPosition(199);
+    QTest::keyClicks(field, QStringLiteral("de"));
+    EXPECT_EQ(field->text(), QString(199, u'c') + u'd');
+}

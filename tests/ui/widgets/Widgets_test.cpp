@@ -1,4 +1,6 @@
+#include "platform/core/TextCut.h"
 #include "ui/theme/Fonts.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FitLabel.h"
 #include "ui/widgets/SheetDialog.h"
 #include "ui/widgets/TapArea.h"
@@ -75,6 +77,60 @@ TEST(SheetDialog, opensWindowModalWithoutBlockingAndDeletesItselfOnClose)
     sheet->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(sheet.isNull());
+}
+
+TEST(TextCut, CutsBetweenWholeCharactersAndMarksTheCut)
+{
+    const QString face = QStringLiteral("\U0001F600");          // two UTF-16 units
+    const QString accented = QStringLiteral("e\u0301");          // e and a combining accent
+    const struct {
+        QString text;
+        qsizetype maximum;
+        QString cut;
+    } cases[] = {
+        {QStringLiteral("Ann"), 3, QStringLiteral("Ann")},
+        {QStringLiteral("Anna"), 3, QStringLiteral("Ann")},
+        {QStringLiteral("ab") + face, 3, QStringLiteral("ab")},
+        {QStringLiteral("ab") + accented, 3, QStringLiteral("ab")},
+        {QStringLiteral("ab") + accented + QStringLiteral("x"), 4, QStringLiteral("ab") + accented},
+        {QStringLiteral("abc"), 0, QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cutText(c.text, c.maximum), c.cut) << c.text.toStdString() << " " << c.maximum;
+        EXPECT_EQ(cappedText(c.text, c.maximum), c.text.size() <= c.maximum ? c.text : c.cut + QChar(0x2026))
+            << c.text.toStdString();
+    }
+}
+
+TEST(ElidedLabel, keepsTheWholeTextAndDrawsOnlyItsStartCutToTheWidth)
+{
+    const QFont font = Fonts::system(13);
+    const QFontMetricsF metrics(font);
+    EXPECT_EQ(ElidedLabel::elided(QStringLiteral("Ann"), font, 200), QStringLiteral("Ann"));
+    EXPECT_EQ(ElidedLabel::elided(QStringLiteral("Ann\nLee"), font, 200), QStringLiteral("Ann Lee"));
+
+    // However long the text, what is laid out is bounded by the width.
+    const QString huge = QStringLiteral("Ann ") + QString(5'000'000, u'i');
+    for (const qreal width : {0.0, 1.0, 40.0, 180.0}) {
+        const QString shown = ElidedLabel::elided(huge, font, width);
+        EXPECT_LE(shown.size(), qsizetype(width) + 17) << width;
+        EXPECT_LE(metrics.horizontalAdvance(shown), width) << width;
+        if (width >= 40) {
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("Ann ")) && shown.endsWith(QChar(0x2026))) << width;
+        }
+    }
+
+    QWidget window;
+    auto* label = new ElidedLabel(&window);
+    label->setFont(font);
+    label->setText(huge);
+    EXPECT_EQ(label->text(), huge);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_LE(label->sizeHint().width(), 2000);
+    EXPECT_EQ(label->minimumSizeHint().width(), 0);
+    label->resize(120, label->sizeHint().height());
+    window.show();
+    EXPECT_EQ(label->shownText(), ElidedLabel::elided(huge, font, 120));
 }
 
 } // namespace

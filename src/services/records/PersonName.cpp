@@ -1,0 +1,8 @@
+#include "services/records/PersonName.h"
+
+#include "platform/core/TextCut.h"
+
+QString shownPersonName(const QString& name)
+{
+    return cappedText(name, longestPersonName);
+}
