@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -130,9 +129,8 @@ void TrelvaneApplication::openStartNotice(QMessageBox::Icon icon, const QString&
     m_notice = new QMessageBox(icon, QStringLiteral("Trelvane"), text, QMessageBox::Ok);
     m_notice->setTextFormat(Qt::PlainText);
     m_notice->setInformativeText(informativeText);
-    // A folder's name is the file system's text: never markup.
-    for (QLabel* label : m_notice->findChildren<QLabel*>())
-        label->setTextFormat(Qt::PlainText);
+    // A folder's name is the file system's text.
+    MessageBoxPresenter::showTextsLiterally(m_notice);
     m_notice->setAttribute(Qt::WA_DeleteOnClose);
     m_notice->open();
 }

@@ -23,10 +23,7 @@ QMessageBox* MessageBoxPresenter::makeBox(const AlertRequest& request, QWidget* 
     box->setTextFormat(Qt::PlainText);
     box->setText(request.title);
     box->setInformativeText(request.message);
-    // The informative label guesses rich text by default; file names and server strings
-    // must never be read as markup.
-    for (QLabel* label : box->findChildren<QLabel*>())
-        label->setTextFormat(Qt::PlainText);
+    showTextsLiterally(box);
 
     const QStringList titles = request.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : request.buttons;
     for (int i = 0; i < titles.size(); ++i) {
@@ -41,6 +38,38 @@ QMessageBox* MessageBoxPresenter::makeBox(const AlertRequest& request, QWidget* 
     if (request.cancelButton < 0 || request.cancelButton >= titles.size())
         box->setEscapeButton(static_cast<QAbstractButton*>(nullptr));
     return box;
+}
+
+namespace {
+
+// Whether `text` draws right without the font's substitutions: Latin and common characters
+// only. Marks, joiners, variation selectors, emoji and other scripts need them.
+bool drawsWithoutShaping(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.isSurrogate() || c.isMark() || c.unicode() == 0x200D || (c.unicode() >= 0xFE00 && c.unicode() <= 0xFE0F))
+            return false;
+        if (c.script() != QChar::Script_Latin && c.script() != QChar::Script_Common)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void MessageBoxPresenter::showTextsLiterally(QMessageBox* box)
+{
+    // The informative label guesses rich text by default; names, file names and server
+    // strings must never be read as markup. Text that can do without shaping is drawn
+    // without it, so no ligature or contextual form stands in for what was typed.
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        QFont font = label->font();
+        const auto strategy = font.styleStrategy() & ~QFont::PreferNoShaping;
+        font.setStyleStrategy(QFont::StyleStrategy(
+            drawsWithoutShaping(label->text()) ? strategy | QFont::PreferNoShaping : strategy));
+        label->setFont(font);
+    }
 }
 
 QCoro::Task<int> MessageBoxPresenter::present(AlertRequest request)

@@ -17,6 +17,10 @@ public:
 
     // The box present() would show, unopened; the caller owns it.
     static QMessageBox* makeBox(const AlertRequest& request, QWidget* parent);
+    // Makes every text of `box` show character for character: never read as markup, and
+    // without the font's ligatures (Inter draws "<-" as an arrow, so a folder named
+    // "<b>Ann<-b>" would read "<b>Ann←b>"). Call it once the texts are set.
+    static void showTextsLiterally(QMessageBox* box);
 
 private:
     QPointer<QWidget> m_window;

@@ -1,11 +1,15 @@
 #include "ui/desktop/MessageBoxPresenter.h"
+#include "ui/theme/Fonts.h"
 
 #include <QCoroTask>
 #include <QDialogButtonBox>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -49,6 +53,57 @@ TEST(MessageBoxPresenter, showsTextsAsPlainTextWithButtonsInTheGivenOrder)
 
     QTest::mouseClick(buttons[2], Qt::LeftButton);
     EXPECT_EQ(QCoro::waitFor(std::move(task)), 2);
+}
+
+QList<quint32> glyphsOf(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QList<quint32> glyphs;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        glyphs += run.glyphIndexes();
+    return glyphs;
+}
+
+// Names, file names and paths the alerts carry, as the user typed them: every one reads
+// back as it is, never as markup, and a Latin text character for character (Inter draws
+// "<-" and "->" as arrows: an exported folder named "<b>Ann<-b>" read "<b>Ann←b>").
+TEST(MessageBoxPresenter, showsEveryTextAsItIs)
+{
+    Fonts::installApplicationFont();
+    const QString texts[] = {
+        QStringLiteral("<b>Ann</b>"),
+        QStringLiteral("Exported 5 photo(s) of <b>Ann</b> to \"<b>Ann<-b> - Dec 18, 2026\"."),
+        QStringLiteral("Tom &lt;3 -> <i>Trips & Co"),
+        QStringLiteral("<img src=x>.png"),
+        QStringLiteral("/home/ann/<a href='x'>photo</a>.jpg"),
+    };
+    QWidget window;
+    for (const QString& text : texts) {
+        std::unique_ptr<QMessageBox> box(MessageBoxPresenter::makeBox({text, text, {}, 0, 0, -1}, &window));
+        int shown = 0;
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue;
+            ++shown;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << text.toStdString();
+            EXPECT_EQ(label->text(), text);
+            ASSERT_EQ(QFontInfo(label->font()).family(), QStringLiteral("Inter"));
+            QList<quint32> oneByOne;
+            for (const QChar c : text)
+                oneByOne += glyphsOf(QString(c), label->font());
+            EXPECT_EQ(glyphsOf(text, label->font()), oneByOne) << text.toStdString();
+        }
+        EXPECT_EQ(shown, 2) << text.toStdString();
+    }
+    // Text that needs the font's substitutions keeps them: a family emoji stays one picture.
+    const QString family = QStringLiteral("Ann \U0001F468\u200D\U0001F469\u200D\U0001F467");
+    std::unique_ptr<QMessageBox> box(MessageBoxPresenter::makeBox({family, {}, {}, 0, 0, -1}, &window));
+    QLabel* title = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->font().styleStrategy() & QFont::PreferNoShaping);
 }
 
 TEST(MessageBoxPresenter, escapeAnswersTheCancelButtonAndNoButtonsMeansOk)
