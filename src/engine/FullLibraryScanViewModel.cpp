@@ -3,9 +3,8 @@
 #include "engine/AssetRemoval.h"
 #include "engine/Clock.h"
 #include "engine/EngineWorkers.h"
-#include "engine/FileExistence.h"
 #include "engine/FolderAccess.h"
-#include "engine/FolderPaths.h"
+#include "engine/MissingPhotos.h"
 #include "engine/SaveRefusalNotice.h"
 #include "platform/async/Discard.h"
 #include "platform/log/Log.h"
@@ -94,6 +93,12 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
 FullLibraryScanViewModel::~FullLibraryScanViewModel()
 {
     m_workStop.cancel();
+    // A scan cut off by the end of the program keeps what it has analysed, as a checkpoint
+    // would; the store writes it before it goes.
+    if (m_isScanning && m_appliedSinceCheckpoint > 0 && !m_persistenceStore->saveRefusal()) {
+        m_persistenceStore->saveQueued(m_scanData);
+        rememberUnfinishedScan();
+    }
     // The stores hold the settings by reference and finish pending writes when they go, so
     // they go first: the settings are declared after them and would be destroyed before.
     m_persistenceStore.reset();
@@ -283,6 +288,8 @@ void FullLibraryScanViewModel::storeEnabledSourceLabels(LabelSet labels)
 
 void FullLibraryScanViewModel::rememberUnfinishedScan()
 {
+    if (std::exchange(m_unfinishedScanRecorded, true))
+        return;
     const LabelSet labels = defaultEnabledSourceLabels();
     QStringList stored(labels.cbegin(), labels.cend());
     stored.sort();
@@ -356,105 +363,6 @@ QString FullLibraryScanViewModel::folderOf(const FolderSource& source) const
         return *active;
     const auto resolved = m_folderAccess->resolveBookmark(source.bookmarkData);
     return resolved ? resolved->path : QString();
-}
-
-bool FullLibraryScanViewModel::isProvenGone(const QString& path, const QString& sourceLabel,
-                                            QHash<QUuid, bool>& listableCache) const
-{
-    bool labelHasSources = false;
-    bool allListable = true;
-    for (const FolderSource& source : m_folderSources) {
-        if (source.name != sourceLabel)
-            continue;
-        labelHasSources = true;
-        const QString folder = folderOf(source);
-        auto listable = listableCache.find(source.id);
-        if (listable == listableCache.end())
-            listable = listableCache.insert(source.id, !folder.isEmpty() && m_folderAccess->canList(folder));
-        if (*listable && FolderPaths::isInside(path, folder))
-            return true;
-        allListable = allListable && *listable;
-    }
-    // Outside every folder of its label (one was reconnected elsewhere, say): only when all of
-    // them can be read is there no folder left that might still hold it.
-    return labelHasSources && allListable;
-}
-
-QList<FullLibraryScanViewModel::MissingFile>
-FullLibraryScanViewModel::missingLocalFiles(const QHash<QString, ScannedAssetInfo>& assetInfo, const QString& volumesRoot)
-{
-    QList<MissingFile> candidates;
-    QStringList paths;
-    for (auto it = assetInfo.cbegin(); it != assetInfo.cend(); ++it) {
-        const QString& identifier = it.key();
-        if (PhotoIdentifier::kind(identifier) != PhotoIdentifier::Kind::File)
-            continue;
-        const QString path = PhotoIdentifier::rest(identifier);
-        if (FolderPaths::isInside(path, volumesRoot)) {
-            const QString volume = path.mid(volumesRoot.size()).section(u'/', 0, 0, QString::SectionSkipEmpty);
-            if (!volume.isEmpty() && !QFileInfo::exists(volumesRoot + u'/' + volume))
-                continue; // the volume is not mounted
-        }
-        candidates.append({identifier, path, it->sourceLabel});
-        paths.append(path);
-    }
-
-    const std::vector<bool> exists = FileExistence::check(paths);
-    QList<MissingFile> missing;
-    for (qsizetype i = 0; i < candidates.size(); ++i) {
-        if (!exists[size_t(i)])
-            missing.append(std::move(candidates[i]));
-    }
-    return missing;
-}
-
-void FullLibraryScanViewModel::pruneMissingLocalFiles()
-{
-    removeMissingLocalFiles(missingLocalFiles(m_scanData.assetInfo, volumesRoot()));
-}
-
-QCoro::Task<> FullLibraryScanViewModel::pruneMissingLocalFilesOffMain()
-{
-    QPointer<FullLibraryScanViewModel> self(this);
-    // The worker reads its own copy of the facts; the GUI thread may change them meanwhile.
-    QFuture<QList<MissingFile>> checking = QtConcurrent::run(
-        &EngineWorkers::pool(),
-        [assetInfo = m_scanData.assetInfo, root = volumesRoot()] { return missingLocalFiles(assetInfo, root); });
-    const QList<MissingFile> missing = co_await checking;
-    if (self)
-        removeMissingLocalFiles(missing);
-}
-
-void FullLibraryScanViewModel::removeMissingLocalFiles(const QList<MissingFile>& candidates)
-{
-    QHash<QUuid, bool> listableCache;
-    QSet<QString> missing;
-    for (const MissingFile& file : candidates) {
-        // Facts that changed since the files were checked belong to another photo now.
-        const auto info = m_scanData.assetInfo.constFind(file.identifier);
-        if (info == m_scanData.assetInfo.cend() || info->sourceLabel != file.sourceLabel)
-            continue;
-        // A folder on an unplugged drive or an unmounted share looks like a deleted one; only
-        // folders that can be read now prove the file is really gone.
-        if (isProvenGone(file.path, file.sourceLabel, listableCache))
-            missing.insert(file.identifier);
-    }
-    removeAssets(missing);
-}
-
-void FullLibraryScanViewModel::pruneAssetsFromRemovedSources()
-{
-    LabelSet known;
-    for (const FolderSource& source : m_folderSources)
-        known.insert(source.name);
-    known.insert(PhotoIdentifier::photosLibrarySourceLabel.toString());
-
-    QSet<QString> orphaned;
-    for (auto it = m_scanData.assetInfo.cbegin(); it != m_scanData.assetInfo.cend(); ++it) {
-        if (!known.contains(it->sourceLabel))
-            orphaned.insert(it.key());
-    }
-    removeAssets(orphaned);
 }
 
 void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)

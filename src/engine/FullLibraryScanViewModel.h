@@ -32,6 +32,7 @@ class FaceEmbeddingService;
 class FolderAccess;
 class FolderChooser;
 class FolderScanService;
+class MissingPhotos;
 class PeopleMatchIndex;
 class PersistenceStore;
 class PhotoLibraryService;
@@ -172,8 +173,8 @@ public:
     Q_PROPERTY(OptionalRenameEvent renameEvent READ renameEvent NOTIFY renameEventChanged)
     Q_PROPERTY(OptionalDuplicateSummary duplicateSummary READ duplicateSummary NOTIFY duplicateSummaryChanged)
 
-    // Start-up: loads the scan data and the sources, restores folder access and prunes
-    // missing photos, synchronously, before the first screen is drawn. Never fails.
+    // Start-up: loads the scan data and the sources and restores folder access,
+    // synchronously, before the first screen is drawn. Never fails and removes nothing.
     explicit FullLibraryScanViewModel(Collaborators collaborators = {}, QObject* parent = nullptr);
     // With StartUp::later the constructor makes the engine's services only, and startUp()
     // does the rest: the window shows and answers while the data is read and checked.
@@ -181,9 +182,9 @@ public:
     FullLibraryScanViewModel(Collaborators collaborators, StartUp startUp, QObject* parent = nullptr);
     ~FullLibraryScanViewModel() override;
 
-    // Reads the scan data and runs the start-up checks (people, missing files, photos of
-    // removed sources) on a worker, then applies the outcome in one step: the engine is then
-    // what StartUp::now makes. Nothing may use the engine before it has finished.
+    // Reads the scan data and counts the people on a worker, then applies the outcome in one
+    // step: the engine is then what StartUp::now makes. Nothing may use the engine before it
+    // has finished.
     QCoro::Task<> startUp();
     bool hasStarted() const { return m_started; }
 
@@ -247,10 +248,6 @@ public:
     void saveEnabledSourceLabels();
     // Reopens every folder source and records which need reconnecting.
     void restoreFolderAccess();
-    // Removes file photos whose file is proven gone by folders that can be read now.
-    void pruneMissingLocalFiles();
-    // Removes photos whose source label no source carries any more.
-    void pruneAssetsFromRemovedSources();
     // Removes photos with their faces, moves representatives, drops people left without
     // faces whose representative went, and saves. An empty set changes and saves nothing.
     void removeAssets(const QSet<QString>& identifiers);
@@ -456,49 +453,28 @@ private:
     // Makes these labels the visible ones in the settings too; an unfinished scan is then
     // accounted for.
     void storeEnabledSourceLabels(LabelSet labels);
-    // Records the sources of the scan that starts analysing now, until it finishes.
+    // Records, with the scan's first checkpoint that saves, the sources of the scan, until
+    // it ends: the next start shows them when the program ended first.
     void rememberUnfinishedScan();
     // The folder of a source: where its access runs, else where its bookmark points; empty
     // when it cannot be resolved.
     QString folderOf(const FolderSource& source) const;
-    // Whether a file missing at `path` is gone for good: a folder of its label that can be
-    // listed now holds it, or every folder of its label can be listed now and none holds it.
-    bool isProvenGone(const QString& path, const QString& sourceLabel, QHash<QUuid, bool>& listableCache) const;
-    struct MissingFile {
-        QString identifier;
-        QString path;
-        QString sourceLabel;
-    };
     // What start-up works out from the stored data before the engine takes it.
     struct StartUpInput {
         LabelSet enabledLabels;
-        LabelSet knownLabels; // of every source there is
-        QString volumesRoot;
     };
     struct StartUpChecks {
         LibraryScanData data;
         SourceTallies tallies;
         PeopleCounting::Counts people;
-        QList<MissingFile> missing;
-        QSet<QString> orphaned; // photos of sources that are gone
     };
     // Steps 3 to 6 of start-up: the sources, the last scan date and the labels.
     StartUpInput readStartUpSettings();
-    // Step 2 and the work of steps 7, 9 and 10. Reads only the store and its arguments, so it
-    // runs on any thread.
+    // Step 2 and the work of step 7. Reads only the store and its arguments, so it runs on
+    // any thread.
     static StartUpChecks loadAndCheck(PersistenceStore& store, const StartUpInput& input);
-    // Takes the data and runs steps 7 to 10 with what was worked out.
+    // Takes the data and runs steps 7 and 8 with what was worked out.
     void applyStartUp(StartUpChecks checks);
-
-    // File photos whose file is gone, outside volumes that are not mounted. Reads only its
-    // arguments, so it runs on any thread.
-    static QList<MissingFile> missingLocalFiles(const QHash<QString, ScannedAssetInfo>& assetInfo,
-                                                const QString& volumesRoot);
-    // Removes those of the photos that still have the facts they were found with and are
-    // proven gone.
-    void removeMissingLocalFiles(const QList<MissingFile>& candidates);
-    // pruneMissingLocalFiles with the files checked on a worker.
-    QCoro::Task<> pruneMissingLocalFilesOffMain();
 
     // ---- sources (SourceManagement.cpp) --------------------------------------------------
 
@@ -511,6 +487,10 @@ private:
     QCoro::Task<std::optional<BookmarkedFolder>> chooseBookmarkedFolder(std::optional<QString> startingAt);
     // The source whose folder is this one, however either path is spelt.
     std::optional<QUuid> sourceOfFolder(const QString& folder) const;
+    // The file photos of a label that a source, gone from the list or renamed, leaves
+    // behind: those in its folder (`folder`, empty when it cannot be located) that no
+    // remaining source of the label holds.
+    QSet<QString> photosOfDepartedSource(const QString& label, const QString& folder) const;
     void stopFolderAccess(const QUuid& sourceId);
 
     // ---- the scan (ScanPipeline.cpp, PersonAssignment.cpp) -------------------------------
@@ -522,10 +502,9 @@ private:
     // Makes the analysis ready; why not, for the user, when it cannot be.
     QCoro::Task<std::optional<QString>> ensureEmbeddingService();
     QCoro::Task<> pruneDeletedLibraryPhotos();
-    // The image files below the folder that are not in `scanned`, found on a worker, and the
-    // number of files no identifier could name.
-    QCoro::Task<std::pair<QList<ScanItem>, int>> newFolderItemsOffMain(QString label, QString folder,
-                                                                     QSet<QString> scanned);
+    struct FolderWalk;
+    // The walk of one folder, on a worker.
+    QCoro::Task<FolderWalk> newFolderItemsOffMain(QString label, QString folder, QSet<QString> scanned);
     // Gives analysed library photos stored without a size the size the listing found.
     void recordMissingLibrarySizes(const QList<PhotoAsset>& assets);
     QCoro::Task<> processItems(QList<ScanItem> items);
@@ -543,6 +522,33 @@ private:
     // The text of a scan of the Photos library or of a folder, of new photos or of photos
     // analysed again.
     QString scanningStatusText(qsizetype count, const std::optional<QString>& folderName, bool again) const;
+
+    // ---- missing files (MissingFilePruning.cpp) ------------------------------------------
+
+    // A folder of a source as the scan found it: reachable when it can be read and shows
+    // that it is the source's own, holding one of the data's photos of its label or at least
+    // one image. An empty mount point of an unplugged drive is not reachable.
+    struct FolderState {
+        QString path;
+        bool reachable = false;
+    };
+    // Looks for the file photos that are missing, once the scan's folder walks are done;
+    // `walkedWithImages` are the sources whose walk found an image. The files are checked on
+    // a worker.
+    QCoro::Task<> findMissingPhotos(UuidSet walkedWithImages);
+    // Whether a file missing at `path` is gone for good: a reachable folder of its label
+    // holds it, or every folder of its label is reachable and none holds it.
+    bool isProvenGone(const QString& path, const QString& sourceLabel, const QHash<QUuid, FolderState>& folders) const;
+    // Moves the record, faces and people of the missing photo of that label whose content
+    // the file found by the walk has to that file; whether it did.
+    bool takeOverMissingPhoto(const QString& identifier, const QString& label, const QString& duplicateHash,
+                              std::optional<qint64> fileSize);
+    // Removes the missing photos no file took over that are proven gone and still missing.
+    void pruneMissingPhotos();
+    // Gives the new identifier the old one's record, faces and people's pictures; adds the
+    // changes made and the people whose photos changed (PhotoRename.cpp).
+    void movePhotoRecord(const QString& oldIdentifier, const QString& newIdentifier, qint64& changes,
+                         QSet<QUuid>& touched);
 
     // ---- photo operations (PhotoRename.cpp, PersonExport.cpp) ---------------------------
 
@@ -609,6 +615,12 @@ private:
     std::shared_ptr<ScanAnalyzer> m_scanAnalyzer;
     // While a scan analyses photos again for the program's face descriptor version.
     std::shared_ptr<FaceReanalysis> m_faceReanalysis;
+    // The file photos the running scan found missing after its walks.
+    std::unique_ptr<MissingPhotos> m_missingPhotos;
+    // Photos the running scan applied since its last save, and whether it has recorded
+    // itself as unfinished.
+    int m_appliedSinceCheckpoint = 0;
+    bool m_unfinishedScanRecorded = false;
     // The people's embeddings as the scan matches them, current at m_peopleMatchRevision.
     std::shared_ptr<PeopleMatchIndex> m_peopleMatchIndex;
     qint64 m_peopleMatchRevision = 0;

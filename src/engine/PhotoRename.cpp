@@ -133,9 +133,9 @@ FullLibraryScanViewModel::PhotoRenameResult FullLibraryScanViewModel::renamePhot
     return newIdentifier;
 }
 
-void FullLibraryScanViewModel::applyRename(QString oldIdentifier, QString newIdentifier)
+void FullLibraryScanViewModel::movePhotoRecord(const QString& oldIdentifier, const QString& newIdentifier,
+                                               qint64& changes, QSet<QUuid>& touched)
 {
-    qint64 changes = 0;
     // The tallies forget both photos as they were and count the one that is left; the old
     // identifier keeps nothing.
     const auto labelOf = [this](const QString& identifier) {
@@ -167,7 +167,6 @@ void FullLibraryScanViewModel::applyRename(QString oldIdentifier, QString newIde
     }
 
     // The people on either photo: one on both now has one photo fewer.
-    QSet<QUuid> touched;
     for (FaceRecord& face : m_scanData.faces) {
         if (face.assetLocalIdentifier == oldIdentifier) {
             face.assetLocalIdentifier = newIdentifier;
@@ -186,6 +185,13 @@ void FullLibraryScanViewModel::applyRename(QString oldIdentifier, QString newIde
     label = labelOf(newIdentifier);
     m_sourceTallies.factsChanged(newIdentifier, nullptr, label ? &*label : nullptr, true);
     m_sourceTallies.facesChanged(newIdentifier, label ? &*label : nullptr, faces);
+}
+
+void FullLibraryScanViewModel::applyRename(QString oldIdentifier, QString newIdentifier)
+{
+    qint64 changes = 0;
+    QSet<QUuid> touched;
+    movePhotoRecord(oldIdentifier, newIdentifier, changes, touched);
     // A rename can land in the middle of a scan, which keeps refreshes suppressed for its
     // whole run; the people are rebuilt all the same, so none of them names the old photo.
     if (m_suppressPeopleRefresh) {

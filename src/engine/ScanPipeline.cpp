@@ -2,6 +2,7 @@
 
 #include "engine/Clock.h"
 #include "engine/EngineWorkers.h"
+#include "engine/MissingPhotos.h"
 #include "engine/PersonNumbering.h"
 #include "engine/ScanAnalyzer.h"
 #include "platform/async/BoundedRunner.h"
@@ -76,6 +77,12 @@ struct FullLibraryScanViewModel::ScanItem {
     QString sourceLabel;
     QString filePath;                 // the file of a folder item
     std::optional<PhotoAsset> asset;  // the asset of a library item
+};
+
+struct FullLibraryScanViewModel::FolderWalk {
+    QList<ScanItem> items;    // the image files not scanned yet
+    int unreadableNames = 0;  // files no identifier could name
+    bool foundImages = false; // whether the folder holds any image file at all
 };
 
 struct FullLibraryScanViewModel::PreparedItem {
@@ -184,6 +191,8 @@ QCoro::Task<> FullLibraryScanViewModel::startScan()
     emit scannedCountChanged();
     m_totalToScan = 0;
     emit totalToScanChanged();
+    m_appliedSinceCheckpoint = 0;
+    m_unfinishedScanRecorded = false;
 
     QPointer<FullLibraryScanViewModel> self(this);
     bool failed = false;
@@ -202,8 +211,13 @@ QCoro::Task<> FullLibraryScanViewModel::startScan()
     // A scan always ends: whatever went wrong, the engine leaves the scanning state and says
     // why. What was applied so far stays in memory and is saved by the next save.
     qCWarning(lcScan) << "scan failed:" << failure;
-    // An analysis of every photo that broke off leaves the stored people as they were.
+    // An analysis of every photo that broke off leaves the stored people as they were, and
+    // missing files stay until a scan runs to its end.
     m_faceReanalysis.reset();
+    m_missingPhotos.reset();
+    // The scan is over: the next start shows what was shown before it.
+    m_appliedSinceCheckpoint = 0;
+    m_settings->remove(SettingsKeys::unfinishedScanSourceLabels);
     m_suppressPeopleRefresh = false;
     refreshPeople();
     if (m_scanStartDate) {
@@ -223,11 +237,6 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     if (!self)
         co_return;
 
-    // The files are checked on a worker, so a large library leaves the window answering.
-    co_await pruneMissingLocalFilesOffMain();
-    if (!self)
-        co_return;
-    pruneAssetsFromRemovedSources();
     startFaceDescriptorUpgrade();
     // Photos scanned before are listed again only while their faces are of an older version.
     QSet<QString> analysed = m_scanData.scannedAssetIDs;
@@ -289,6 +298,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     // New folder files, one folder after the other.
     restoreFolderAccess();
     QList<std::pair<FolderSource, QList<ScanItem>>> folderBatches;
+    UuidSet walkedWithImages;
     for (const FolderSource& source : FolderSourceList(m_folderSources)) {
         if (!source.isEnabled)
             continue;
@@ -297,13 +307,18 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
             continue;
         setStatusText(QStringLiteral("Finding image files in ") + source.name + QStringLiteral("..."));
         auto finding = newFolderItemsOffMain(source.name, *access, analysed);
-        std::pair<QList<ScanItem>, int> found = co_await finding;
+        FolderWalk found = co_await finding;
         if (!self)
             co_return;
-        QList<ScanItem> items = std::move(found.first);
-        unreadableNames += found.second;
-        folderBatches.append({source, std::move(items)});
+        unreadableNames += found.unreadableNames;
+        if (found.foundImages)
+            walkedWithImages.insert(source.id);
+        folderBatches.append({source, std::move(found.items)});
     }
+    // The files are checked on a worker, so a large library leaves the window answering.
+    co_await findMissingPhotos(std::move(walkedWithImages));
+    if (!self)
+        co_return;
 
     qsizetype total = libraryItems.size();
     for (const auto& batch : std::as_const(folderBatches))
@@ -319,6 +334,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         emit isScanningChanged();
         m_scanStartDate.reset();
         emit scanStartDateChanged();
+        pruneMissingPhotos();
         // The labels now, the people under them counted on a worker.
         applyEnabledSourceLabels();
         scheduleSimilarPhotosWarmUp();
@@ -332,6 +348,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     if (!self)
         co_return;
     if (failure) {
+        m_missingPhotos.reset();
         m_isScanning = false;
         emit isScanningChanged();
         m_scanStartDate.reset();
@@ -343,9 +360,6 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     m_nextPersonNumber = firstAutomaticPersonNumber(m_scanData.persons);
     m_suppressPeopleRefresh = true;
     m_lastCheckpointDate = now();
-    // Should the program end before the scan does, the next start still shows what the
-    // checkpoints saved.
-    rememberUnfinishedScan();
 
     // Photos analysed again go first, so that new photos are matched against people whose
     // embeddings are of this version.
@@ -386,7 +400,10 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     emit lastScanDurationChanged();
     m_scanStartDate.reset();
     emit scanStartDateChanged();
+    // What the walks did not find again is gone, where a folder shows it.
+    pruneMissingPhotos();
     saveScanData();
+    m_appliedSinceCheckpoint = 0;
     m_lastScanDate = now();
     m_settings->setDate(SettingsKeys::lastScanDate, *m_lastScanDate);
     emit lastScanDateChanged();
@@ -467,25 +484,24 @@ QCoro::Task<std::optional<QString>> FullLibraryScanViewModel::ensureEmbeddingSer
     co_return std::nullopt;
 }
 
-QCoro::Task<std::pair<QList<FullLibraryScanViewModel::ScanItem>, int>>
+QCoro::Task<FullLibraryScanViewModel::FolderWalk>
 FullLibraryScanViewModel::newFolderItemsOffMain(QString label, QString folder, QSet<QString> scanned)
 {
     std::shared_ptr<FolderScanService> walker = m_folderScanService;
     if (!walker)
         walker = std::make_shared<FolderScanService>();
     // The future is held in a variable: GCC 12 destroys awaited temporaries too early.
-    QFuture<std::pair<QList<ScanItem>, int>> walk =
-        QtConcurrent::run(&scanPool(), [walker, label, folder, scanned, stop = m_workStop] {
-            const ImageFileListing listing = walker->listImageFiles(folder, stop);
-            QList<ScanItem> items;
-            for (const QString& path : listing.files) {
-                QString identifier = PhotoIdentifier::forFile(path);
-                if (!scanned.contains(identifier))
-                    items.append(ScanItem{std::move(identifier), label, path, std::nullopt});
-            }
-            return std::pair{items, listing.unreadableNames};
-        });
-    std::pair<QList<ScanItem>, int> found = co_await walk;
+    QFuture<FolderWalk> walk = QtConcurrent::run(&scanPool(), [walker, label, folder, scanned, stop = m_workStop] {
+        const ImageFileListing listing = walker->listImageFiles(folder, stop);
+        FolderWalk found{{}, listing.unreadableNames, !listing.files.isEmpty()};
+        for (const QString& path : listing.files) {
+            QString identifier = PhotoIdentifier::forFile(path);
+            if (!scanned.contains(identifier))
+                found.items.append(ScanItem{std::move(identifier), label, path, std::nullopt});
+        }
+        return found;
+    });
+    FolderWalk found = co_await walk;
     co_return found;
 }
 
@@ -539,13 +555,17 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
             applyPreparedItem(PreparedItem{items[qsizetype(outcome->index)], {}, {}, {}, {}, {}});
         }
         ++m_scannedCount;
+        ++m_appliedSinceCheckpoint;
         emit scannedCountChanged();
         const Date current = now();
         if (current.secondsSinceReferenceDate - m_lastCheckpointDate.secondsSinceReferenceDate >= checkpointSeconds) {
             m_lastCheckpointDate = current;
             // The people as of this checkpoint, counted on a worker while the scan goes on.
             refreshPeopleOffMain(false);
-            m_persistenceStore->saveInBackground(m_scanData);
+            if (m_persistenceStore->saveInBackground(m_scanData)) {
+                m_appliedSinceCheckpoint = 0;
+                rememberUnfinishedScan();
+            }
             reportSaveRefusal();
         }
     }
@@ -566,6 +586,15 @@ void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
         // keeps what was stored of it.
         m_scanData.photosToAnalyseAgain.remove(identifier);
         scanDataDidChange(1, PeopleChange::only({}));
+        return;
+    }
+    // A photo moved within its source keeps its record, faces and people; faces of an older
+    // version are then replaced by those found now, as on any photo analysed again.
+    if (!again && !prepared.item.asset && prepared.analysis && prepared.analysis->duplicateHash
+        && takeOverMissingPhoto(identifier, prepared.item.sourceLabel, *prepared.analysis->duplicateHash,
+                                prepared.fileSize)) {
+        if (m_scanData.photosToAnalyseAgain.contains(identifier))
+            applyFacesFoundAgain({prepared.analysis->faces.cbegin(), prepared.analysis->faces.cend()}, identifier);
         return;
     }
     ScannedAssetInfo info;

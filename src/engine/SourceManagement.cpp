@@ -194,11 +194,18 @@ QCoro::Task<> FullLibraryScanViewModel::reconnectFolderSource(QUuid sourceId)
                                      [&](const FolderSource& s) { return s.id == sourceId; });
     if (source == sources.end())
         co_return;
+    // The folder it had, looked up before its bookmark and access change.
+    const QString oldFolder = folderOf(*source);
+    const QString newName = FolderPaths::lastComponent(folder);
+    const QString oldName = std::exchange(source->name, newName);
     source->bookmarkData = chosen->bookmark;
-    source->name = FolderPaths::lastComponent(folder);
     setFolderSources(std::move(sources));
     saveFolderSources();
     stopFolderAccess(sourceId);
+    // Under another name the source is another one: the photos it had go with its old name.
+    // Under the same name they stay, and the next scan finds those that moved.
+    if (oldName != newName)
+        removeAssets(photosOfDepartedSource(oldName, oldFolder));
     if (m_folderAccess->startAccessing(folder)) {
         m_activeFolderAccess.insert(sourceId, folder);
         UuidSet reconnect = m_sourcesNeedingReconnect;
@@ -217,38 +224,42 @@ void FullLibraryScanViewModel::removeFolderSource(FolderSource removed)
     sources.removeIf([&](const FolderSource& source) { return source.id == removed.id; });
     setFolderSources(std::move(sources));
     saveFolderSources();
+    removeAssets(photosOfDepartedSource(removed.name, removedFolder));
+}
 
+QSet<QString> FullLibraryScanViewModel::photosOfDepartedSource(const QString& label, const QString& folder) const
+{
     // Folders of the same name share a label, and a folder may even be named like the
     // Photos library, so the label alone does not say which photos were this folder's: only
     // files inside it go, and not those inside a remaining folder of the same name. When the
-    // removed folder cannot be located, the files outside every remaining folder of that name
-    // are the ones it could have held.
+    // departed folder cannot be located, the files outside every remaining folder of that
+    // name are the ones it could have held.
     QStringList remainingFolders;
     for (const FolderSource& source : m_folderSources) {
-        if (source.name != removed.name)
+        if (source.name != label)
             continue;
-        if (const QString folder = folderOf(source); !folder.isEmpty())
-            remainingFolders.append(folder);
+        if (const QString remaining = folderOf(source); !remaining.isEmpty())
+            remainingFolders.append(remaining);
     }
     const bool labelStillUsed = std::any_of(m_folderSources.cbegin(), m_folderSources.cend(),
-                                            [&](const FolderSource& s) { return s.name == removed.name; });
+                                            [&](const FolderSource& s) { return s.name == label; });
 
     QSet<QString> identifiers;
     for (auto it = m_scanData.assetInfo.cbegin(); it != m_scanData.assetInfo.cend(); ++it) {
-        if (it->sourceLabel != removed.name || PhotoIdentifier::kind(it.key()) != PhotoIdentifier::Kind::File)
+        if (it->sourceLabel != label || PhotoIdentifier::kind(it.key()) != PhotoIdentifier::Kind::File)
             continue;
         const QString path = PhotoIdentifier::rest(it.key());
         if (labelStillUsed) {
-            if (!removedFolder.isEmpty() && !FolderPaths::isInside(path, removedFolder))
+            if (!folder.isEmpty() && !FolderPaths::isInside(path, folder))
                 continue;
             const bool kept = std::any_of(remainingFolders.cbegin(), remainingFolders.cend(),
-                                          [&](const QString& folder) { return FolderPaths::isInside(path, folder); });
+                                          [&](const QString& remaining) { return FolderPaths::isInside(path, remaining); });
             if (kept)
                 continue;
         }
         identifiers.insert(it.key());
     }
-    removeAssets(identifiers);
+    return identifiers;
 }
 
 void FullLibraryScanViewModel::resetAllScanData()

@@ -13,9 +13,14 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 // Start-up in its steps: 2 reads the data, 3 to 6 read the sources and settings, 7
-// counts the people, 8 reopens the folders, 9 and 10 prune. The expensive parts of 2, 7, 9
-// and 10 need only the data and the labels, so they are worked out in one go, on a worker
-// when the window starts the engine, and applied afterwards in the steps' order.
+// counts the people, 8 reopens the folders. The expensive parts of 2 and 7 need only the
+// data and the labels, so they are worked out in one go, on a worker when the window starts
+// the engine, and applied afterwards in the steps' order.
+//
+// Start-up removes nothing. A settings file that is gone or damaged reads as no sources at
+// all, and an unplugged drive leaves an empty folder behind: neither proves a photo gone.
+// Photos of a label no source carries are kept out of sight until a source of that name is
+// back; missing files are pruned by a scan, once its walk has looked for them.
 
 FullLibraryScanViewModel::StartUpInput FullLibraryScanViewModel::readStartUpSettings()
 {
@@ -29,15 +34,17 @@ FullLibraryScanViewModel::StartUpInput FullLibraryScanViewModel::readStartUpSett
     else
         m_enabledSourceLabels = defaultEnabledSourceLabels();
     // A scan cut short saved what it had analysed at its checkpoints: show that as the scan
-    // would have at its end, and let the next scan carry on with the rest.
+    // would have at its end, and let the next scan carry on with the rest. What was shown
+    // before stays shown.
     if (const auto unfinished = m_settings->stringListValue(SettingsKeys::unfinishedScanSourceLabels))
-        storeEnabledSourceLabels(LabelSet(unfinished->cbegin(), unfinished->cend()));
-
-    StartUpInput input{m_enabledSourceLabels, {}, volumesRoot()};
+        storeEnabledSourceLabels(m_enabledSourceLabels + LabelSet(unfinished->cbegin(), unfinished->cend()));
+    // Only sources there are show photos; the stored labels are left for when one is back.
+    LabelSet known{PhotoIdentifier::photosLibrarySourceLabel.toString()};
     for (const FolderSource& source : std::as_const(m_folderSources))
-        input.knownLabels.insert(source.name);
-    input.knownLabels.insert(PhotoIdentifier::photosLibrarySourceLabel.toString());
-    return input;
+        known.insert(source.name);
+    m_enabledSourceLabels.intersect(known);
+
+    return StartUpInput{m_enabledSourceLabels};
 }
 
 FullLibraryScanViewModel::StartUpChecks FullLibraryScanViewModel::loadAndCheck(PersistenceStore& store,
@@ -48,11 +55,6 @@ FullLibraryScanViewModel::StartUpChecks FullLibraryScanViewModel::loadAndCheck(P
     checks.data = store.loadOnQueue();
     checks.tallies = SourceTallies(checks.data);
     checks.people = PeopleCounting::countAll(checks.data, input.enabledLabels);
-    checks.missing = missingLocalFiles(checks.data.assetInfo, input.volumesRoot);
-    for (auto it = checks.data.assetInfo.cbegin(); it != checks.data.assetInfo.cend(); ++it) {
-        if (!input.knownLabels.contains(it->sourceLabel))
-            checks.orphaned.insert(it.key());
-    }
     return checks;
 }
 
@@ -64,12 +66,8 @@ void FullLibraryScanViewModel::applyStartUp(StartUpChecks checks)
     m_peopleApplied = ++m_peopleRequested;
     m_peopleStale = false;
     applyPeople(std::move(checks.people));
-    // 8. to 10.
+    // 8.
     restoreFolderAccess();
-    removeMissingLocalFiles(checks.missing);
-    // Those pruned as missing are gone already.
-    checks.orphaned.removeIf([this](const QString& identifier) { return !m_scanData.assetInfo.contains(identifier); });
-    removeAssets(checks.orphaned);
     m_started = true;
 }
 

@@ -235,7 +235,7 @@ TEST_F(EngineStateTest, CountsFollowEveryChangeOfTheDataAndTheLabels)
 }
 
 // The window starts the engine later, reading and checking on a worker; the engine it ends
-// with is the one a start here and now makes, prunes and all.
+// with is the one a start here and now makes.
 TEST_F(EngineStateTest, StartingLaterEndsWhereStartingNowDoes)
 {
     const QString pics = makeFolder(QStringLiteral("Pics"));
@@ -262,8 +262,7 @@ TEST_F(EngineStateTest, StartingLaterEndsWhereStartingNowDoes)
     const auto nowCounts = now.photoCounts();
     const auto nowReconnect = now.sourcesNeedingReconnect();
     const int nowVisible = now.visiblePhotoCount();
-    ASSERT_FALSE(nowData.assetInfo.contains(gone));
-    ASSERT_EQ(nowData.assetInfo.size(), 2);
+    ASSERT_EQ(nowData, data) << "start-up removes nothing";
     engine.reset();
     storeScanData(data);
 
@@ -278,5 +277,5 @@ TEST_F(EngineStateTest, StartingLaterEndsWhereStartingNowDoes)
     EXPECT_EQ(later.photoCounts(), nowCounts);
     EXPECT_EQ(later.sourcesNeedingReconnect(), nowReconnect);
     EXPECT_EQ(later.visiblePhotoCount(), nowVisible);
-    EXPECT_EQ(later.firstPhotoIdentifiers(ann.id), QStringList{kept});
+    EXPECT_EQ(later.firstPhotoIdentifiers(ann.id), (QStringList{gone, kept}));
 }

@@ -127,107 +127,31 @@ TEST_F(RemovalTest, AnEmptyRemovalChangesAndSavesNothing)
     EXPECT_EQ(e.scanRevision(), revision);
 }
 
-TEST_F(RemovalTest, StartUpPrunesOnlyFilesProvenGone)
+// Start-up removes nothing: a file that is missing is looked for by the next scan, and the
+// photos of a label that no source carries (the settings lost it, say) stay out of sight
+// until a source of that name is back.
+TEST_F(RemovalTest, StartUpKeepsMissingFilesAndPhotosOfUnknownSources)
 {
     const QString pics = makeFolder(QStringLiteral("Pics"));
-    const QString unplugged = makeFolder(QStringLiteral("Drive/Unplugged"));
-    const FolderSource picsSource = folderSource(pics);
-    const FolderSource gone = folderSource(dir.filePath(QStringLiteral("Share/Gone")));
-    const FolderSource unpluggedSource = folderSource(unplugged);
-    storeSources({picsSource, gone, unpluggedSource});
-    access->unlistable.insert(unplugged);
-
-    LibraryScanData data;
-    const QString present = fileId(makeFile(QStringLiteral("Pics/here.jpg")));
-    const QString deleted = fileId(pics + QStringLiteral("/deleted.jpg"));
-    const QString deletedDeep = fileId(pics + QStringLiteral("/sub/deleted.jpg"));
-    const QString onGoneShare = fileId(dir.filePath(QStringLiteral("Share/Gone/a.jpg")));
-    const QString onUnplugged = fileId(unplugged + QStringLiteral("/a.jpg"));
-    // Missing, labelled Pics, outside the Pics folder, which can be listed: gone too.
-    const QString elsewhere = fileId(dir.filePath(QStringLiteral("Elsewhere/Pics/a.jpg")));
-    addPhoto(data, present, QStringLiteral("Pics"));
-    addPhoto(data, deleted, QStringLiteral("Pics"));
-    addPhoto(data, deletedDeep, QStringLiteral("Pics"));
-    addPhoto(data, onGoneShare, QStringLiteral("Gone"));
-    addPhoto(data, onUnplugged, QStringLiteral("Unplugged"));
-    addPhoto(data, elsewhere, QStringLiteral("Pics"));
-    addPhoto(data, QStringLiteral("photos:missing"), photos);
-    addPhoto(data, QStringLiteral("nonsense"), photos);
-    storeScanData(data);
-
-    Engine& e = start();
-    QStringList kept = e.scanData().assetInfo.keys();
-    kept.sort();
-    QStringList expected{present, onGoneShare, onUnplugged, QStringLiteral("photos:missing"),
-                         QStringLiteral("nonsense")};
-    expected.sort();
-    EXPECT_EQ(kept, expected);
-    EXPECT_EQ(storedScanData().assetInfo.size(), expected.size());
-}
-
-// A photo left outside every folder of its label (its source was reconnected elsewhere, say)
-// is gone for good once every folder of that label can be listed; while one of them cannot,
-// the photo may still be on it and stays.
-TEST_F(RemovalTest, AMissingFileOutsideEveryFolderOfItsLabelGoesOnceAllOfThemCanBeListed)
-{
-    const QString first = makeFolder(QStringLiteral("a/Pics"));
-    const QString second = makeFolder(QStringLiteral("b/Pics"));
-    storeSources({folderSource(first), folderSource(second)});
-    access->unlistable.insert(second);
-    LibraryScanData data;
-    const QString missing = fileId(dir.filePath(QStringLiteral("old/Pics/x.jpg")));
-    const QString present = fileId(makeFile(QStringLiteral("old/Pics/here.jpg")));
-    addPhoto(data, missing, QStringLiteral("Pics"));
-    addPhoto(data, present, QStringLiteral("Pics"));
-    storeScanData(data);
-
-    EXPECT_TRUE(start().scanData().assetInfo.contains(missing));
-
-    access->unlistable.clear();
-    Engine& e = start();
-    EXPECT_FALSE(e.scanData().assetInfo.contains(missing));
-    EXPECT_TRUE(e.scanData().assetInfo.contains(present));
-    EXPECT_FALSE(storedScanData().assetInfo.contains(missing));
-}
-
-TEST_F(RemovalTest, FilesOnAnUnmountedVolumeStayUntilItIsMounted)
-{
-    volumesRoot = makeFolder(QStringLiteral("media"));
-    const QString volumeFolder = volumesRoot + QStringLiteral("/Stick/Photos");
-    const FolderSource source = folderSource(volumeFolder);
-    storeSources({source});
-    LibraryScanData data;
-    const QString onStick = fileId(volumeFolder + QStringLiteral("/a.jpg"));
-    addPhoto(data, onStick, QStringLiteral("Photos"));
-    storeScanData(data);
-
-    // Not mounted: nothing exists at the volume's mount point.
-    EXPECT_TRUE(start().scanData().assetInfo.contains(onStick));
-
-    // Mounted and listable, and the file is gone: pruned.
-    makeFolder(QStringLiteral("media/Stick/Photos"));
-    Engine& e = start();
-    EXPECT_FALSE(e.scanData().assetInfo.contains(onStick));
-}
-
-TEST_F(RemovalTest, PhotosOfSourcesNoLongerKnownArePruned)
-{
     const QString off = makeFolder(QStringLiteral("Off"));
-    storeSources({folderSource(off, false)});
+    storeSources({folderSource(pics), folderSource(off, false)});
+    settings->setStringList(QStringLiteral("Trelvane.enabledSourceLabels"), {QStringLiteral("Pics"), QStringLiteral("Removed"), photos});
     LibraryScanData data;
+    const QString deleted = fileId(pics + QStringLiteral("/deleted.jpg"));
     const QString offPhoto = fileId(makeFile(QStringLiteral("Off/a.jpg")));
     const QString orphan = fileId(makeFile(QStringLiteral("Removed/a.jpg")));
-    addPhoto(data, offPhoto, QStringLiteral("Off")); // disabled sources are still known
+    addPhoto(data, deleted, QStringLiteral("Pics"));
+    addPhoto(data, offPhoto, QStringLiteral("Off"));
     addPhoto(data, orphan, QStringLiteral("Removed"));
     addPhoto(data, QStringLiteral("photos:1"), photos);
-    const PersonRecord person = addPerson(data, QStringLiteral("Person 1"), orphan);
+    const PersonRecord person = addPerson(data, QStringLiteral("Ann"), orphan);
     addFace(data, person, orphan);
     storeScanData(data);
 
     Engine& e = start();
-    EXPECT_TRUE(e.scanData().assetInfo.contains(offPhoto));
-    EXPECT_TRUE(e.scanData().assetInfo.contains(QStringLiteral("photos:1")));
-    EXPECT_FALSE(e.scanData().assetInfo.contains(orphan));
-    EXPECT_TRUE(e.scanData().persons.isEmpty());
-    EXPECT_TRUE(e.scanData().faces.isEmpty());
+    EXPECT_EQ(e.scanData(), data);
+    EXPECT_EQ(e.enabledSourceLabels(), Engine::LabelSet({QStringLiteral("Pics"), photos}));
+    EXPECT_FALSE(e.isVisible(orphan));
+    EXPECT_TRUE(e.people().isEmpty());
+    EXPECT_EQ(storedScanData(), data);
 }

@@ -203,14 +203,14 @@ TEST_F(SourceManagementTest, ReconnectingRenamesTheSourceAndReopensIt)
     EXPECT_EQ(e.folderSources().at(0).name, "Pics");
     EXPECT_TRUE(e.scanData().assetInfo.contains(photo));
 
-    // Another name renames the source; the old photos go at the next start-up.
+    // Another name makes it another source: the old one's photos go with it, right then.
     const QString renamed = makeFolder(QStringLiteral("Renamed"));
     chooser->answers = {renamed};
     finish(e.reconnectFolderSource(source.id));
     EXPECT_EQ(access->stopped, QStringList{sameName});
     EXPECT_EQ(storedSources().at(0).name, "Renamed");
-    EXPECT_TRUE(e.scanData().assetInfo.contains(photo));
-    EXPECT_FALSE(start().scanData().assetInfo.contains(photo));
+    EXPECT_FALSE(e.scanData().assetInfo.contains(photo));
+    EXPECT_FALSE(storedScanData().assetInfo.contains(photo));
 }
 
 TEST_F(SourceManagementTest, RemovingAFolderRemovesOnlyItsOwnFiles)

@@ -56,17 +56,76 @@ TEST_F(InterruptedScan, TheNextStartShowsWhatWasSavedAndTheNextScanCarriesOn)
     EXPECT_FALSE(settings->contains("Trelvane.unfinishedScanSourceLabels"));
 }
 
-// The interrupted scan's sources become the stored visible ones at the next start, as the
-// finished scan would have stored them; the start after that needs nothing more.
+// The interrupted scan's sources join the stored visible ones at the next start, as the
+// finished scan would have shown them, and what was shown stays shown; the start after that
+// needs nothing more.
 TEST_F(InterruptedScan, TheSourcesOfAnInterruptedScanCountOnlyAtTheNextStart)
 {
+    sources.append(folderSource(makeFolder("holiday")));
+    storeSources(sources);
     settings->setStringList("Trelvane.enabledSourceLabels", {"Apple Photos Library"});
     settings->setStringList("Trelvane.unfinishedScanSourceLabels", {"holiday"});
+    const FullLibraryScanViewModel::LabelSet both{"Apple Photos Library", "holiday"};
     startScanEngine();
-    EXPECT_EQ(engine->enabledSourceLabels(), FullLibraryScanViewModel::LabelSet({"holiday"}));
+    EXPECT_EQ(engine->enabledSourceLabels(), both);
     EXPECT_FALSE(settings->contains("Trelvane.unfinishedScanSourceLabels"));
     startScanEngine();
-    EXPECT_EQ(engine->enabledSourceLabels(), FullLibraryScanViewModel::LabelSet({"holiday"}));
+    EXPECT_EQ(engine->enabledSourceLabels(), both);
+}
+
+// The user turned the Photos Library off, started a scan of a folder and quit before it had
+// analysed anything: the next start shows what was shown before.
+TEST_F(InterruptedScan, AScanCutOffBeforeItSavedChangesNothingShown)
+{
+    LibraryScanData data;
+    addPhoto(data, "photos:1", "Apple Photos Library");
+    addFace(data, addPerson(data, "Ann", "photos:1"), "photos:1");
+    storeScanData(data);
+    settings->setStringList("Trelvane.enabledSourceLabels", {"Apple Photos Library"});
+    makeImageFolder("new", {1, 2, 3});
+
+    analyzer->gated = true;
+    auto& first = startScanEngine(2);
+    ASSERT_EQ(first.people().size(), 1);
+    first.startScan();
+    ASSERT_TRUE(waitFor([&] { return analyzer->started().size() == 2; }));
+    engine.reset(); // the program ends mid-scan
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+
+    EXPECT_FALSE(settings->contains("Trelvane.unfinishedScanSourceLabels"));
+    auto& next = startScanEngine(2);
+    EXPECT_EQ(next.enabledSourceLabels(), FullLibraryScanViewModel::LabelSet({"Apple Photos Library"}));
+    EXPECT_EQ(next.people().size(), 1);
+}
+
+// Quitting mid-scan saves what was analysed since the last checkpoint, as a checkpoint: the
+// next start shows it beside what was shown before, and the next scan does not do it again.
+TEST_F(InterruptedScan, AQuitSavesWhatWasAnalysedAsACheckpoint)
+{
+    LibraryScanData data;
+    addPhoto(data, "photos:1", "Apple Photos Library");
+    addFace(data, addPerson(data, "Ann", "photos:1"), "photos:1");
+    storeScanData(data);
+    settings->setStringList("Trelvane.enabledSourceLabels", {"Apple Photos Library"});
+    makeImageFolder("new", {1, 2, 3});
+
+    analyzer->gated = true;
+    auto& first = startScanEngine(2);
+    first.startScan();
+    ASSERT_TRUE(waitFor([&] { return analyzer->started().size() == 2; }));
+    analyzer->release(analyzer->started().front()); // no checkpoint is due
+    ASSERT_TRUE(waitFor([&] { return first.scannedCount() == 1; }));
+    engine.reset();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+
+    analyzer->gated = false;
+    auto& next = startScanEngine(2);
+    EXPECT_EQ(next.enabledSourceLabels(), FullLibraryScanViewModel::LabelSet({"Apple Photos Library", "new"}));
+    EXPECT_EQ(next.photoCount("new"), 1);
+    EXPECT_EQ(next.people().size(), 2);
+    const std::size_t analysedBefore = analyzer->started().size();
+    ASSERT_TRUE(runScanToEnd());
+    EXPECT_EQ(analyzer->started().size() - analysedBefore, 2u);
 }
 
 } // namespace
