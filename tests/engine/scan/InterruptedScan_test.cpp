@@ -16,6 +16,23 @@ protected:
         QThreadPool::globalInstance()->waitForDone(30000);
         ScanFixture::TearDown();
     }
+
+    // Ann, on a library photo, is shown; the user has turned the library off and scans a new
+    // folder, whose first two photos are being analysed when this returns.
+    FullLibraryScanViewModel& startFolderScanWithTheLibraryOff()
+    {
+        LibraryScanData data;
+        addPhoto(data, "photos:1", "Apple Photos Library");
+        addFace(data, addPerson(data, "Ann", "photos:1"), "photos:1");
+        storeScanData(data);
+        settings->setStringList("Trelvane.enabledSourceLabels", {"Apple Photos Library"});
+        makeImageFolder("new", {1, 2, 3});
+        analyzer->gated = true;
+        auto& scan = startScanEngine(2);
+        scan.startScan();
+        EXPECT_TRUE(waitFor([&] { return analyzer->started().size() == 2; }));
+        return scan;
+    }
 };
 
 TEST_F(InterruptedScan, TheNextStartShowsWhatWasSavedAndTheNextScanCarriesOn)
@@ -77,18 +94,8 @@ TEST_F(InterruptedScan, TheSourcesOfAnInterruptedScanCountOnlyAtTheNextStart)
 // analysed anything: the next start shows what was shown before.
 TEST_F(InterruptedScan, AScanCutOffBeforeItSavedChangesNothingShown)
 {
-    LibraryScanData data;
-    addPhoto(data, "photos:1", "Apple Photos Library");
-    addFace(data, addPerson(data, "Ann", "photos:1"), "photos:1");
-    storeScanData(data);
-    settings->setStringList("Trelvane.enabledSourceLabels", {"Apple Photos Library"});
-    makeImageFolder("new", {1, 2, 3});
-
-    analyzer->gated = true;
-    auto& first = startScanEngine(2);
+    auto& first = startFolderScanWithTheLibraryOff();
     ASSERT_EQ(first.people().size(), 1);
-    first.startScan();
-    ASSERT_TRUE(waitFor([&] { return analyzer->started().size() == 2; }));
     engine.reset(); // the program ends mid-scan
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
 
@@ -102,17 +109,7 @@ TEST_F(InterruptedScan, AScanCutOffBeforeItSavedChangesNothingShown)
 // next start shows it beside what was shown before, and the next scan does not do it again.
 TEST_F(InterruptedScan, AQuitSavesWhatWasAnalysedAsACheckpoint)
 {
-    LibraryScanData data;
-    addPhoto(data, "photos:1", "Apple Photos Library");
-    addFace(data, addPerson(data, "Ann", "photos:1"), "photos:1");
-    storeScanData(data);
-    settings->setStringList("Trelvane.enabledSourceLabels", {"Apple Photos Library"});
-    makeImageFolder("new", {1, 2, 3});
-
-    analyzer->gated = true;
-    auto& first = startScanEngine(2);
-    first.startScan();
-    ASSERT_TRUE(waitFor([&] { return analyzer->started().size() == 2; }));
+    auto& first = startFolderScanWithTheLibraryOff();
     analyzer->release(analyzer->started().front()); // no checkpoint is due
     ASSERT_TRUE(waitFor([&] { return first.scannedCount() == 1; }));
     engine.reset();

@@ -7,7 +7,7 @@ namespace {
 // Quitting ends the event loop, then destroys the window with its engine, then waits for
 // every worker thread before the process exits. These tests do the same mid-scan: the
 // engine goes while the GUI thread answers nothing more, and the scan's workers must still
-// come to an end, soon, and leave the scan data as it was last saved.
+// come to an end, soon, and leave the scan data saved with what the scan had applied.
 class QuitDuringScan : public ScanFixture {
 protected:
     void SetUp() override
@@ -68,7 +68,8 @@ TEST_F(QuitDuringScan, WhileLibraryPhotosAreReadTheProcessEndsAndKeepsTheLastSav
     EXPECT_EQ(nextStart().scannedAssetIDs, saved);
 }
 
-TEST_F(QuitDuringScan, WhileFolderPhotosAreAnalysedTheProcessEndsAndKeepsTheLastSave)
+// What was analysed after the last checkpoint is saved by the quit, as a checkpoint.
+TEST_F(QuitDuringScan, WhileFolderPhotosAreAnalysedTheProcessEndsAndKeepsWhatWasAnalysed)
 {
     makeImageFolder("folder", {1, 2, 3, 4, 5, 6});
     auto& scan = startScanEngine(2);
@@ -78,8 +79,10 @@ TEST_F(QuitDuringScan, WhileFolderPhotosAreAnalysedTheProcessEndsAndKeepsTheLast
     clock->advance(15);
     analyzer->release(analyzer->started().front());
     ASSERT_TRUE(waitFor([&] { return scan.scannedCount() == 1 && analyzer->started().size() == 3; }));
+    analyzer->release(analyzer->started().at(1));
+    ASSERT_TRUE(waitFor([&] { return scan.scannedCount() == 2 && analyzer->started().size() == 4; }));
     const QSet<QString> saved = scan.scanData().scannedAssetIDs;
-    ASSERT_EQ(saved.size(), 1);
+    ASSERT_EQ(saved.size(), 2);
 
     ASSERT_TRUE(quit()) << "an analysis goes on after the engine is gone";
     EXPECT_EQ(nextStart().scannedAssetIDs, saved);
