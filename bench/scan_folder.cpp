@@ -6,7 +6,8 @@
 // and the photo library is an empty folder there too, so nothing of the user's is read or
 // touched; running it again over the same --data scans incrementally. Prints one JSON line
 // with the counts and timings of the scan, and with --duplicates a second line with the
-// groups of that criterion. Exit status 0 on success; otherwise a message on stderr.
+// groups of that criterion. Exit status 0 on success, also of saving the scan data; otherwise
+// a message on stderr.
 #include "BenchTiming.h"
 #include "HeadlessRun.h"
 #include "engine/FullLibraryScanViewModel.h"
@@ -82,6 +83,12 @@ QCoro::Task<int> run(Options options)
     const QString status = engine.statusText();
     if (!status.startsWith(QLatin1String("Scan complete.")) && status != QLatin1String("Nothing new to scan.")) {
         fail(status);
+        co_return 1;
+    }
+    // The scan counts only once its data is on disk.
+    engine.finishSaving();
+    if (const std::optional<QString> notSaved = engine.scanDataNotSaved()) {
+        fail(*notSaved);
         co_return 1;
     }
     const int analysed = engine.scannedCount();

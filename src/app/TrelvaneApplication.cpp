@@ -147,7 +147,15 @@ void TrelvaneApplication::buildMenu()
     menu->addSeparator();
     QAction* quit = menu->addAction(QStringLiteral("Quit Trelvane"));
     quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, m_window.get(), &QWidget::close);
+    connect(quit, &QAction::triggered, this, &TrelvaneApplication::quit);
+}
+
+void TrelvaneApplication::quit()
+{
+    if (m_window && m_window->isVisible())
+        m_window->close();
+    else
+        QCoreApplication::quit();
 }
 
 void TrelvaneApplication::showAbout()

@@ -55,6 +55,10 @@ public:
     // The menu commands.
     void showAbout();
     void checkForUpdates(bool userInitiated);
+    // Quits as "Quit Trelvane" does, also when a logout or a signal asks: the window closes
+    // once its saves are on disk (or the user chose to drop them). Without a window the
+    // event loop ends at once.
+    void quit();
 
 private:
     void buildMenu();

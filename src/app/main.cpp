@@ -1,5 +1,6 @@
 #include "app/TrelvaneApplication.h"
 #include "app/shell/ScreenshotRunner.h"
+#include "platform/desktop/TerminationSignals.h"
 
 #include <QApplication>
 
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
     TrelvaneApplication::applyLook(app);
 
     TrelvaneApplication trelvane;
+    // A logout, kill or Ctrl+C quits as the menu does, so the queued saves land.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &trelvane, &TrelvaneApplication::quit);
     if (trelvane.start() != TrelvaneApplication::StartResult::started) {
         QObject::connect(trelvane.startNotice(), &QDialog::finished, &app, [] { QApplication::exit(1); });
         return app.exec();

@@ -5,9 +5,7 @@
 #include "engine/EngineWorkers.h"
 #include "engine/FolderAccess.h"
 #include "engine/MissingPhotos.h"
-#include "engine/SaveRefusalNotice.h"
 #include "platform/async/Discard.h"
-#include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
 #include "platform/settings/StoredSettings.h"
@@ -82,6 +80,7 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
         ? std::make_shared<PersistenceStore>(*m_settings)
         : std::make_shared<PersistenceStore>(*m_settings, m_scanDataFile);
     m_sourceStore = std::make_unique<ScanSourceStore>(*m_settings, SettingsKeys::folderSources);
+    watchWrites();
 
     // 2. to 10., here and now or later on a worker (StartUp.cpp).
     if (startUp == StartUp::now) {
@@ -99,6 +98,7 @@ FullLibraryScanViewModel::~FullLibraryScanViewModel()
         m_persistenceStore->saveQueued(m_scanData);
         rememberUnfinishedScan();
     }
+    stopWatchingWrites();
     // The stores hold the settings by reference and finish pending writes when they go, so
     // they go first: the settings are declared after them and would be destroyed before.
     m_persistenceStore.reset();
@@ -131,25 +131,6 @@ void FullLibraryScanViewModel::saveScanData()
 void FullLibraryScanViewModel::finishSaving()
 {
     m_persistenceStore->waitForWrites();
-}
-
-void FullLibraryScanViewModel::reportSaveRefusal()
-{
-    if (m_saveRefusalReported)
-        return;
-    const std::optional<PersistenceStore::SaveRefusal> refusal = m_persistenceStore->saveRefusal();
-    if (!refusal)
-        return;
-    m_saveRefusalReported = true;
-    setStatusText(SaveRefusalNotice::statusText(*refusal));
-    if (!m_presenter) {
-        qCWarning(Log::persistence()) << "No presenter: the refused save is reported in the status text only";
-        return;
-    }
-    // On the next turn: the first save may come from start-up, before the window is shown.
-    QMetaObject::invokeMethod(
-        this, [presenter = m_presenter, alert = SaveRefusalNotice::alert(*refusal)] { presenter->present(alert); },
-        Qt::QueuedConnection);
 }
 
 void FullLibraryScanViewModel::saveFolderSources()

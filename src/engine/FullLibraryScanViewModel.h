@@ -23,6 +23,7 @@
 #include <optional>
 #include <variant>
 
+struct AlertRequest;
 struct AssetRemoval;
 class Clock;
 class DesktopIntegration;
@@ -225,6 +226,13 @@ public:
     // Returns once every save made so far is on disk. The window never waits for saves; tools
     // and tests that read the file do.
     void finishSaving();
+    // After finishSaving: why the data is not on disk (its last write failed, or the store
+    // refuses saves), or nothing when it is.
+    std::optional<QString> scanDataNotSaved() const;
+    // Before the window closes: waits for the queued saves, saves once more when the last
+    // write failed, and when that fails too asks whether to quit and drop the changes.
+    // True when quitting may go on.
+    QCoro::Task<bool> prepareToQuit();
     qint64 scanRevision() const { return m_scanRevision; }
     bool suppressPeopleRefresh() const { return m_suppressPeopleRefresh; }
     qint64 nextPersonNumber() const { return m_nextPersonNumber; }
@@ -435,9 +443,21 @@ private:
     // Saves the scan data: encoded and written on the store's queue, after any save still in
     // flight and before any later one, while the GUI thread goes on.
     void saveScanData();
+    // ---- reports of what may not be kept (SaveReports.cpp) -------------------------------
+
     // After a save: when the store refuses saves, says so in the status text and, the first
     // time, in an alert.
     void reportSaveRefusal();
+    // The store and the settings report failed writes here, once per run each, on this thread.
+    void watchWrites();
+    void stopWatchingWrites();
+    void reportWriteFailure();
+    void reportSettingsWriteFailure(const QString& filePath);
+    // After start-up: an undecodable data file that was moved aside, once.
+    void reportMovedAside();
+    // Shows the alert on the next turn of the event loop (the first report may come from
+    // start-up, before the window is shown).
+    void presentLater(const AlertRequest& alert);
     void saveFolderSources();
     void setStatusText(const QString& text);
     // Sets the status text and reports the scan as failed.
@@ -652,4 +672,7 @@ private:
     QString m_volumesRoot;
     QString m_scanDataFile;
     bool m_saveRefusalReported = false;
+    bool m_writeFailureReported = false;
+    bool m_settingsFailureReported = false;
+    bool m_preparingToQuit = false;
 };

@@ -200,7 +200,8 @@ void FullLibraryScanViewModel::applyRename(QString oldIdentifier, QString newIde
     } else {
         scanDataDidChange(changes, PeopleChange::only(std::move(touched)));
     }
-    // Saved before the event goes out, so an observer finds the new identifier on disk.
+    // Queued before the event goes out, not yet written: an observer that waits for the
+    // saves (finishSaving, or a quit, which drains the queue) finds the new identifier on disk.
     saveScanData();
 
     const RenameEvent event{oldIdentifier, newIdentifier, QUuid::createUuid()};

@@ -69,6 +69,7 @@ void FullLibraryScanViewModel::applyStartUp(StartUpChecks checks)
     // 8.
     restoreFolderAccess();
     m_started = true;
+    reportMovedAside();
 }
 
 QCoro::Task<> FullLibraryScanViewModel::startUp()

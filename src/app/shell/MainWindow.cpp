@@ -2,9 +2,12 @@
 
 #include "app/shell/ContentView.h"
 #include "app/shell/HeaderControls.h"
+#include "engine/FullLibraryScanViewModel.h"
 #include "ui/theme/Palette.h"
 
+#include <QCloseEvent>
 #include <QEvent>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
@@ -69,4 +72,31 @@ void MainWindow::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange
         && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closeApproved) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // The window stays while the saves land (and the user is asked when they fail); a
+    // second request meanwhile changes nothing.
+    event->ignore();
+    if (!m_preparingToClose)
+        closeWhenSaved();
+}
+
+QCoro::Task<> MainWindow::closeWhenSaved()
+{
+    m_preparingToClose = true;
+    QPointer<MainWindow> self(this);
+    const bool approved = co_await m_content->engine().prepareToQuit();
+    if (!self)
+        co_return;
+    m_preparingToClose = false;
+    if (!approved)
+        co_return;
+    m_closeApproved = true;
+    close();
 }

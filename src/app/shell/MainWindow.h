@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QMainWindow>
 
 class ContentView;
+class QCloseEvent;
 class HeaderControls;
 
 // The one main window: its content area is fixed at the root view's 1100 × 600, it cannot
@@ -23,11 +25,16 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // Closes only once the engine has its saves on disk, or the user chose to drop them.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Moves the window so that its frame, as far as it is known, is centred.
     void centreOnScreen();
+    QCoro::Task<> closeWhenSaved();
 
     ContentView* m_content;
     bool m_centringUntilFramed = false;
+    bool m_closeApproved = false;
+    bool m_preparingToClose = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/settings/Settings.h"
 
 #include "platform/async/WorkerPools.h"
+#include "platform/log/Log.h"
 
 #include <QEvent>
 #include <QJsonArray>
@@ -71,7 +72,32 @@ void Settings::remove(const QString& key)
     writeSoon();
 }
 
-void Settings::sync() { m_settings->sync(); }
+void Settings::sync()
+{
+    // Through a QSettings of its own, as the worker writes: a QSettings keeps the first error
+    // it met for good, and this one would report it again after the disk has room.
+    QSettings written(m_settings->fileName(), QSettings::IniFormat);
+    written.sync();
+    m_writes->checked(written);
+    m_settings->sync();
+}
+
+void Settings::setWriteFailureHandler(WriteFailureHandler handler)
+{
+    std::lock_guard lock(m_writes->lock);
+    m_writes->onFailure = std::move(handler);
+}
+
+void Settings::Writes::checked(const QSettings& written)
+{
+    // A format error is about reading a damaged file, which the write then replaces.
+    if (written.status() != QSettings::AccessError)
+        return;
+    qCCritical(Log::persistence()) << "Could not write the settings file";
+    std::lock_guard guard(lock);
+    if (onFailure)
+        onFailure(written.fileName());
+}
 QString Settings::filePath() const { return m_settings->fileName(); }
 
 std::optional<QString> Settings::tagged(const QString& key, QLatin1StringView tag) const
@@ -93,14 +119,16 @@ void Settings::setTagged(const QString& key, QLatin1StringView tag, const QStrin
 
 void Settings::writeSoon()
 {
-    if (m_writeQueued->exchange(true))
+    if (m_writes->queued.exchange(true))
         return;
     // Another QSettings of the same file in this process shares its changes, and reading or
     // changing values while it writes is safe: Qt locks the file's state for both.
-    writingPool().start([path = m_settings->fileName(), queued = m_writeQueued] {
+    writingPool().start([path = m_settings->fileName(), writes = m_writes] {
         // A change made from here on asks for a write of its own.
-        queued->store(false);
-        QSettings(path, QSettings::IniFormat).sync();
+        writes->queued.store(false);
+        QSettings written(path, QSettings::IniFormat);
+        written.sync();
+        writes->checked(written);
     });
 }
 

@@ -7,7 +7,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QObject;
@@ -17,6 +19,8 @@ class QSettings;
 // written with a type tag and read back exactly; a getter returns nothing both for a
 // missing key and for a value of another type, and contains() tells the two apart.
 // Changes reach the file from a worker soon after they are made; sync() writes at once.
+// A write that fails (a full disk, a read-only file or folder) is handed to the
+// write-failure handler; the changes stay in memory and go with the next write.
 class Settings {
 public:
     // The standard store: ~/.config/Trelvane/Trelvane.ini (XDG_CONFIG_HOME honoured).
@@ -31,6 +35,12 @@ public:
     void remove(const QString& key);
     void sync();
     QString filePath() const;
+
+    // Called with the file's path after each write that fails, on the thread that wrote
+    // (a worker, or sync()'s caller); an empty handler removes it. The handler must return
+    // quickly: a handler being removed is never called afterwards, so it runs under a lock.
+    using WriteFailureHandler = std::function<void(const QString& filePath)>;
+    void setWriteFailureHandler(WriteFailureHandler handler);
 
     std::optional<bool> boolValue(const QString& key) const;
     std::optional<qint64> intValue(const QString& key) const;
@@ -57,7 +67,15 @@ private:
     void setTagged(const QString& key, QLatin1StringView tag, const QString& payload);
     void writeSoon();
 
+    // Shared with the write jobs, which may outlive the store.
+    struct Writes {
+        std::atomic<bool> queued = false;
+        std::mutex lock; // guards the handler
+        WriteFailureHandler onFailure;
+        void checked(const QSettings& written);
+    };
+
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<QObject> m_ownWritesHeld;
-    std::shared_ptr<std::atomic<bool>> m_writeQueued = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<Writes> m_writes = std::make_shared<Writes>();
 };

@@ -1,6 +1,7 @@
 #include "services/storage/FaceDescriptorRecord.h"
 
 #include "services/storage/AtomicFile.h"
+#include "services/storage/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,8 +26,8 @@ QString pathBeside(const QString& scanDataFile)
 
 std::optional<int> read(const QString& scanDataFile)
 {
-    QFile file(pathBeside(scanDataFile));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > largestRecord)
+    QFile file;
+    if (!RegularFile::openForReading(file, pathBeside(scanDataFile)) || file.size() > largestRecord)
         return std::nullopt;
     const QJsonValue version = QJsonDocument::fromJson(file.readAll()).object().value(versionKey);
     // Only a whole number counts: 2.5 or "2" were not written by this program.

@@ -8,11 +8,13 @@
 #include "services/records/RecordJson.h"
 #include "services/storage/AtomicFile.h"
 #include "services/storage/FaceDescriptorRecord.h"
+#include "services/storage/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 #include <QStandardPaths>
 
 namespace {
@@ -64,6 +66,19 @@ std::optional<QByteArray> readPadded(QFile& file)
     return bytes;
 }
 
+// Empty on success, else why the write failed (logged).
+QString writeLogged(const LibraryScanData& data, const QString& filePath)
+{
+    // Streamed straight into the temporary file: a large library is never held in memory
+    // a second time as text.
+    const QString failure = AtomicFile::write(filePath, [&data](const AtomicFile::Append& append) {
+        return encodeJson(data, append);
+    });
+    if (!failure.isEmpty())
+        qCCritical(Log::persistence()).noquote() << "Saving scan-data.json failed:" << failure;
+    return failure;
+}
+
 } // namespace
 
 PersistenceStore::PersistenceStore(Settings& settings) : PersistenceStore(settings, standardFilePath()) {}
@@ -90,13 +105,16 @@ LibraryScanData PersistenceStore::load()
     if (!info.exists())
         return emptyData();
 
-    QFile file(m_filePath);
+    QFile file;
+    QString readError;
     std::optional<QByteArray> bytes;
-    if (file.open(QIODevice::ReadOnly))
+    if (RegularFile::openForReading(file, m_filePath, &readError)) {
         bytes = readPadded(file);
+        readError = file.errorString();
+    }
     if (!bytes) {
-        qCCritical(Log::persistence()).noquote() << "Could not read scan-data.json:" << file.errorString();
-        protectExistingFile(SaveRefusal::Cause::unreadable, file.errorString());
+        qCCritical(Log::persistence()).noquote() << "Could not read scan-data.json:" << readError;
+        protectExistingFile(SaveRefusal::Cause::unreadable, readError);
         return emptyData();
     }
     file.close();
@@ -105,8 +123,15 @@ LibraryScanData PersistenceStore::load()
     bytes.reset(); // the text is no longer needed; keep the peak memory of a load low
     if (!decoded) {
         qCCritical(Log::persistence()).noquote() << "Could not decode scan-data.json:" << decoded.error;
-        moveAside(folder);
+        moveAside(folder, decoded.error);
         return emptyData();
+    }
+    // Written back in this program's format it would lose what the newer one added.
+    if (decoded.value->schemaVersion > LibraryScanData::currentSchemaVersion) {
+        protectExistingFile(SaveRefusal::Cause::newerFormat,
+                            QStringLiteral("it is in format %1, newer than the format %2 this version of Trelvane writes")
+                                .arg(decoded.value->schemaVersion)
+                                .arg(LibraryScanData::currentSchemaVersion));
     }
     if (decoded.value->schemaVersion <= 1) {
         const QString backup = folder + QLatin1Char('/') + backupFileName();
@@ -213,25 +238,51 @@ void PersistenceStore::waitForWrites()
     m_ioQueue.sync([] {});
 }
 
+QFuture<void> PersistenceStore::writesDone()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    m_ioQueue.async([promise] { promise->finish(); });
+    return future;
+}
+
 bool PersistenceStore::write(const LibraryScanData& data, const QString& filePath)
 {
-    // Streamed straight into the temporary file: a large library is never held in memory
-    // a second time as text.
-    const QString failure = AtomicFile::write(filePath, [&data](const AtomicFile::Append& append) {
-        return encodeJson(data, append);
-    });
-    if (!failure.isEmpty()) {
-        qCCritical(Log::persistence()).noquote() << "Saving scan-data.json failed:" << failure;
-        return false;
+    return writeLogged(data, filePath).isEmpty();
+}
+
+bool PersistenceStore::writeDataFile(const LibraryScanData& data)
+{
+    const QString failure = writeLogged(data, m_filePath);
+    std::lock_guard lock(m_refusalLock);
+    if (failure.isEmpty()) {
+        m_writeFailure.reset();
+        return true;
     }
-    return true;
+    m_writeFailure = WriteFailure{m_filePath, failure};
+    if (m_onWriteFailure)
+        m_onWriteFailure(*m_writeFailure);
+    return false;
+}
+
+std::optional<PersistenceStore::WriteFailure> PersistenceStore::writeFailure() const
+{
+    std::lock_guard lock(m_refusalLock);
+    return m_writeFailure;
+}
+
+void PersistenceStore::setWriteFailureHandler(std::function<void(const WriteFailure&)> handler)
+{
+    std::lock_guard lock(m_refusalLock);
+    m_onWriteFailure = std::move(handler);
 }
 
 void PersistenceStore::writeWithDescriptorVersion(const LibraryScanData& data)
 {
     // A record newer than its data would hide faces that need analysing again, so it is
     // written only over data that landed.
-    if (!write(data, m_filePath))
+    if (!writeDataFile(data))
         return;
     qint64 version = data.faceDescriptorVersion.value_or(kUnrecordedFaceDescriptorVersion);
     if (!data.photosToAnalyseAgain.isEmpty() || version != int(version))
@@ -249,7 +300,13 @@ void PersistenceStore::removeFile(const QString& filePath)
 void PersistenceStore::removeFileQueued()
 {
     fence();
-    m_ioQueue.async([filePath = m_filePath] { QFile::remove(filePath); });
+    m_ioQueue.async([this] {
+        // Without a file the data is as empty as the caller wants it: nothing is unsaved.
+        if (QFile::remove(m_filePath) || !QFileInfo::exists(m_filePath)) {
+            std::lock_guard lock(m_refusalLock);
+            m_writeFailure.reset();
+        }
+    });
 }
 
 std::optional<Date> PersistenceStore::lastScanDate() const
@@ -261,8 +318,8 @@ bool PersistenceStore::refuseIfProtecting() const
 {
     if (!m_savesRefused)
         return false;
-    qCCritical(Log::persistence()) << "Not saving scan-data.json: the existing file is kept because it could "
-                                      "not be read or moved aside";
+    qCCritical(Log::persistence()) << "Not saving scan-data.json: the existing file is kept as it is until the "
+                                      "next start";
     return true;
 }
 
@@ -275,7 +332,7 @@ void PersistenceStore::protectExistingFile(SaveRefusal::Cause cause, const QStri
     m_savesRefused = true;
     qCCritical(Log::persistence()).noquote()
         << "Saves of scan-data.json are off until the next start, so that the existing file is not overwritten:"
-        << (cause == SaveRefusal::Cause::unreadable ? "it could not be read" : "it could not be decoded or moved aside");
+        << systemReason;
 }
 
 std::optional<PersistenceStore::SaveRefusal> PersistenceStore::saveRefusal() const
@@ -284,10 +341,16 @@ std::optional<PersistenceStore::SaveRefusal> PersistenceStore::saveRefusal() con
     return m_refusal;
 }
 
+std::optional<PersistenceStore::MovedAside> PersistenceStore::movedAside() const
+{
+    std::lock_guard lock(m_refusalLock);
+    return m_movedAside;
+}
+
 // Moves an undecodable file out of the way under a name nothing else holds, so the next save
 // cannot replace it. Two failures in one second would pick the same name; the next free
 // variant is used instead.
-void PersistenceStore::moveAside(const QString& folder)
+void PersistenceStore::moveAside(const QString& folder, const QString& reason)
 {
     const QString stem = QStringLiteral("scan-data.unreadable-%1").arg(QDateTime::currentSecsSinceEpoch());
     QString failure = QStringLiteral("every name to move it to is taken");
@@ -301,6 +364,8 @@ void PersistenceStore::moveAside(const QString& folder)
         QFile file(m_filePath);
         if (file.rename(target)) {
             qCDebug(Log::persistence()).noquote() << "Moved the undecodable scan data to" << target;
+            std::lock_guard lock(m_refusalLock);
+            m_movedAside = MovedAside{target, reason};
             return;
         }
         failure = file.errorString();

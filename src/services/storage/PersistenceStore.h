@@ -4,9 +4,11 @@
 #include "platform/core/Date.h"
 #include "services/records/LibraryScanData.h"
 
+#include <QFuture>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -14,7 +16,8 @@ class Settings;
 
 // Keeps the scan data in one JSON file, "scan-data.json" in the application's data folder,
 // and the date of the last completed scan in the user defaults. It never fails towards its
-// caller: a missing or damaged file loads as empty data and a failed write is logged.
+// caller: a missing or damaged file loads as empty data, and a failed write is logged,
+// remembered until a write goes through, and handed to the write-failure handler.
 //
 // All file work runs one job at a time, in submission order, on a worker thread of its own.
 // A background save is dropped while another is still being written; a synchronous save
@@ -22,8 +25,10 @@ class Settings;
 // once and is written in its turn; of saves waiting for their turn only the newest data is
 // written, since each would be replaced at once by the next.
 //
-// A file that exists but cannot be read, or cannot be decoded and cannot be moved aside,
-// is never replaced: every save is refused for the rest of the run and the reason logged.
+// A file that exists but cannot be read (anything but a regular file counts as unreadable),
+// cannot be decoded and cannot be moved aside, or was written in a newer format than this
+// program writes, is never replaced: every save is refused for the rest of the run and the
+// reason logged.
 //
 // The data carries the version of the face descriptors that made its faces. Files written
 // before it did have a record of it beside them (FaceDescriptorRecord), which a load still
@@ -49,6 +54,13 @@ public:
     LibraryScanData load();
     LibraryScanData loadOnQueue();
 
+    // Where the last load moved an undecodable file, and why it could not be decoded.
+    struct MovedAside {
+        QString filePath;
+        QString reason;
+    };
+    std::optional<MovedAside> movedAside() const;
+
     // Writes the data, as version 2, before returning.
     void save(const LibraryScanData& data);
     // Returns at once; the write happens later on the queue unless another background save
@@ -59,11 +71,25 @@ public:
     void saveQueued(const LibraryScanData& data);
     // Returns once everything submitted so far has been done.
     void waitForWrites();
+    // The same without waiting: finishes once everything submitted so far has been done.
+    QFuture<void> writesDone();
 
     // Writes atomically and durably: a temporary file in the same folder, flushed to disk,
     // renamed over the target, then the folder flushed. Logs and returns false on failure;
     // the previous file is then untouched.
     static bool write(const LibraryScanData& data, const QString& filePath);
+
+    // The last write of the data file that failed, while no write or removal after it went
+    // through: the newest data given to the store may then not be on disk.
+    struct WriteFailure {
+        QString filePath;
+        QString systemReason;
+    };
+    std::optional<WriteFailure> writeFailure() const;
+    // Called on the queue's thread after each failed write; an empty handler removes it.
+    // It must return quickly: the store's lock is held meanwhile, so that a handler being
+    // removed is never called afterwards.
+    void setWriteFailureHandler(std::function<void(const WriteFailure&)> handler);
 
     // Deletes a file on the queue, ignoring every error (resetting all scan data).
     void removeFile(const QString& filePath);
@@ -78,7 +104,7 @@ public:
     // Why every save is refused for the rest of the run: the file kept and what the system
     // said of it. Nothing while saves go through.
     struct SaveRefusal {
-        enum class Cause { unreadable, undecodableAndNotMovable };
+        enum class Cause { unreadable, undecodableAndNotMovable, newerFormat };
         QString filePath;
         Cause cause = Cause::unreadable;
         QString systemReason;
@@ -91,7 +117,9 @@ public:
 private:
     bool refuseIfProtecting() const;
     void protectExistingFile(SaveRefusal::Cause cause, const QString& systemReason);
-    void moveAside(const QString& folder);
+    void moveAside(const QString& folder, const QString& reason);
+    // Writes the data file and remembers how that went.
+    bool writeDataFile(const LibraryScanData& data);
     void removeStaleTemporaryFiles(const QString& folder);
     // The data, then the record of its descriptor version beside it, on the queue.
     void writeWithDescriptorVersion(const LibraryScanData& data);
@@ -117,7 +145,10 @@ private:
     std::optional<PendingWrite> m_pendingWrite;
     qint64 m_epoch = 0;
     std::atomic<bool> m_savesRefused = false;
-    mutable std::mutex m_refusalLock;       // guards m_refusal, set on the queue, read anywhere
+    mutable std::mutex m_refusalLock;       // guards the four below, set on the queue, read anywhere
     std::optional<SaveRefusal> m_refusal;
+    std::optional<MovedAside> m_movedAside;
+    std::optional<WriteFailure> m_writeFailure;
+    std::function<void(const WriteFailure&)> m_onWriteFailure;
     SerialWorker m_ioQueue; // last: drained (pending writes finish) before the rest goes
 };

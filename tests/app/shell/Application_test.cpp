@@ -6,6 +6,9 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/web/UpdateCheck.h"
+#include "platform/desktop/TerminationSignals.h"
+#include "services/records/PhotoIdentifier.h"
+#include "services/storage/PersistenceStore.h"
 
 #include "ui/theme/Palette.h"
 
@@ -21,6 +24,9 @@
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
+
+#include <algorithm>
+#include <csignal>
 
 #include <unistd.h>
 
@@ -168,6 +174,71 @@ TEST_F(Application, aDataFolderThatCannotBeUsedIsNamedWithTheReasonNotTakenForAS
             EXPECT_EQ(label->textFormat(), Qt::PlainText);
         notice->close();
     }
+}
+
+class ApplicationQuit : public Application {
+protected:
+    // Starts over data with one person, "Person 1", on one photo; returns the person's id.
+    QUuid startWithOnePerson(TrelvaneApplication& app)
+    {
+        LibraryScanData data;
+        addPhoto(data, "photos:a", PhotoIdentifier::photosLibrarySourceLabel.toString());
+        const PersonRecord person = addPerson(data, "Person 1", "photos:a");
+        addFace(data, person, "photos:a");
+        storeScanData(data);
+        EXPECT_EQ(app.start(), TrelvaneApplication::StartResult::started);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app.window()->content()->isReady(); }, 10000));
+        return person.id;
+    }
+    QString storedName(const QUuid& id) const
+    {
+        for (const PersonRecord& person : PersistenceStore(*settings, scanDataFilePath()).loadOnQueue().persons)
+            if (person.id == id)
+                return person.name;
+        return "<none>";
+    }
+};
+
+// kill -TERM (or a logout) right after a change: the window closes as "Quit Trelvane" closes
+// it, once the queued save is on disk, instead of the process ending where it stands.
+TEST_F(ApplicationQuit, aTerminateSignalQuitsThroughTheWindowOnceTheChangeIsSaved)
+{
+    TrelvaneApplication app(options());
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, &TrelvaneApplication::quit);
+    const QUuid id = startWithOnePerson(app);
+    app.window()->content()->engine().renamePerson(id, "Anna");
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.window()->isVisible(); }, 10000));
+    EXPECT_EQ(storedName(id), "Anna");
+}
+
+// A quit whose save cannot be written asks; "Cancel" keeps the window, "Quit Anyway" closes it.
+TEST_F(ApplicationQuit, aQuitWhoseSaveFailsClosesOnlyWhenTheUserAgrees)
+{
+    TrelvaneApplication app(options());
+    const QUuid id = startWithOnePerson(app);
+    const QString folder = QFileInfo(scanDataFilePath()).path();
+    ASSERT_TRUE(QDir().rename(folder, folder + ".kept"));
+    ASSERT_TRUE(QFile(folder).open(QIODevice::WriteOnly));
+    app.window()->content()->engine().renamePerson(id, "Anna");
+
+    const auto asked = [&] {
+        return std::count_if(presenter->requests.cbegin(), presenter->requests.cend(),
+                             [](const AlertRequest& r) { return r.title == "Quit Without Saving?"; });
+    };
+    app.quit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked() == 1; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(app.window()->isVisible()) << "the default answer keeps the window";
+
+    presenter->answer = [](const AlertRequest& r) { return r.destructiveButton >= 0 ? r.destructiveButton : 0; };
+    app.quit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.window()->isVisible(); }, 10000));
+    EXPECT_EQ(asked(), 2);
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + ".kept", folder));
+    EXPECT_EQ(storedName(id), "Person 1");
 }
 
 TEST(SingleInstanceGuard, holdsTheLockAndTakesOverOneLeftByADeadProcess)

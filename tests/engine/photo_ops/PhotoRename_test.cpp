@@ -162,7 +162,9 @@ TEST_F(PhotoRenameTest, RefusedMoveReportsTheSystemMessage)
     EXPECT_FALSE(e.renameEvent());
 }
 
-TEST_F(PhotoRenameTest, TheNewIdentifierIsEverywhereAndSavedBeforeTheEvent)
+// The save is queued, not written, when the event goes out; an observer that waits for the
+// saves then (as a quit does) finds the new identifier on disk.
+TEST_F(PhotoRenameTest, TheNewIdentifierIsEverywhereAndItsSaveQueuedBeforeTheEvent)
 {
     Engine& e = startWithFolder();
     QSignalSpy people(&e, &Engine::peopleChanged);
@@ -172,7 +174,7 @@ TEST_F(PhotoRenameTest, TheNewIdentifierIsEverywhereAndSavedBeforeTheEvent)
     QObject::connect(&e, &Engine::photoRenamed, &e, [&](const Engine::RenameEvent& event) {
         events.push_back(event);
         if (!storedAtEvent)
-            storedAtEvent = storedScanData();
+            storedAtEvent = storedScanData(); // waits for the saves queued so far
     });
     const ScannedAssetInfo info = e.scanData().assetInfo.value(fileId(a));
     const qint64 revision = e.scanRevision();

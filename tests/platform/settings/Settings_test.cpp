@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -94,6 +95,44 @@ TEST(StandardSettings, LiveInTrelvaneIniUnderTheConfigFolder)
     const Settings standard;
     EXPECT_EQ(standard.filePath(),
               QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Trelvane/Trelvane.ini")));
+}
+
+// A write that fails (here the file's folder is a file) is handed to the handler, from the
+// worker and from sync(); the changes stay and land with the first write that can.
+TEST_F(SettingsTest, AFailedWriteIsReportedAndTheChangesLandLater)
+{
+    const QString folder = dir.filePath("config");
+    ASSERT_TRUE(QFile(folder).open(QIODevice::WriteOnly));
+    const QString file = folder + "/settings.conf";
+    Settings s(file);
+    std::mutex lock;
+    QStringList failed;
+    s.setWriteFailureHandler([&](const QString& filePath) {
+        std::lock_guard guard(lock);
+        failed << filePath;
+    });
+    const auto failures = [&] {
+        std::lock_guard guard(lock);
+        return failed.size();
+    };
+
+    s.setString("name", "kept");
+    for (QDeadlineTimer deadline(5000); failures() == 0 && !deadline.hasExpired();)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(failures(), 1) << "the worker's failed write was not reported";
+    s.sync();
+    ASSERT_GE(failures(), 2) << "sync()'s failed write was not reported";
+    EXPECT_EQ(failed.first(), file);
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    s.sync();
+    EXPECT_EQ(Settings(file).stringValue("name"), "kept");
+    const auto before = failures();
+    s.setString("name", "changed");
+    s.sync();
+    EXPECT_EQ(failures(), before) << "a write that went through is no failure";
+    s.setWriteFailureHandler({});
 }
 
 } // namespace

@@ -17,8 +17,13 @@
 #include <QTemporaryDir>
 
 #include <future>
+#include <chrono>
 #include <thread>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,19 +97,26 @@ TEST_F(PersistenceStoreTest, existingBackupIsNeverReplaced)
     EXPECT_EQ(readAll(backup), "the first backup");
 }
 
-TEST_F(PersistenceStoreTest, newerVersionLoadsAsDecodedAndSavesAsVersionTwoWithoutUnknownKeys)
+TEST_F(PersistenceStoreTest, newerVersionLoadsAsDecodedAndIsNeverOverwrittenInTheOlderForm)
 {
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(writeBytes(file, R"({"schemaVersion":3,"futureKey":[1,2,3],"scannedAssetIDs":["file:\/a"]})"));
+    const QByteArray newer = R"({"schemaVersion":3,"futureKey":[1,2,3],"scannedAssetIDs":["file:\/a"]})";
+    ASSERT_TRUE(writeBytes(file, newer));
     PersistenceStore store(settings, file);
     const LibraryScanData loaded = store.loadOnQueue();
     EXPECT_EQ(loaded.schemaVersion, 3);
     EXPECT_EQ(loaded.scannedAssetIDs, QSet<QString>({"file:/a"}));
     EXPECT_FALSE(QFile::exists(backup));
+
+    const auto refusal = store.saveRefusal();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->cause, PersistenceStore::SaveRefusal::Cause::newerFormat);
+    EXPECT_TRUE(refusal->systemReason.contains("format 3")) << refusal->systemReason.toStdString();
     store.save(loaded);
-    const QByteArray written = readAll(file);
-    EXPECT_TRUE(written.contains(R"("schemaVersion":2)"));
-    EXPECT_FALSE(written.contains("futureKey"));
+    store.saveQueued(sampleScanData());
+    EXPECT_FALSE(store.saveInBackground(sampleScanData()));
+    store.waitForWrites();
+    EXPECT_EQ(readAll(file), newer);
 }
 
 TEST_F(PersistenceStoreTest, undecodableFileIsMovedAsideAndTheNextSaveStartsFresh)
@@ -126,6 +138,11 @@ TEST_F(PersistenceStoreTest, undecodableFileIsMovedAsideAndTheNextSaveStartsFres
     EXPECT_LE(match.captured(1).toLongLong(), after);
     EXPECT_EQ(readAll(folder + "/" + moved[0]), "not json");
     EXPECT_FALSE(QFile::exists(file));
+
+    const auto movedAside = store.movedAside();
+    ASSERT_TRUE(movedAside);
+    EXPECT_EQ(movedAside->filePath, folder + "/" + moved[0]);
+    EXPECT_FALSE(movedAside->reason.isEmpty());
 
     store.save(sampleScanData());
     EXPECT_TRUE(decodeJson<LibraryScanData>(readAll(file)));
@@ -197,6 +214,77 @@ TEST_F(PersistenceStoreTest, fileThatCannotBeReadIsLeftInPlaceAndNeverReplaced)
     store.save(sampleScanData());
     EXPECT_EQ(readAll(file + "/inside"), "keep");
     EXPECT_TRUE(QFileInfo(file).isDir());
+}
+
+// Opening a FIFO for reading waits for a writer: the store must not open anything but a
+// regular file, at the data's path or the record's beside it.
+TEST_F(PersistenceStoreTest, aFifoIsUnreadableAndNeverWaitedFor)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& fifo : {file, FaceDescriptorRecord::pathBeside(file)}) {
+        SCOPED_TRACE(fifo.toStdString());
+        // Data of the time before it carried its descriptor version: the record is read.
+        LibraryScanData unversioned = sampleScanData(1);
+        unversioned.faceDescriptorVersion.reset();
+        PersistenceStore(settings, file).save(unversioned);
+        ASSERT_TRUE(QFile::remove(fifo));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        PersistenceStore store(settings, file);
+        std::future<LibraryScanData> loading = std::async(std::launch::async, [&] { return store.loadOnQueue(); });
+        if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Let the stuck reader go, so the test reports instead of hanging.
+            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            loading.wait();
+            ::close(writer);
+            FAIL() << "loading waited on the FIFO";
+        }
+        const LibraryScanData loaded = loading.get();
+        if (fifo == file) {
+            EXPECT_EQ(loaded, LibraryScanData{});
+            const auto refusal = store.saveRefusal();
+            ASSERT_TRUE(refusal);
+            EXPECT_EQ(refusal->cause, PersistenceStore::SaveRefusal::Cause::unreadable);
+            store.save(sampleScanData());
+            EXPECT_FALSE(QFileInfo(file).isFile()) << "the FIFO is kept, as any unreadable file";
+        } else {
+            EXPECT_EQ(loaded.persons, unversioned.persons);
+            EXPECT_EQ(loaded.faceDescriptorVersion, kUnrecordedFaceDescriptorVersion);
+            QFile::remove(fifo);
+        }
+    }
+}
+
+// A write that fails is remembered and handed to the handler until one goes through; the
+// file keeps the last data that landed.
+TEST_F(PersistenceStoreTest, failedWritesAreReportedUntilOneGoesThrough)
+{
+    PersistenceStore store(settings, file);
+    std::vector<PersistenceStore::WriteFailure> reported;
+    store.setWriteFailureHandler([&](const PersistenceStore::WriteFailure& failure) { reported.push_back(failure); });
+    store.save(sampleScanData(1));
+    EXPECT_FALSE(store.writeFailure());
+
+    // The folder turns into a file: nothing can be created in it.
+    const QString moved = dir.filePath("moved");
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    ASSERT_TRUE(writeBytes(folder, "not a folder"));
+    store.saveQueued(sampleScanData(2));
+    store.save(sampleScanData(3));
+    ASSERT_EQ(reported.size(), 2u);
+    const auto failure = store.writeFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->filePath, file);
+    EXPECT_TRUE(failure->systemReason.contains("Not a directory")) << failure->systemReason.toStdString();
+    EXPECT_EQ(reported.back().systemReason, failure->systemReason);
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(moved, folder));
+    EXPECT_EQ(PersistenceStore(settings, file).loadOnQueue(), sampleScanData(1));
+    store.setWriteFailureHandler({});
+    store.save(sampleScanData(4));
+    EXPECT_FALSE(store.writeFailure());
+    EXPECT_EQ(PersistenceStore(settings, file).loadOnQueue(), sampleScanData(4));
+    EXPECT_EQ(reported.size(), 2u);
 }
 
 TEST_F(PersistenceStoreTest, failedEncodingIsLoggedAndKeepsThePreviousFile)
