@@ -98,5 +98,7 @@ QCoro::Task<> MainWindow::closeWhenSaved()
     if (!approved)
         co_return;
     m_closeApproved = true;
-    close();
+    // On the next turn: when everything was saved already, this runs inside the close event
+    // that started it, and Qt ignores a close() made there.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }

@@ -269,6 +269,7 @@ TEST_F(PersistenceStoreTest, failedWritesAreReportedUntilOneGoesThrough)
     ASSERT_TRUE(QDir().rename(folder, moved));
     ASSERT_TRUE(writeBytes(folder, "not a folder"));
     store.saveQueued(sampleScanData(2));
+    store.waitForWrites();
     store.save(sampleScanData(3));
     ASSERT_EQ(reported.size(), 2u);
     const auto failure = store.writeFailure();
