@@ -3,6 +3,11 @@
 // so the speed-up is measured, not assumed. The engine groups with the people on each photo
 // as well; that grouping is measured on the same fingerprints with faces on most photos, so
 // that most planted clusters mix people and have to be split.
+//
+// One backdrop: a single group of 10,000 photos, half portraits of different people on one
+// backdrop, half the backdrop without faces, all within a few bits of each other. Splitting it
+// by people must stay near-linear. Goal: under 1 s and under 100 MB more peak memory than
+// grouping the same fingerprints without people (peak_MB counters, measured per run).
 #include "engine/SimilarPhotoGrouping.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -118,6 +125,98 @@ void BM_SpeedUpOverAllPairs(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SpeedUpOverAllPairs)->Iterations(1)->Unit(benchmark::kSecond);
+
+constexpr int backdropCount = 10000;
+
+// Portraits change some of the middle bits, where the face sits; the light changes a bit
+// anywhere on the photos without faces. Every two photos are within 8 bits: one group.
+const std::vector<quint64>& backdropFingerprints()
+{
+    static const std::vector<quint64> hashes = [] {
+        std::mt19937_64 rng(2026);
+        const quint64 backdrop = rng();
+        std::vector<quint64> all;
+        all.reserve(backdropCount);
+        for (int i = 0; i < backdropCount; ++i) {
+            quint64 h = backdrop;
+            if (i % 2 == 0) {
+                for (int flips = int(rng() % 4); flips > 0; --flips)
+                    h ^= quint64(1) << (26 + rng() % 12);
+            } else if (rng() % 2 == 0) {
+                h ^= quint64(1) << (rng() % 64);
+            }
+            all.push_back(h);
+        }
+        return all;
+    }();
+    return hashes;
+}
+
+// Every portrait shows someone else.
+const std::vector<PeopleOnPhoto>& backdropPeople()
+{
+    static const std::vector<PeopleOnPhoto> onPhotos = [] {
+        std::vector<PeopleOnPhoto> all(backdropCount);
+        for (int i = 0; i < backdropCount; i += 2)
+            all[i] = {i / 2};
+        return all;
+    }();
+    return onPhotos;
+}
+
+long statusKilobytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(field.size()));
+    return -1;
+}
+
+// Peak resident memory of `work` above what was resident before it: the kernel's high-water
+// mark is reset first.
+template <typename Work>
+double peakMegabytesOf(Work work)
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = statusKilobytes("VmRSS:");
+    work();
+    return double(statusKilobytes("VmHWM:") - before) / 1024.0;
+}
+
+void BM_OneBackdropWithoutPeople(benchmark::State& state)
+{
+    const auto& hashes = backdropFingerprints();
+    std::size_t groups = 0;
+    double peak = 0;
+    for (auto _ : state)
+        peak = std::max(peak, peakMegabytesOf([&] {
+            auto result = groupSimilarHashes(hashes, maxDistance);
+            groups = result.size();
+            benchmark::DoNotOptimize(result);
+        }));
+    state.counters["groups"] = double(groups);
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_OneBackdropWithoutPeople)->Unit(benchmark::kMillisecond);
+
+void BM_OneBackdropWithPeople(benchmark::State& state)
+{
+    const auto& hashes = backdropFingerprints();
+    const auto& onPhotos = backdropPeople();
+    std::size_t groups = 0;
+    double peak = 0;
+    for (auto _ : state)
+        peak = std::max(peak, peakMegabytesOf([&] {
+            auto result = groupSimilarPhotos(hashes, onPhotos, maxDistance);
+            groups = result.size();
+            benchmark::DoNotOptimize(result);
+        }));
+    state.counters["groups"] = double(groups);
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_OneBackdropWithPeople)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

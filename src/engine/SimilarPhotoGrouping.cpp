@@ -91,9 +91,36 @@ struct BlockIndex {
     }
 };
 
-void uniteNearByBlocks(std::span<const quint64> values, int maxDistance, DisjointSets& sets)
+// Whether a pair whose values differ in `difference` was already met in a block before
+// `block`: each pair is then reported by the first block where it meets, and only there.
+bool metInEarlierBlock(quint64 difference, int block, int radius)
+{
+    for (int earlier = 0; earlier < block; ++earlier) {
+        const int width = blockStart[earlier + 1] - blockStart[earlier];
+        if (std::popcount((difference >> blockStart[earlier]) & ((quint64(1) << width) - 1)) <= radius)
+            return true;
+    }
+    return false;
+}
+
+constexpr std::size_t smallValueCount = 256;
+
+// Calls visit(x, y, distance) once for every pair of distinct values within maxDistance bits,
+// x < y as indices into `values`.
+template <typename Visit>
+void forEachNearPair(std::span<const quint64> values, int maxDistance, Visit visit)
 {
     const int radius = maxDistance / blockCount;
+    // Past a radius of 2 per block the probes outnumber the values themselves; such wide
+    // distances are never asked for by the engine, so the plain scan serves them. So does a
+    // handful of values: each block's index has eight thousand keys to lay out and walk.
+    if (radius > 2 || values.size() <= smallValueCount) {
+        for (int x = 0; x < int(values.size()); ++x)
+            for (int y = x + 1; y < int(values.size()); ++y)
+                if (const int distance = std::popcount(values[x] ^ values[y]); distance <= maxDistance)
+                    visit(x, y, distance);
+        return;
+    }
     for (int block = 0; block < blockCount; ++block) {
         const int shift = blockStart[block];
         const int width = blockStart[block + 1] - shift;
@@ -106,8 +133,12 @@ void uniteNearByBlocks(std::span<const quint64> values, int maxDistance, Disjoin
 
         const BlockIndex index(values, shift, keyMask);
         const auto testPair = [&](int p, int q) {
-            if (isNear(index.memberValues[p], index.memberValues[q], maxDistance))
-                sets.unite(index.members[p], index.members[q]);
+            const quint64 difference = index.memberValues[p] ^ index.memberValues[q];
+            const int distance = std::popcount(difference);
+            if (distance > maxDistance || metInEarlierBlock(difference, block, radius))
+                return;
+            const int x = index.members[p], y = index.members[q];
+            visit(std::min(x, y), std::max(x, y), distance);
         };
         for (quint64 key = 0; key <= keyMask; ++key) {
             const int begin = index.start[key], end = index.start[key + 1];
@@ -137,6 +168,26 @@ void uniteNearByAllPairs(std::span<const quint64> values, int maxDistance, Disjo
                 sets.unite(x, y);
 }
 
+// Equal fingerprints as one value each: the distinct values in ascending order, and for each
+// input its value's index.
+struct DistinctValues {
+    std::vector<quint64> values;
+    std::vector<int> valueOf;
+
+    template <typename HashOf>
+    DistinctValues(int count, HashOf hashOf) : valueOf(count)
+    {
+        std::vector<int> order(count);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return hashOf(a) < hashOf(b); });
+        for (int i : order) {
+            if (values.empty() || values.back() != hashOf(i))
+                values.push_back(hashOf(i));
+            valueOf[i] = int(values.size()) - 1;
+        }
+    }
+};
+
 } // namespace
 
 std::vector<std::vector<int>> groupSimilarHashes(std::span<const quint64> hashes, int maxDistance)
@@ -146,28 +197,11 @@ std::vector<std::vector<int>> groupSimilarHashes(std::span<const quint64> hashes
         return {};
     maxDistance = std::max(maxDistance, 0);
 
-    // Equal fingerprints are one value: bucket them by sorting, so the near search below
-    // only ever sees distinct values.
-    std::vector<int> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return hashes[a] < hashes[b]; });
-    std::vector<quint64> values;
-    std::vector<int> valueOf(count);
-    for (int i : order) {
-        if (values.empty() || values.back() != hashes[i])
-            values.push_back(hashes[i]);
-        valueOf[i] = int(values.size()) - 1;
-    }
-
-    DisjointSets sets(int(values.size()));
-    // Past a radius of 2 per block the probes outnumber the values themselves; such wide
-    // distances are never asked for by the engine, so the plain scan serves them.
-    if (maxDistance / blockCount <= 2)
-        uniteNearByBlocks(values, maxDistance, sets);
-    else
-        uniteNearByAllPairs(values, maxDistance, sets);
-
-    return collectGroups(count, [&](int i) { return sets.find(valueOf[i]); });
+    // Equal fingerprints are one value, so the near search only ever sees distinct values.
+    const DistinctValues distinct(count, [&](int i) { return hashes[i]; });
+    DisjointSets sets(int(distinct.values.size()));
+    forEachNearPair(distinct.values, maxDistance, [&](int x, int y, int) { sets.unite(x, y); });
+    return collectGroups(count, [&](int i) { return sets.find(distinct.valueOf[i]); });
 }
 
 std::vector<std::vector<int>> groupSimilarHashesByAllPairs(std::span<const quint64> hashes, int maxDistance)
@@ -231,58 +265,141 @@ bool peopleAgree(const std::vector<int>& group, std::span<const PeopleOnPhoto> p
     return true;
 }
 
+// The clusters of a group being built again: who is on their photos, kept by root.
+class PeopleClusters {
+public:
+    PeopleClusters(const std::vector<int>& group, std::span<const PeopleOnPhoto> people)
+        : m_people(people)
+        , m_sets(int(group.size()))
+        , m_withFaces(group.size())
+        , m_common(group.size())
+        , m_seen(group.size(), 0)
+    {
+        for (std::size_t i = 0; i < group.size(); ++i)
+            if (!people[group[i]].empty()) {
+                m_withFaces[i].push_back(group[i]);
+                m_common[i] = people[group[i]];
+            }
+    }
+
+    int find(int position) { return m_sets.find(position); }
+
+    // Joins the clusters of two roots unless that would bring two photos of no shared person
+    // together; whether they are one cluster now.
+    bool join(int a, int b)
+    {
+        if (a == b)
+            return true;
+        if (!compatible(a, b))
+            return false;
+        m_sets.unite(a, b);
+        const int root = m_sets.find(a);
+        const int other = root == a ? b : a;
+        if (m_withFaces[root].empty()) {
+            m_common[root] = std::move(m_common[other]);
+        } else if (!m_withFaces[other].empty()) {
+            PeopleOnPhoto common;
+            std::set_intersection(m_common[root].begin(), m_common[root].end(), m_common[other].begin(),
+                                  m_common[other].end(), std::back_inserter(common));
+            m_common[root] = std::move(common);
+        }
+        m_withFaces[root].insert(m_withFaces[root].end(), m_withFaces[other].begin(), m_withFaces[other].end());
+        m_withFaces[other] = {};
+        m_common[other] = {};
+        return true;
+    }
+
+    // One root per cluster among `positions`, in their order.
+    void dedupeRoots(std::vector<int>& positions)
+    {
+        ++m_stamp;
+        std::size_t kept = 0;
+        for (int position : positions) {
+            const int root = m_sets.find(position);
+            if (m_seen[root] == m_stamp)
+                continue;
+            m_seen[root] = m_stamp;
+            positions[kept++] = root;
+        }
+        positions.resize(kept);
+    }
+
+private:
+    bool compatible(int a, int b) const
+    {
+        if (m_withFaces[a].empty() || m_withFaces[b].empty())
+            return true;
+        // Someone on every photo of both: the usual case (a burst of one person), no pairs compared.
+        if (sharePerson(m_common[a], m_common[b]))
+            return true;
+        for (int x : m_withFaces[a])
+            for (int y : m_withFaces[b])
+                if (apart(m_people[x], m_people[y]))
+                    return false;
+        return true;
+    }
+
+    std::span<const PeopleOnPhoto> m_people;
+    DisjointSets m_sets;
+    std::vector<std::vector<int>> m_withFaces; // by root: its photos with faces
+    std::vector<PeopleOnPhoto> m_common;        // by root: the people on all of those
+    std::vector<int> m_seen;
+    int m_stamp = 0;
+};
+
 // Builds one fingerprint group again from its near links, nearest first, refusing every link
-// that would put two photos of no shared person together. Each cluster keeps the photos with
-// faces it holds, which are all a new link has to be checked against.
+// that would put two photos of no shared person together. Photos with one fingerprint are one
+// value, and links run between values: equal fingerprints first, each photo joining the first
+// cluster of its value that takes it; then the near pairs of distinct values that the
+// fingerprint index finds, nearest first, each joining the clusters on its two ends that
+// agree. A group of thousands of copies of one backdrop so stays near-linear.
 std::vector<std::vector<int>> splitByPeople(const std::vector<int>& group, std::span<const quint64> hashes,
                                             std::span<const PeopleOnPhoto> people, int maxDistance)
 {
+    const int count = int(group.size());
+    const DistinctValues distinct(count, [&](int position) { return hashes[group[position]]; });
+    const int valueCount = int(distinct.values.size());
+    // Per value, one photo of each of its clusters, in the order of their first photos.
+    std::vector<std::vector<int>> clustersOf(valueCount);
+    PeopleClusters clusters(group, people);
+    for (int position = 0; position < count; ++position) {
+        std::vector<int>& own = clustersOf[distinct.valueOf[position]];
+        const auto joined = std::find_if(own.begin(), own.end(), [&](int member) {
+            return clusters.join(clusters.find(member), clusters.find(position));
+        });
+        if (joined == own.end())
+            own.push_back(position);
+    }
+
     struct Link {
         int distance;
-        int a; // positions in `group`, a < b
-        int b;
+        int first; // the first photo of the value whose first photo comes first
+        int second;
+        int x;     // the two values
+        int y;
     };
-    const int count = int(group.size());
+    std::vector<int> firstOf(valueCount, count);
+    for (int position = count - 1; position >= 0; --position)
+        firstOf[distinct.valueOf[position]] = position;
     std::vector<Link> links;
-    for (int a = 0; a < count; ++a)
-        for (int b = a + 1; b < count; ++b) {
-            const int distance = std::popcount(hashes[group[a]] ^ hashes[group[b]]);
-            if (distance <= maxDistance && !apart(people[group[a]], people[group[b]]))
-                links.push_back({distance, a, b});
-        }
-    std::sort(links.begin(), links.end(), [](const Link& x, const Link& y) {
-        return std::tie(x.distance, x.a, x.b) < std::tie(y.distance, y.a, y.b);
+    forEachNearPair(distinct.values, maxDistance, [&](int x, int y, int distance) {
+        const auto [first, second] = std::minmax(firstOf[x], firstOf[y]);
+        links.push_back({distance, first, second, x, y});
     });
-
-    DisjointSets sets(count);
-    std::vector<std::vector<int>> withFaces(count); // by root: members with faces
-    for (int i = 0; i < count; ++i)
-        if (!people[group[i]].empty())
-            withFaces[i].push_back(group[i]);
+    std::sort(links.begin(), links.end(), [](const Link& a, const Link& b) {
+        return std::tie(a.distance, a.first, a.second) < std::tie(b.distance, b.first, b.second);
+    });
     for (const Link& link : links) {
-        const int ra = sets.find(link.a);
-        const int rb = sets.find(link.b);
-        if (ra == rb)
-            continue;
-        bool compatible = true;
-        for (int x : withFaces[ra]) {
-            for (int y : withFaces[rb])
-                if (apart(people[x], people[y])) {
-                    compatible = false;
-                    break;
-                }
-            if (!compatible)
-                break;
-        }
-        if (!compatible)
-            continue;
-        sets.unite(ra, rb);
-        const int root = sets.find(ra);
-        const int other = root == ra ? rb : ra;
-        withFaces[root].insert(withFaces[root].end(), withFaces[other].begin(), withFaces[other].end());
-        withFaces[other] = {};
+        std::vector<int>& ofX = clustersOf[link.x];
+        std::vector<int>& ofY = clustersOf[link.y];
+        clusters.dedupeRoots(ofX);
+        clusters.dedupeRoots(ofY);
+        for (int a : ofX)
+            for (int b : ofY)
+                clusters.join(clusters.find(a), clusters.find(b));
     }
-    std::vector<std::vector<int>> parts = collectGroups(count, [&](int i) { return sets.find(i); });
+
+    std::vector<std::vector<int>> parts = collectGroups(count, [&](int i) { return clusters.find(i); });
     for (auto& part : parts)
         for (int& position : part)
             position = group[position];

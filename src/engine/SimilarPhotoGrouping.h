@@ -25,9 +25,12 @@ using PeopleOnPhoto = std::vector<int>;
 // share no person never end up in one group: not linked directly, and not through other photos
 // (one without faces, or one of both people). Groups in which no such pair meets are exactly
 // those of groupSimilarHashes. A group that would hold such a pair is built again from its near
-// links, nearest first (ties in index order), each link taken unless it would bring two such
-// photos together; so a photo between two portraits joins the one it is nearer to. `people`
-// has one entry per fingerprint; results are ordered as groupSimilarHashes orders them.
+// links, nearest first, each link taken unless it would bring two such photos together; so a
+// photo between two portraits joins the one it is nearer to. Equal fingerprints link first,
+// each photo joining the first of their clusters that takes it; links of equal distance go in
+// the order of the photos they start from. Only the near pairs the fingerprint index finds are
+// linked, so a group of thousands of copies of one backdrop costs about as much as its size.
+// `people` has one entry per fingerprint; results are ordered as groupSimilarHashes orders them.
 std::vector<std::vector<int>> groupSimilarPhotos(std::span<const quint64> hashes, std::span<const PeopleOnPhoto> people,
                                                  int maxDistance);
 

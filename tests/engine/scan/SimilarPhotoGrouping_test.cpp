@@ -168,18 +168,21 @@ TEST(SimilarPhotoGrouping, PeopleKeepPortraitsOfDifferentPeopleApart)
 // On random libraries: without people the groups are the fingerprint groups; with people, no
 // group holds two photos of people none of whom is shared, every group is held together by
 // near links, and two groups that a near link could join would bring such photos together.
+// Every other library is shots of a few backdrops, most of them sharing their fingerprint.
 TEST(SimilarPhotoGrouping, PeopleOnlyEverSplitGroupsAndSplitThemNoMoreThanNeeded)
 {
     std::mt19937_64 rng(5);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 60; ++round) {
+        const bool backdrops = round % 2 == 1;
         std::vector<quint64> hashes;
         People people;
-        const int seeds = 1 + int(rng() % 20);
+        const int seeds = 1 + int(rng() % (backdrops ? 6 : 20));
         for (int s = 0; s < seeds; ++s) {
             const quint64 seed = rng();
-            const int members = 1 + int(rng() % 10);
+            const int members = 1 + int(rng() % (backdrops ? 30 : 10));
             for (int m = 0; m < members; ++m) {
-                hashes.push_back(flipRandomBits(seed, int(rng() % 7), rng));
+                hashes.push_back(backdrops ? flipRandomBits(seed, int(rng() % 3), rng, 30, 33)
+                                           : flipRandomBits(seed, int(rng() % 7), rng));
                 PeopleOnPhoto onPhoto;
                 for (int p = int(rng() % 3); p > 0; --p)
                     onPhoto.push_back(int(rng() % 4));
