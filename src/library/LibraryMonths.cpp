@@ -82,3 +82,15 @@ MonthSectionShape monthSectionShape(int photoCount, int previewCount, bool expan
     const bool hasToggle = photoCount > previewCount;
     return {expanded || !hasToggle ? photoCount : std::max(previewCount, 0), hasToggle};
 }
+
+bool removePhoto(QList<MonthGroup>& groups, const QString& identifier)
+{
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        if (!groups[i].identifiers.removeOne(identifier))
+            continue;
+        if (groups[i].identifiers.isEmpty())
+            groups.removeAt(i);
+        return true;
+    }
+    return false;
+}

@@ -24,6 +24,10 @@ inline constexpr auto unknownDateTitle = "Unknown Date";
 QList<MonthGroup> monthGroups(const QStringList& identifiers, const QHash<QString, ScannedAssetInfo>& assetInfo,
                               const QLocale& locale = QLocale());
 
+// Takes the photo out of its section, and the section out when it was its last photo.
+// False when no section holds it.
+bool removePhoto(QList<MonthGroup>& groups, const QString& identifier);
+
 // What a collapsed or expanded section shows and whether it offers the toggle.
 struct MonthSectionShape {
     int shownCount = 0;

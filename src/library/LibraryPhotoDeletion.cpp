@@ -10,6 +10,21 @@ LibraryPhotoDeletion::LibraryPhotoDeletion(FullLibraryScanViewModel& engine, Pre
     , m_engine(engine)
     , m_presenter(presenter)
 {
+    connect(&engine, &FullLibraryScanViewModel::photoRenamed, this,
+            [this](const FullLibraryScanViewModel::RenameEvent& event) {
+                followRename(event.oldIdentifier, event.newIdentifier);
+            });
+}
+
+void LibraryPhotoDeletion::followRename(const QString& oldIdentifier, const QString& newIdentifier)
+{
+    if (m_deleting.contains(oldIdentifier))
+        m_renamed.insert(oldIdentifier, newIdentifier);
+    // Renamed twice while it waited.
+    for (QString& renamedTo : m_renamed) {
+        if (renamedTo == oldIdentifier)
+            renamedTo = newIdentifier;
+    }
 }
 
 QCoro::Task<> LibraryPhotoDeletion::requestDelete(QString identifier)
@@ -35,23 +50,35 @@ QCoro::Task<> LibraryPhotoDeletion::requestDelete(QString identifier)
 
     m_deleting.insert(identifier);
     emit deletingChanged(identifier);
+    const QString name = engine->displayName(identifier);
 
     auto waiting = engine->acquireDeleteSlot();
     auto slot = co_await std::move(waiting);
+    // A photo renamed while this waited is not the one the user confirmed under its old name;
+    // one that left the scan data otherwise (deleted elsewhere) is gone as asked.
+    const QString renamedTo = self ? self->m_renamed.take(identifier) : QString();
     bool deleted = true;
-    // A photo that left the scan data while this waited (deleted elsewhere, renamed) is
-    // skipped without a word.
-    if (engine && engine->scanData().assetInfo.contains(identifier)) {
+    bool removed = false;
+    if (engine && renamedTo.isEmpty() && engine->scanData().assetInfo.contains(identifier)) {
         auto deleting = engine->deletePhoto(identifier);
         deleted = co_await std::move(deleting);
+        removed = deleted;
     }
     slot.release();
-    const QString reason = engine ? engine->statusText() : QString();
+    QString reason = engine ? engine->statusText() : QString();
+    if (engine && !renamedTo.isEmpty()) {
+        deleted = false;
+        reason = QStringLiteral("“%1” was renamed to “%2” while it waited to be deleted, so it was kept. "
+                                "Delete it again under its new name if you still want it gone.")
+                     .arg(name, engine->displayName(renamedTo));
+    }
 
     if (!self)
         co_return;
     m_deleting.remove(identifier);
     emit deletingChanged(identifier);
+    if (removed)
+        emit photoDeleted(identifier);
     if (deleted)
         co_return;
     AlertRequest failure;

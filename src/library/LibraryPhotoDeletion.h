@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -22,17 +23,23 @@ public:
     bool isDeleting(const QString& identifier) const { return m_deleting.contains(identifier); }
 
     // Asks for confirmation, then deletes the photo; a failure is shown with the engine's
-    // reason. Does nothing while the photo is already being deleted. The task may outlive
-    // this object (the screen can be closed mid-deletion): it then finishes the deletion and
-    // shows nothing.
+    // reason. Does nothing while the photo is already being deleted. A photo renamed while it
+    // waited for its turn is kept, and the user is told so. The task may outlive this object
+    // (the screen can be closed mid-deletion): it then finishes the deletion and shows nothing.
     QCoro::Task<> requestDelete(QString identifier);
 
 signals:
     // A photo started or finished being deleted.
     void deletingChanged(const QString& identifier);
+    // A photo went to the Trash and left the scan data.
+    void photoDeleted(const QString& identifier);
 
 private:
+    void followRename(const QString& oldIdentifier, const QString& newIdentifier);
+
     FullLibraryScanViewModel& m_engine;
     Presenter& m_presenter;
     QSet<QString> m_deleting;
+    // Photos waiting to be deleted that were renamed meanwhile: their new identifiers.
+    QHash<QString, QString> m_renamed;
 };

@@ -100,6 +100,7 @@ LibraryView::LibraryView(const ScreenEnvironment& environment, int thumbnailsPer
                         &FullLibraryScanViewModel::isScanningChanged})
         connect(&engine, signal, this, &LibraryView::scheduleRefresh);
     connect(m_deletion, &LibraryPhotoDeletion::deletingChanged, this, [this] { m_grid->reloadVisible(); });
+    connect(m_deletion, &LibraryPhotoDeletion::photoDeleted, this, &LibraryView::dropDeletedPhoto);
     refresh();
 }
 
@@ -279,12 +280,22 @@ QCoro::Task<> LibraryView::listGroups(QString label, qint64 revision)
     m_listing = false;
     if (m_selected != label)
         co_return;
+    m_deletedHere.removeIf([revision](const auto& deleted) { return deleted.value() <= revision; });
+    for (auto it = m_deletedHere.cbegin(); it != m_deletedHere.cend(); ++it)
+        removePhoto(groups, it.key());
     m_groups = std::move(groups);
     m_groupsRevision = revision;
     applyGroups();
     // Changed while listed: the next refresh lists it again.
     if (engine.scanRevision() != revision)
         scheduleRefresh();
+}
+
+void LibraryView::dropDeletedPhoto(const QString& identifier)
+{
+    m_deletedHere.insert(identifier, m_environment.engine.scanRevision());
+    if (removePhoto(m_groups, identifier))
+        applyGroups();
 }
 
 void LibraryView::applyGroups()

@@ -4,6 +4,7 @@
 #include "ui/ScreenEnvironment.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 
@@ -66,6 +67,7 @@ private:
     void showMenu();
     void applyGroups();
     QCoro::Task<> listGroups(QString label, qint64 revision);
+    void dropDeletedPhoto(const QString& identifier);
 
     ScreenEnvironment m_environment;
     int m_previewCount;
@@ -85,6 +87,9 @@ private:
     QString m_listingLabel;
     qint64 m_listingRevision = -1;
     bool m_refreshScheduled = false;
+    // Photos deleted here, with the data's revision once they had gone: they leave their
+    // sections at once, and a listing of older data must not bring them back.
+    QHash<QString, qint64> m_deletedHere;
 
     SourceMenuButton* m_sourceButton = nullptr;
     ReconnectBanner* m_banner = nullptr;

@@ -83,3 +83,13 @@ TEST(LibraryMonths, sectionShowsThePreviewUntilExpanded)
         EXPECT_EQ(shape.hasToggle, c.toggle) << c.photos << " expanded " << c.expanded;
     }
 }
+
+TEST(LibraryMonths, aRemovedPhotoTakesItsSectionAlongWhenItWasTheLast)
+{
+    QList<MonthGroup> groups = {{QStringLiteral("March 2024"), {QStringLiteral("a"), QStringLiteral("b")}},
+                                {QStringLiteral("July 2023"), {QStringLiteral("c")}}};
+    EXPECT_TRUE(removePhoto(groups, QStringLiteral("a")));
+    EXPECT_TRUE(removePhoto(groups, QStringLiteral("c")));
+    EXPECT_FALSE(removePhoto(groups, QStringLiteral("elsewhere")));
+    EXPECT_EQ(groups, (QList<MonthGroup>{{QStringLiteral("March 2024"), {QStringLiteral("b")}}}));
+}

@@ -156,6 +156,54 @@ TEST_F(LibraryViewTest, deletingAPhotoDimsItsTileUntilDoneAndRefusesASecondReque
     EXPECT_EQ(presenter->requests.size(), 1); // success shows nothing
 }
 
+// Checked when the next deletion gets the slot, which is before any listing of the data
+// without the photo can have landed.
+TEST_F(LibraryViewTest, aDeletedPhotoLeavesItsMonthAtOnce)
+{
+    storeTwoSources();
+    auto view = show();
+    presenter->answer = [](const AlertRequest& request) { return request.buttons.indexOf("Delete"); };
+    const QString first = march.first();
+    FullLibraryScanViewModel::DeleteSlot slot = QCoro::waitFor(engine->acquireDeleteSlot());
+    view->requestDelete(first);
+    std::optional<bool> shownAfterDeletion;
+    auto next = [](LibraryView* view, FullLibraryScanViewModel* engine, QString photo,
+                   std::optional<bool>* shown) -> QCoro::Task<> {
+        auto waiting = engine->acquireDeleteSlot();
+        const auto turn = co_await waiting;
+        *shown = view->monthGroups().at(0).identifiers.contains(photo);
+    }(view.get(), engine.get(), first, &shownAfterDeletion);
+    slot.release();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAfterDeletion.has_value(); }));
+    EXPECT_EQ(desktop->trashed, QStringList{first.mid(5)});
+    EXPECT_EQ(shownAfterDeletion, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isListing(); }));
+    EXPECT_FALSE(view->monthGroups().at(0).identifiers.contains(first));
+    EXPECT_EQ(view->monthGroups().at(0).identifiers.size(), 12);
+}
+
+TEST_F(LibraryViewTest, aPhotoRenamedWhileItsDeletionWaitsIsKeptAndSaysSo)
+{
+    storeTwoSources();
+    auto view = show();
+    presenter->answer = [](const AlertRequest& request) { return request.buttons.indexOf("Delete"); };
+    const QString first = march.first();
+    FullLibraryScanViewModel::DeleteSlot slot = QCoro::waitFor(engine->acquireDeleteSlot());
+    view->requestDelete(first);
+    const auto renamed = engine->renamePhoto(first, QStringLiteral("kept.jpg"));
+    ASSERT_TRUE(std::holds_alternative<QString>(renamed));
+    slot.release();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->requests.size() == 2; }));
+    EXPECT_EQ(presenter->requests.at(1).title, "Couldn't Delete Photo");
+    EXPECT_EQ(presenter->requests.at(1).message,
+              QString::fromUtf8("“march13.jpg” was renamed to “kept.jpg” while it waited to be deleted, so it was "
+                                "kept. Delete it again under its new name if you still want it gone."));
+    EXPECT_TRUE(desktop->trashRequests.isEmpty());
+    EXPECT_TRUE(QFile::exists(std::get<QString>(renamed).mid(5)));
+}
+
 TEST_F(LibraryViewTest, aFailedDeletionShowsTheEnginesReason)
 {
     storeTwoSources();
