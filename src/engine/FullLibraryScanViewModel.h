@@ -111,6 +111,7 @@ public:
     struct DeleteCounts {
         int removed = 0;
         int failed = 0;
+        int kept = 0; // refused by the caller's check just before they would have moved
         friend bool operator==(const DeleteCounts&, const DeleteCounts&) = default;
     };
 
@@ -369,7 +370,12 @@ public:
     // The caller holds the delete slot around the call.
     QCoro::Task<bool> deletePhoto(QString identifier);
     using DeleteProgress = std::function<void(int done, int total)>;
-    QCoro::Task<DeleteCounts> deletePhotos(QStringList identifiers, DeleteProgress progress = {});
+    // Asked on the Trash worker while the slot is held, just before each photo moves (before
+    // the Photos confirmation for library items): false keeps the photo where it is. It reads
+    // only its own captures; the calls come one after another.
+    using DeleteCheck = std::function<bool(const QString& identifier)>;
+    QCoro::Task<DeleteCounts> deletePhotos(QStringList identifiers, DeleteProgress progress = {},
+                                           DeleteCheck check = {});
     QCoro::Task<DeleteCounts> deletePersonAndPhotos(QUuid personId);
 
     // ---- export --------------------------------------------------------------------------

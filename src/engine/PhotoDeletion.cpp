@@ -48,23 +48,49 @@ DesktopResult trashFile(DesktopIntegration* desktop, const QString& path)
     return result.ok ? DesktopResult::success() : DesktopResult::failure(result.error);
 }
 
-// Moves the files in order on the Trash worker, stopping after the report interval (always
-// after at least one); the results are those of the first files of `paths`.
-QCoro::Task<QList<DesktopResult>> trashFilesOffGuiThread(std::shared_ptr<DesktopIntegration> desktop, QStringList paths)
+// One file handed to the worker: moved, failed, or kept back by the caller's check.
+struct TrashStep {
+    DesktopResult result;
+    bool kept = false;
+};
+
+// Moves the files of `identifiers` (all local files) in order on the Trash worker, each
+// right after `check` lets it go, stopping after the report interval (always after at least
+// one); the steps are those of the first files.
+QCoro::Task<QList<TrashStep>> trashFilesOffGuiThread(std::shared_ptr<DesktopIntegration> desktop,
+                                                     QStringList identifiers,
+                                                     FullLibraryScanViewModel::DeleteCheck check = {})
 {
-    QFuture<QList<DesktopResult>> moving = QtConcurrent::run(&trashPool(), [desktop, paths] {
-        QList<DesktopResult> results;
+    QFuture<QList<TrashStep>> moving = QtConcurrent::run(&trashPool(), [desktop, identifiers, check] {
+        QList<TrashStep> steps;
         QElapsedTimer elapsed;
         elapsed.start();
-        for (const QString& path : paths) {
-            results.append(trashFile(desktop.get(), path));
+        for (const QString& identifier : identifiers) {
+            if (check && !check(identifier))
+                steps.append({{}, true});
+            else
+                steps.append({trashFile(desktop.get(), PhotoIdentifier::rest(identifier))});
             if (elapsed.elapsed() >= trashReportIntervalMs)
                 break;
         }
-        return results;
+        return steps;
     });
-    QList<DesktopResult> results = co_await moving;
-    co_return results;
+    QList<TrashStep> steps = co_await moving;
+    co_return steps;
+}
+
+// The library items `check` lets go, asked on the Trash worker.
+QCoro::Task<QStringList> checkedOffGuiThread(QStringList identifiers, FullLibraryScanViewModel::DeleteCheck check)
+{
+    QFuture<QStringList> checking = QtConcurrent::run(&trashPool(), [identifiers, check] {
+        QStringList allowed;
+        for (const QString& identifier : identifiers)
+            if (check(identifier))
+                allowed.append(identifier);
+        return allowed;
+    });
+    QStringList allowed = co_await checking;
+    co_return allowed;
 }
 
 } // namespace
@@ -106,8 +132,8 @@ QCoro::Task<bool> FullLibraryScanViewModel::deletePhoto(QString identifier)
     }
     case PhotoIdentifier::Kind::File: {
         QPointer<FullLibraryScanViewModel> self(this);
-        auto moving = trashFilesOffGuiThread(m_desktop, QStringList(PhotoIdentifier::rest(identifier)));
-        const DesktopResult trashed = (co_await moving).value(0);
+        auto moving = trashFilesOffGuiThread(m_desktop, QStringList(identifier));
+        const DesktopResult trashed = (co_await moving).value(0).result;
         if (!self)
             co_return trashed.ok;
         if (trashed.ok) {
@@ -128,7 +154,8 @@ QCoro::Task<bool> FullLibraryScanViewModel::deletePhoto(QString identifier)
 }
 
 QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::deletePhotos(QStringList identifiers,
-                                                                                          DeleteProgress progress)
+                                                                                          DeleteProgress progress,
+                                                                                          DeleteCheck check)
 {
     QPointer<FullLibraryScanViewModel> self(this);
     // Held for the whole run, the Photos confirmation included; given up on every way out.
@@ -140,8 +167,11 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
     const int total = int(identifiers.size());
     int done = 0;
     QSet<QString> removed;
+    int kept = 0;
     QStringList localIdentifiers;
-    const auto counted = [&] { return DeleteCounts{int(removed.size()), total - int(removed.size())}; };
+    const auto counted = [&] {
+        return DeleteCounts{int(removed.size()), total - int(removed.size()) - kept, kept};
+    };
     for (qsizetype next = 0; next < identifiers.size();) {
         const QString& identifier = identifiers.at(next);
         switch (PhotoIdentifier::kind(identifier)) {
@@ -163,22 +193,24 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
         }
         // The run of files from here goes to the worker, which moves the first of them; each
         // counts and reports here, in list order.
-        QStringList paths;
-        for (qsizetype i = next; i < identifiers.size() && paths.size() < trashBatchLimit
+        QStringList files;
+        for (qsizetype i = next; i < identifiers.size() && files.size() < trashBatchLimit
              && PhotoIdentifier::kind(identifiers.at(i)) == PhotoIdentifier::Kind::File;
              ++i)
-            paths.append(PhotoIdentifier::rest(identifiers.at(i)));
-        auto moving = trashFilesOffGuiThread(m_desktop, paths);
-        const QList<DesktopResult> results = co_await moving;
+            files.append(identifiers.at(i));
+        auto moving = trashFilesOffGuiThread(m_desktop, files, check);
+        const QList<TrashStep> results = co_await moving;
         // Counted before anything else: what went to the Trash went, even when the engine
         // was closed meanwhile.
         for (qsizetype i = 0; i < results.size(); ++i) {
-            const DesktopResult& trashed = results.at(i);
-            if (trashed.ok) {
+            const DesktopResult& trashed = results.at(i).result;
+            if (results.at(i).kept) {
+                ++kept;
+            } else if (trashed.ok) {
                 removed.insert(identifiers.at(next + i));
             } else {
                 qCCritical(Log::deletion, "Could not trash <private>: %s", qUtf8Printable(trashed.error));
-                qCDebug(Log::deletion) << "Could not trash" << paths.at(i);
+                qCDebug(Log::deletion) << "Could not trash" << PhotoIdentifier::rest(files.at(i));
             }
         }
         if (!self)
@@ -193,6 +225,25 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
         next += results.size();
     }
 
+    if (!localIdentifiers.isEmpty() && check) {
+        QStringList items;
+        for (const QString& localIdentifier : std::as_const(localIdentifiers))
+            items.append(PhotoIdentifier::forLibraryItem(localIdentifier));
+        auto checking = checkedOffGuiThread(items, check);
+        const QStringList allowed = co_await checking;
+        if (!self)
+            co_return counted();
+        const int refused = int(items.size() - allowed.size());
+        kept += refused;
+        done += refused;
+        localIdentifiers.clear();
+        for (const QString& item : allowed)
+            localIdentifiers.append(PhotoIdentifier::rest(item));
+        if (progress && refused > 0)
+            progress(done, total);
+        if (!self)
+            co_return counted();
+    }
     if (!localIdentifiers.isEmpty()) {
         const auto service = photoLibraryOrDefault(m_photoLibraryService);
         auto deleting = service->deleteAssets(localIdentifiers);
@@ -211,7 +262,7 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
     co_await removing;
     if (!self)
         co_return counted();
-    const DeleteCounts counts{int(removed.size()), total - int(removed.size())};
+    const DeleteCounts counts = counted();
     if (counts.failed > 0)
         setStatusText(QString::number(counts.failed)
                       + QStringLiteral(" photo(s) couldn't be removed (cancelled, no permission, or already gone)."));

@@ -4,6 +4,7 @@
 #include "engine/EngineWorkers.h"
 #include "engine/MissingPhotos.h"
 #include "engine/PersonNumbering.h"
+#include "engine/PhotoFingerprint.h"
 #include "engine/ScanAnalyzer.h"
 #include "platform/async/BoundedRunner.h"
 #include "platform/decoders/ImageDecoder.h"
@@ -34,7 +35,6 @@ Q_LOGGING_CATEGORY(lcScan, "trelvane.scan")
 
 namespace {
 
-constexpr int analysisMaxDimension = 1024;
 constexpr double checkpointSeconds = 15;
 
 // The scan's folder walks and analyses. Not Qt's global pool: Qt paints large images with

@@ -69,7 +69,7 @@ bool DuplicateMarking::allRemovableMarked(Criteria criteria, const Group& group,
 }
 
 void DuplicateMarking::forEachCountingMark(
-    const GroupSource& groups, const std::function<void(const QString&, const QStringList&)>& visit) const
+    const GroupSource& groups, const std::function<void(const QString&, Criteria, const QStringList&)>& visit) const
 {
     // The groups that hold marks, by criterion: each criterion's groups are asked for once and
     // only those are kept.
@@ -86,7 +86,7 @@ void DuplicateMarking::forEachCountingMark(
             // Through the members, so a group of thousands with thousands of marks stays linear.
             for (const QString& identifier : group.identifiers) {
                 if (marks->contains(identifier))
-                    visit(identifier, group.identifiers);
+                    visit(identifier, criteria.key(), group.identifiers);
             }
         }
     }
@@ -102,7 +102,7 @@ QSet<QString> DuplicateMarking::markedIdentifiers(bool autoMark, Criteria curren
         }
         return marked;
     }
-    forEachCountingMark(groups, [&](const QString& identifier, const QStringList&) { marked.insert(identifier); });
+    forEachCountingMark(groups, [&](const QString& identifier, Criteria, const QStringList&) { marked.insert(identifier); });
     return marked;
 }
 
@@ -132,19 +132,19 @@ qint64 DuplicateMarking::markedByteCount(bool autoMark, Criteria current, const 
     return total;
 }
 
-QHash<QString, QList<QStringList>> DuplicateMarking::markedGroups(bool autoMark, Criteria current,
-                                                                  const GroupSource& groups) const
+RemovalGuard::MarkedGroups DuplicateMarking::markedGroups(bool autoMark, Criteria current,
+                                                          const GroupSource& groups) const
 {
-    QHash<QString, QList<QStringList>> result;
+    RemovalGuard::MarkedGroups result;
     if (autoMark) {
         for (const Group& group : groups(current)) {
             for (qsizetype i = 1; i < group.identifiers.size(); ++i)
-                result[group.identifiers[i]].append(group.identifiers);
+                result[group.identifiers[i]].append({current, group.identifiers});
         }
         return result;
     }
-    forEachCountingMark(groups, [&](const QString& identifier, const QStringList& members) {
-        result[identifier].append(members);
+    forEachCountingMark(groups, [&](const QString& identifier, Criteria criteria, const QStringList& members) {
+        result[identifier].append({criteria, members});
     });
     return result;
 }

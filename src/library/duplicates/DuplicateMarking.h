@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FullLibraryScanViewModel.h"
+#include "library/duplicates/RemovalGuard.h"
 
 #include <QHash>
 #include <QSet>
@@ -51,7 +52,7 @@ public:
 
     // For each marked photo, the groups it is marked in: where a removal looks for the
     // copy that stays.
-    QHash<QString, QList<QStringList>> markedGroups(bool autoMark, Criteria current, const GroupSource& groups) const;
+    RemovalGuard::MarkedGroups markedGroups(bool autoMark, Criteria current, const GroupSource& groups) const;
 
 private:
     struct Key {
@@ -63,9 +64,9 @@ private:
             return qHashMulti(seed, static_cast<int>(key.criteria), key.groupId);
         }
     };
-    // Calls `visit` with each counting hand mark and the members of its group.
+    // Calls `visit` with each counting hand mark, its criterion and the members of its group.
     void forEachCountingMark(const GroupSource& groups,
-                             const std::function<void(const QString&, const QStringList&)>& visit) const;
+                             const std::function<void(const QString&, Criteria, const QStringList&)>& visit) const;
 
     QHash<Key, QSet<QString>> m_manualSelections;
 };

@@ -1,9 +1,6 @@
 #include "library/duplicates/DuplicateRemoval.h"
 
-#include <QCoroTimer>
 #include <QPointer>
-
-#include <chrono>
 
 DuplicateRemoval::DuplicateRemoval(FullLibraryScanViewModel& engine, RemovalGuard::PathResolver resolve,
                                    QObject* parent)
@@ -11,7 +8,7 @@ DuplicateRemoval::DuplicateRemoval(FullLibraryScanViewModel& engine, RemovalGuar
 {
 }
 
-bool DuplicateRemoval::start(const QHash<QString, QList<QStringList>>& markedGroups)
+bool DuplicateRemoval::start(const RemovalGuard::MarkedGroups& markedGroups)
 {
     if (m_isRemoving || markedGroups.isEmpty())
         return false;
@@ -24,35 +21,34 @@ bool DuplicateRemoval::start(const QHash<QString, QList<QStringList>>& markedGro
 
 // The engine outlives every screen, but not a shut-down: both may be gone after any wait.
 QCoro::Task<> DuplicateRemoval::run(QPointer<DuplicateRemoval> self, QPointer<FullLibraryScanViewModel> engine,
-                                    QHash<QString, QList<QStringList>> markedGroups, RemovalGuard::PathResolver resolve)
+                                    RemovalGuard::MarkedGroups markedGroups, RemovalGuard::PathResolver resolve)
 {
     const int total = int(markedGroups.size());
-    auto deciding = RemovalGuard::decideOffGuiThread(std::move(markedGroups), std::move(resolve));
-    const RemovalGuard::Plan plan = co_await deciding;
-    const int leftOut = int(plan.leftOut.size());
+    // What the scan saw of each photo, as it stands when the removal starts.
+    QHash<QString, ScannedAssetInfo> facts = engine ? engine->scanData().assetInfo : QHash<QString, ScannedAssetInfo>();
+    auto preparing = RemovalGuard::prepareOffGuiThread(std::move(markedGroups), std::move(resolve), std::move(facts));
+    const std::shared_ptr<RemovalGuard::Check> check = co_await preparing;
 
     FullLibraryScanViewModel::DeleteCounts counts;
-    if (!plan.toRemove.isEmpty() && engine) {
-        // Left-out photos count as handled at once, so the bar ends full.
-        auto deleting = engine->deletePhotos(plan.toRemove, [self, leftOut](int done, int listed) {
-            if (self)
-                self->setProgress({done + leftOut, listed + leftOut});
-        });
+    if (engine) {
+        auto deleting = engine->deletePhotos(
+            check->identifiers(),
+            [self](int done, int listed) {
+                if (self)
+                    self->setProgress({done, listed});
+            },
+            [check](const QString& identifier) { return !check->refusal(identifier); });
         counts = co_await deleting;
     }
-    // The groups change with the removed photos. The removal ends once the engine has grouped
-    // them again off the GUI thread, so the screen shows the warmed groups rather than
-    // regrouping the whole library on the GUI thread, and the warm-up then again.
-    // The engine's bookkeeping after the moves and the warm-up's start both hold the GUI
-    // thread a while: one turn of the event loop between them lets the window paint.
-    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
-    co_await turn;
-    if (engine) {
-        auto warming = engine->warmSimilarPhotosCache();
-        co_await warming;
-    }
+    // The groups change with the removed photos: the engine groups what is left on a worker
+    // and the screen shows it is looking until they land. Started before the screen hears of
+    // the end, so its request for groups finds this grouping under way.
+    if (engine && counts.removed > 0)
+        engine->warmSimilarPhotosCache();
+    const RemovalGuard::Tally tally = check->tally();
+    const int kept = tally.noOtherCopy + tally.changed + tally.gone;
     if (self)
-        self->finish({counts.removed, total, total - leftOut - counts.removed, leftOut});
+        self->finish({counts.removed, total, total - kept - counts.removed, tally.noOtherCopy, tally.changed, tally.gone});
 }
 
 void DuplicateRemoval::setProgress(Progress progress)

@@ -6,12 +6,11 @@
 #include <QObject>
 #include <QPointer>
 
-// Removes the marked duplicates through the engine: checks off the GUI thread that every
-// photo leaves another copy behind, hands the rest to the engine's batch deletion, follows
-// its progress and ends once the engine has warmed its similar-photo groups again, so the
-// screen shows the new groups without regrouping on the GUI thread. A photo left out by the
-// check is kept, and counted apart from those the deletion failed on. The removal goes on
-// when its owner is deleted.
+// Removes the marked duplicates through the engine's batch deletion, which asks the removal
+// guard about each photo just before it moves, and follows its progress. The removal ends
+// when the photos have gone; the engine then groups what is left on a worker while the screen
+// shows that it is looking. A photo the guard keeps is counted by its reason, apart from
+// those the deletion failed on. The removal goes on when its owner is deleted.
 class DuplicateRemoval : public QObject {
     Q_OBJECT
 public:
@@ -22,9 +21,11 @@ public:
     };
     struct Outcome {
         int removed = 0;
-        int total = 0;  // the photos that were marked
-        int failed = 0; // handed to the deletion and not removed
-        int kept = 0;   // left out: no other copy of them would have stayed on disk
+        int total = 0;   // the photos that were marked
+        int failed = 0;  // let go by the guard and not removed
+        int kept = 0;    // no other copy of them would have stayed on disk
+        int changed = 0; // they, or the copies that would stay, changed since the scan
+        int gone = 0;    // already gone from disk
         friend bool operator==(const Outcome&, const Outcome&) = default;
     };
 
@@ -36,7 +37,7 @@ public:
 
     // Starts removing the photos of `markedGroups` (each marked photo with the groups it is
     // marked in); false while a removal runs or when nothing is marked.
-    bool start(const QHash<QString, QList<QStringList>>& markedGroups);
+    bool start(const RemovalGuard::MarkedGroups& markedGroups);
 
 signals:
     void isRemovingChanged();
@@ -45,7 +46,7 @@ signals:
 
 private:
     static QCoro::Task<> run(QPointer<DuplicateRemoval> self, QPointer<FullLibraryScanViewModel> engine,
-                             QHash<QString, QList<QStringList>> markedGroups, RemovalGuard::PathResolver resolve);
+                             RemovalGuard::MarkedGroups markedGroups, RemovalGuard::PathResolver resolve);
     void setProgress(Progress progress);
     void finish(Outcome outcome);
 

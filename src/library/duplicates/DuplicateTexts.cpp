@@ -75,20 +75,25 @@ QString progressText(int done, int total)
         + QStringLiteral("...");
 }
 
-std::optional<QString> removalSummary(int removed, int total, int failed, int kept)
+std::optional<QString> removalSummary(const DuplicateRemoval::Outcome& outcome)
 {
-    if (failed < 1 && kept < 1)
+    if (outcome.failed < 1 && outcome.kept < 1 && outcome.changed < 1 && outcome.gone < 1)
         return std::nullopt;
-    QString summary = QStringLiteral("Removed ") + countText(removed) + QStringLiteral(" of ") + countText(total)
-        + QStringLiteral(" photo(s).");
+    QString summary = QStringLiteral("Removed ") + countText(outcome.removed) + QStringLiteral(" of ")
+        + countText(outcome.total) + QStringLiteral(" photo(s).");
     // Library photos ask for a confirmation first; every photo goes to the Trash.
-    if (failed > 0)
-        summary += u' ' + countText(failed)
+    if (outcome.failed > 0)
+        summary += u' ' + countText(outcome.failed)
             + QStringLiteral(" couldn't be removed — the confirmation may have been cancelled, the Trash may have "
                              "refused the file, or it was already gone.");
-    if (kept > 0)
-        summary += QStringLiteral(" Kept ") + countText(kept)
+    if (outcome.kept > 0)
+        summary += QStringLiteral(" Kept ") + countText(outcome.kept)
             + QStringLiteral(" photo(s) because removing them would leave no copy on disk.");
+    if (outcome.changed > 0)
+        summary += QStringLiteral(" Kept ") + countText(outcome.changed)
+            + QStringLiteral(" photo(s) because they or the copies that would stay changed since the last scan.");
+    if (outcome.gone > 0)
+        summary += u' ' + countText(outcome.gone) + QStringLiteral(" photo(s) were already gone from disk.");
     return summary;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FullLibraryScanViewModel.h"
+#include "library/duplicates/DuplicateRemoval.h"
 
 #include <QString>
 
@@ -27,9 +28,10 @@ QString confirmationTitle(qsizetype markedCount);
 QString confirmationMessage();
 QString progressText(int done, int total);
 // The report of a removal that left photos behind, one sentence per reason: those the
-// deletion failed on, and those kept because they were the last copy on disk. Nothing when
-// every marked photo went.
-std::optional<QString> removalSummary(int removed, int total, int failed, int kept);
+// deletion failed on, those kept because they were the last copy on disk, those kept because
+// they or their copies changed since the scan, and those already gone. Nothing when every
+// marked photo went.
+std::optional<QString> removalSummary(const DuplicateRemoval::Outcome& outcome);
 
 // The preview's reveal button, by the kind of photo.
 QString revealTitle(const QString& identifier);

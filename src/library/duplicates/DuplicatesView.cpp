@@ -137,7 +137,7 @@ DuplicatesView::DuplicatesView(const ScreenEnvironment& environment, QWidget* pa
     connect(m_removal, &DuplicateRemoval::progressChanged, this, &DuplicatesView::showProgress);
     connect(m_removal, &DuplicateRemoval::isRemovingChanged, this, &DuplicatesView::showProgress);
     connect(m_removal, &DuplicateRemoval::finished, this, [this](const DuplicateRemoval::Outcome& outcome) {
-        removalFinished(outcome.removed, outcome.total, outcome.failed, outcome.kept);
+        removalFinished(outcome);
     });
     refresh();
 }
@@ -304,7 +304,7 @@ void DuplicatesView::scheduleRefresh()
         m_refreshPending = false;
         // A scan changes the data with every photo while the page is covered and inert:
         // grouping the whole library each time would slow the scan, so it waits for the end.
-        // A removal ends with the groups warmed again and refreshes then.
+        // The groups change as the photos go: the screen refreshes once the removal ends.
         if (m_engine.isScanning() || m_removal->isRemoving()) {
             m_refreshDeferred = true;
             return;
@@ -506,14 +506,14 @@ void DuplicatesView::showProgress()
     m_progressLabel->setText(DuplicateTexts::progressText(progress.done, progress.total));
 }
 
-void DuplicatesView::removalFinished(int removed, int total, int failed, int kept)
+void DuplicatesView::removalFinished(const DuplicateRemoval::Outcome& outcome)
 {
     // Every hand mark goes, also those made while the removal ran. The held groups name
     // photos that are gone: until the engine's new ones land the screen shows it is looking.
     m_marking.clearManualSelections();
     dropGroups();
     refresh();
-    const std::optional<QString> summary = DuplicateTexts::removalSummary(removed, total, failed, kept);
+    const std::optional<QString> summary = DuplicateTexts::removalSummary(outcome);
     if (!summary)
         return;
     AlertRequest request;

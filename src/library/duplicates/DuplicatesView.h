@@ -2,6 +2,7 @@
 
 #include "library/duplicates/DuplicateListRows.h"
 #include "library/duplicates/DuplicateMarking.h"
+#include "library/duplicates/DuplicateRemoval.h"
 #include "ui/ScreenEnvironment.h"
 
 #include <QSet>
@@ -11,7 +12,6 @@
 #include <optional>
 
 class DuplicateGroupRow;
-class DuplicateRemoval;
 class FilledActionButton;
 class ImageSourceService;
 class PhotoPreviewPanel;
@@ -92,7 +92,7 @@ private:
     void handleRename(const QString& oldIdentifier, const QString& newIdentifier);
     void startRemoval();
     void showProgress();
-    void removalFinished(int removed, int total, int failed, int kept);
+    void removalFinished(const DuplicateRemoval::Outcome& outcome);
     int groupIndex(const QString& groupId) const;
     DuplicateMarking::GroupSource groupSource();
 

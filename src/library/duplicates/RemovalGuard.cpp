@@ -1,16 +1,17 @@
 #include "library/duplicates/RemovalGuard.h"
 
+#include "engine/PhotoFingerprint.h"
 #include "platform/async/WorkerPools.h"
 #include "services/records/PhotoIdentifier.h"
 
 #include <QCoroFuture>
 #include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
 #include <QThreadPool>
 #include <QtConcurrent>
 
 #include <sys/stat.h>
-
-#include <algorithm>
 
 namespace RemovalGuard {
 
@@ -23,22 +24,43 @@ QThreadPool& checkPool()
     return *pool;
 }
 
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-// Follows links: two names of one file give the same identity.
-std::optional<FileIdentity> identityOf(const QString& path)
+bool byPicture(Criteria criteria, const QString& identifier)
 {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return FileIdentity{info.st_dev, info.st_ino};
+    return criteria == Criteria::exactMatch || PhotoIdentifier::kind(identifier) != PhotoIdentifier::Kind::File;
 }
 
 } // namespace
+
+// Links followed: two names of one file give the same device and inode.
+struct Check::FileState {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    timespec changed;
+
+    bool sameFile(const FileState& other) const { return device == other.device && inode == other.inode; }
+    bool sameState(const FileState& other) const
+    {
+        return sameFile(other) && size == other.size && modified.tv_sec == other.modified.tv_sec
+            && modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec
+            && changed.tv_nsec == other.changed.tv_nsec;
+    }
+
+    static std::optional<FileState> of(const QString& path)
+    {
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+            return std::nullopt;
+        return FileState{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    }
+};
+
+// A picture hash and the state of the file it was read from.
+struct Check::HashedFile {
+    FileState state;
+    std::optional<QString> hash;
+};
 
 PathResolver pathResolver(const QString& photoLibraryFolder)
 {
@@ -65,61 +87,123 @@ PathResolver pathResolver(const QString& photoLibraryFolder)
     };
 }
 
-Check prepare(const QHash<QString, QList<QStringList>>& markedGroups, const PathResolver& resolve)
+Check::Check(const MarkedGroups& marked, const PathResolver& resolve, QHash<QString, ScannedAssetInfo> facts)
+    : m_facts(std::move(facts))
 {
     // A group's unmarked members are the same for each of its marked photos: they are found
     // once per group (the lists of one group share their data), so a thousand marks in a
     // group of a thousand stay a thousand steps.
-    QHash<const QString*, QStringList> keptOfGroup;
-    const auto keptPaths = [&](const QStringList& members) -> const QStringList& {
-        auto kept = keptOfGroup.constFind(members.constData());
-        if (kept == keptOfGroup.cend()) {
-            QStringList paths;
-            for (const QString& member : members) {
-                if (markedGroups.contains(member))
-                    continue;
-                if (const std::optional<QString> path = resolve(member))
-                    paths.append(*path);
+    QHash<std::pair<const QString*, int>, int> groupOf;
+    m_identifiers.reserve(marked.size());
+    m_items.reserve(marked.size());
+    for (auto it = marked.cbegin(); it != marked.cend(); ++it) {
+        Item item{resolve(it.key()), {}};
+        for (const MarkedGroup& markedGroup : it.value()) {
+            const std::pair key{markedGroup.members.constData(), int(markedGroup.criteria)};
+            auto index = groupOf.constFind(key);
+            if (index == groupOf.cend()) {
+                Group group{markedGroup.criteria, {}};
+                for (const QString& member : markedGroup.members) {
+                    if (marked.contains(member))
+                        continue;
+                    if (std::optional<QString> path = resolve(member))
+                        group.kept.append({member, std::move(*path)});
+                }
+                m_groups.push_back(std::move(group));
+                index = groupOf.insert(key, int(m_groups.size()) - 1);
             }
-            kept = keptOfGroup.insert(members.constData(), std::move(paths));
+            item.groups.push_back(*index);
         }
-        return *kept;
+        m_identifiers.append(it.key());
+        m_items.insert(it.key(), std::move(item));
+    }
+    m_identifiers.sort();
+}
+
+std::optional<Reason> Check::refusal(const QString& identifier)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto decide = [&]() -> std::optional<Reason> {
+        const auto item = m_items.constFind(identifier);
+        if (item == m_items.cend() || !item->path)
+            return Reason::noOtherCopy;
+        const std::optional<FileState> marked = FileState::of(*item->path);
+        if (!marked)
+            return Reason::gone;
+        // Having no other copy is the reason given first: it holds whatever the files hold.
+        bool anotherFile = false;
+        for (int index : item->groups) {
+            const Group& group = m_groups[std::size_t(index)];
+            std::optional<bool> markedHolds; // read once the group has another file
+            for (const Kept& kept : group.kept) {
+                const std::optional<FileState> other = FileState::of(kept.path);
+                if (!other || other->sameFile(*marked))
+                    continue;
+                anotherFile = true;
+                if (!markedHolds)
+                    markedHolds = holdsWhatTheScanSaw(identifier, *item->path, *marked, group.criteria);
+                if (!*markedHolds)
+                    break;
+                if (holdsWhatTheScanSaw(kept.identifier, kept.path, *other, group.criteria))
+                    return std::nullopt;
+            }
+        }
+        return anotherFile ? Reason::changed : Reason::noOtherCopy;
     };
-    Check check;
-    check.items.reserve(markedGroups.size());
-    for (auto it = markedGroups.cbegin(); it != markedGroups.cend(); ++it) {
-        Check::Item item{it.key(), resolve(it.key()), {}};
-        for (const QStringList& members : it.value())
-            item.keptPaths += keptPaths(members);
-        check.items.append(std::move(item));
+    const std::optional<Reason> reason = decide();
+    if (reason) {
+        switch (*reason) {
+        case Reason::noOtherCopy:
+            ++m_tally.noOtherCopy;
+            break;
+        case Reason::changed:
+            ++m_tally.changed;
+            break;
+        case Reason::gone:
+            ++m_tally.gone;
+            break;
+        }
     }
-    return check;
+    return reason;
 }
 
-Plan decide(const Check& check)
+Tally Check::tally() const
 {
-    Plan plan;
-    for (const Check::Item& item : check.items) {
-        const std::optional<FileIdentity> marked = item.path ? identityOf(*item.path) : std::nullopt;
-        const bool anotherCopyStays = marked && std::any_of(item.keptPaths.cbegin(), item.keptPaths.cend(),
-                                                            [&](const QString& kept) {
-                                                                const auto other = identityOf(kept);
-                                                                return other && !(*other == *marked);
-                                                            });
-        (anotherCopyStays ? plan.toRemove : plan.leftOut).append(item.identifier);
-    }
-    plan.toRemove.sort();
-    plan.leftOut.sort();
-    return plan;
+    QMutexLocker lock(&m_mutex);
+    return m_tally;
 }
 
-QCoro::Task<Plan> decideOffGuiThread(QHash<QString, QList<QStringList>> markedGroups, PathResolver resolve)
+bool Check::holdsWhatTheScanSaw(const QString& identifier, const QString& path, const FileState& state,
+                                Criteria criteria)
 {
-    QFuture<Plan> deciding = QtConcurrent::run(&checkPool(), [markedGroups = std::move(markedGroups), resolve] {
-        return decide(prepare(markedGroups, resolve));
-    });
-    Plan plan = co_await deciding;
-    co_return plan;
+    const auto facts = m_facts.constFind(identifier);
+    if (facts == m_facts.cend())
+        return false;
+    if (facts->fileSizeBytes && *facts->fileSizeBytes != qint64(state.size))
+        return false;
+    // A folder photo's recorded date is its file's modification time as the scan read it.
+    if (!byPicture(criteria, identifier) && facts->captureDate)
+        return Date::fromDateTime(QFileInfo(path).lastModified()) == *facts->captureDate;
+    return facts->duplicateHash && pictureHash(path, state) == facts->duplicateHash;
+}
+
+std::optional<QString> Check::pictureHash(const QString& path, const FileState& state)
+{
+    std::shared_ptr<HashedFile>& known = m_hashes[path];
+    if (!known || !known->state.sameState(state))
+        known = std::make_shared<HashedFile>(HashedFile{state, currentDuplicateHash(path)});
+    return known->hash;
+}
+
+QCoro::Task<std::shared_ptr<Check>> prepareOffGuiThread(MarkedGroups marked, PathResolver resolve,
+                                                        QHash<QString, ScannedAssetInfo> facts)
+{
+    QFuture<std::shared_ptr<Check>> preparing =
+        QtConcurrent::run(&checkPool(), [marked = std::move(marked), resolve, facts = std::move(facts)]() mutable {
+            return std::make_shared<Check>(marked, resolve, std::move(facts));
+        });
+    std::shared_ptr<Check> check = co_await preparing;
+    co_return check;
 }
 
 } // namespace RemovalGuard

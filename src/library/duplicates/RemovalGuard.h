@@ -1,20 +1,30 @@
 #pragma once
 
+#include "engine/FullLibraryScanViewModel.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
-// Keeps a removal from trashing the last real copy of a photo. One file can stand under two
-// identifiers (a link to it, a folder added through a link, the library folder added as a
-// source, a stale entry of a remounted drive), so a marked photo goes only when some group
-// it is marked in keeps an unmarked member that exists on disk and is another file (device
-// and inode, links followed).
+// Keeps a removal from trashing the last real copy of a photo, or a photo that is no longer
+// what the scan saw. One file can stand under two identifiers (a link to it, a folder added
+// through a link, the library folder added as a source, a stale entry of a remounted drive),
+// so a marked photo goes only when some group it is marked in keeps an unmarked member that
+// exists on disk and is another file (device and inode, links followed), and both still hold
+// what the scan recorded. The files are read just before the photo would move, while the
+// engine's delete slot is held: no other deletion of this application can take the kept copy
+// in between.
 namespace RemovalGuard {
+
+using Criteria = FullLibraryScanViewModel::DuplicateMatchingCriteria;
 
 // The file an identifier names, when it names one that can be checked. Called on a worker:
 // it reads nothing but its captures.
@@ -24,27 +34,78 @@ using PathResolver = std::function<std::optional<QString>(const QString& identif
 // never outside it.
 PathResolver pathResolver(const QString& photoLibraryFolder);
 
-// What the file check needs.
-struct Check {
-    struct Item {
+// A group a photo is marked in. The marked photos of one group share its member list.
+struct MarkedGroup {
+    Criteria criteria = Criteria::similarPhotos;
+    QStringList members;
+    friend bool operator==(const MarkedGroup&, const MarkedGroup&) = default;
+};
+// Every marked photo with the groups it is marked in.
+using MarkedGroups = QHash<QString, QList<MarkedGroup>>;
+
+// Why a marked photo stayed where it was.
+enum class Reason {
+    noOtherCopy, // no unmarked member of its groups is another file on disk
+    changed,     // it, or every other copy that would stay, no longer holds what the scan saw
+    gone,        // its file was already gone
+};
+
+struct Tally {
+    int noOtherCopy = 0;
+    int changed = 0;
+    int gone = 0;
+    friend bool operator==(const Tally&, const Tally&) = default;
+};
+
+// The decision for each marked photo, made when it is asked for. Whether a file still holds
+// what the scan saw: for exact matches, and for library items (whose recorded date is not the
+// file's), its size and its picture's hash; for the other criteria its size and modification
+// time, which the scan recorded as the date of a folder photo.
+class Check {
+public:
+    // Reads no file: `facts` are the scan's records of the photos.
+    Check(const MarkedGroups& marked, const PathResolver& resolve, QHash<QString, ScannedAssetInfo> facts);
+
+    // The marked photos, in identifier order.
+    const QStringList& identifiers() const { return m_identifiers; }
+    // Reads the file system: why the photo must stay, or nothing when it may go now. Any
+    // thread; calls are serialised.
+    std::optional<Reason> refusal(const QString& identifier);
+    // What the refusals so far came to.
+    Tally tally() const;
+
+private:
+    struct Kept {
         QString identifier;
-        std::optional<QString> path;
-        QStringList keptPaths; // the unmarked members of its groups that name files
+        QString path;
     };
-    QList<Item> items;
+    struct Group {
+        Criteria criteria;
+        QList<Kept> kept; // its unmarked members that name files
+    };
+    struct Item {
+        std::optional<QString> path;
+        std::vector<int> groups; // into m_groups
+    };
+    struct FileState;
+
+    bool holdsWhatTheScanSaw(const QString& identifier, const QString& path, const FileState& state, Criteria criteria);
+    std::optional<QString> pictureHash(const QString& path, const FileState& state);
+
+    QHash<QString, ScannedAssetInfo> m_facts;
+    QStringList m_identifiers;
+    QHash<QString, Item> m_items;
+    std::vector<Group> m_groups;
+
+    mutable QMutex m_mutex;
+    Tally m_tally;
+    struct HashedFile;
+    QHash<QString, std::shared_ptr<HashedFile>> m_hashes; // by path: a kept copy is read once
 };
 
-struct Plan {
-    QStringList toRemove; // in identifier order
-    QStringList leftOut;  // would have left no other copy behind
-};
-
-// `markedGroups` maps every marked photo to the member lists of the groups it is marked in.
-Check prepare(const QHash<QString, QList<QStringList>>& markedGroups, const PathResolver& resolve);
-// Reads the file system; any thread.
-Plan decide(const Check& check);
-// prepare() and decide() on a worker thread: a thousand marks in one group of a thousand
-// take a while even to gather.
-QCoro::Task<Plan> decideOffGuiThread(QHash<QString, QList<QStringList>> markedGroups, PathResolver resolve);
+// Builds the check on a worker thread: a thousand marks in one group of a thousand take a
+// while even to gather.
+QCoro::Task<std::shared_ptr<Check>> prepareOffGuiThread(MarkedGroups marked, PathResolver resolve,
+                                                        QHash<QString, ScannedAssetInfo> facts);
 
 } // namespace RemovalGuard

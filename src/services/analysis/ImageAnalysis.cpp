@@ -23,11 +23,16 @@ bool finite(const std::vector<float>& values)
 
 } // namespace
 
+QImage fingerprintImage(const QImage& image)
+{
+    return downscaled(image, kFingerprintSide).value_or(image);
+}
+
 ImageAnalysis analyzeImage(const QImage& image, const FaceEmbeddingService& embeddingService,
                            const FaceDetectionService& detectionService, const CancellationToken& stop)
 {
     ImageAnalysis analysis;
-    const QImage small = downscaled(image, kFingerprintSide).value_or(image);
+    const QImage small = fingerprintImage(image);
     analysis.duplicateHash = duplicateHash(small);
     analysis.perceptualHash = perceptualHash(small);
 

@@ -69,6 +69,9 @@ std::optional<QByteArray> grayscalePixels(const QImage& image, int width, int he
 // SHA-256 of the 32 x 32 grey rendering, as hexString() gives it.
 std::optional<QString> duplicateHash(const QImage& image);
 
+// The copy analyzeImage takes its fingerprints from: the image scaled to at most 512 pixels.
+QImage fingerprintImage(const QImage& image);
+
 // Bit r*8+c is set when grey pixel (r, c) of the 9 x 8 rendering is brighter than (r, c+1).
 std::optional<quint64> perceptualHash(const QImage& image);
 

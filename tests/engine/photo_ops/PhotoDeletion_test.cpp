@@ -123,6 +123,39 @@ TEST_F(PhotoDeletionTest, DeclinedConfirmationKeepsTheLibraryItems)
     EXPECT_FALSE(holds(fileId(f2)));
 }
 
+// The caller's check is asked on the Trash worker, in list order; what it refuses stays where it is, is neither removed nor failed, and library items it
+// refuses are not even put to the Photos confirmation.
+TEST_F(PhotoDeletionTest, PhotosTheCheckRefusesStayAndCountAsKept)
+{
+    Engine& e = startWithPhotos();
+    const QString status = e.statusText();
+    QStringList asked;
+    const Engine::DeleteCheck check = [&](const QString& identifier) {
+        asked << identifier;
+        return identifier == fileId(f2) || identifier == QStringLiteral("photos:L3");
+    };
+
+    const Counts counts = QCoro::waitFor(e.deletePhotos(mixedList(), recordProgress, check));
+
+    EXPECT_EQ(counts, (Counts{2, 0, 3}));
+    EXPECT_EQ(asked, (QStringList{fileId(f1), fileId(f2), QStringLiteral("photos:L1"), QStringLiteral("photos:L2"),
+                                  QStringLiteral("photos:L3")}));
+    EXPECT_TRUE(QFile::exists(f1));
+    EXPECT_FALSE(QFile::exists(f2));
+    ASSERT_EQ(library->deletionRequests.size(), 1u);
+    EXPECT_EQ(library->deletionRequests.at(0).size(), 1);
+    EXPECT_TRUE(holds(fileId(f1)));
+    EXPECT_TRUE(holds(QStringLiteral("photos:L1")));
+    EXPECT_FALSE(holds(QStringLiteral("photos:L3")));
+    EXPECT_EQ(progress.back(), (std::pair<int, int>{5, 5}));
+    EXPECT_EQ(e.statusText(), status) << "what the caller kept is no failure";
+
+    // Every library item refused: nobody is asked to confirm anything.
+    const Counts none = QCoro::waitFor(e.deletePhotos({QStringLiteral("photos:L1")}, {}, [](const QString&) { return false; }));
+    EXPECT_EQ(none, (Counts{0, 0, 1}));
+    EXPECT_EQ(library->deletionRequests.size(), 1u);
+}
+
 TEST_F(PhotoDeletionTest, EmptyListDoesNothing)
 {
     Engine& e = startWithPhotos();

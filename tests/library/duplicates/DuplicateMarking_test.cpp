@@ -197,9 +197,10 @@ TEST(DuplicateMarking, MarkedGroupsNameTheGroupsEachMarkCameFrom)
     const auto byHand = marking.markedGroups(false, Criteria::similarPhotos, groups.source());
     EXPECT_EQ(byHand.size(), 1);
     EXPECT_EQ(byHand.value(a[2]).size(), 2);
+    EXPECT_TRUE(byHand.value(a[2]).contains((RemovalGuard::MarkedGroup{Criteria::fileName, a.mid(1)})));
     const auto automatic = marking.markedGroups(true, Criteria::similarPhotos, groups.source());
     EXPECT_EQ(automatic.keys().size(), 2);
-    EXPECT_EQ(automatic.value(a[1]), QList<QStringList>{a});
+    EXPECT_EQ(automatic.value(a[1]), (QList<RemovalGuard::MarkedGroup>{{Criteria::similarPhotos, a}}));
 }
 
 TEST(DuplicateMarking, PreviewSiblingsComeFromThePreviewedPhotosGroup)

@@ -44,21 +44,31 @@ TEST(DuplicateTexts, RemovalSummaryGivesEachReasonItsOwnSentence)
         " couldn't be removed — the confirmation may have been cancelled, the Trash may have refused the file, or it "
         "was already gone.");
     const QString keptReason = QStringLiteral(" photo(s) because removing them would leave no copy on disk.");
+    const QString changedReason =
+        QStringLiteral(" photo(s) because they or the copies that would stay changed since the last scan.");
+    const QString goneReason = QStringLiteral(" photo(s) were already gone from disk.");
     struct Case {
-        int removed, total, failed, kept;
+        DuplicateRemoval::Outcome outcome; // removed, total, failed, kept, changed, gone
         std::optional<QString> expected;
     };
     const Case cases[] = {
-        {5, 5, 0, 0, std::nullopt},
-        {0, 0, 0, 0, std::nullopt},
-        {3, 5, 2, 0, QStringLiteral("Removed 3 of 5 photo(s). 2") + failedReason},
-        {1, 2, 0, 1, QStringLiteral("Removed 1 of 2 photo(s). Kept 1") + keptReason},
-        {0, 3, 0, 3, QStringLiteral("Removed 0 of 3 photo(s). Kept 3") + keptReason},
-        {2, 6, 1, 3, QStringLiteral("Removed 2 of 6 photo(s). 1") + failedReason + QStringLiteral(" Kept 3") + keptReason},
+        {{5, 5, 0, 0}, std::nullopt},
+        {{0, 0, 0, 0}, std::nullopt},
+        {{3, 5, 2, 0}, QStringLiteral("Removed 3 of 5 photo(s). 2") + failedReason},
+        {{1, 2, 0, 1}, QStringLiteral("Removed 1 of 2 photo(s). Kept 1") + keptReason},
+        {{0, 3, 0, 3}, QStringLiteral("Removed 0 of 3 photo(s). Kept 3") + keptReason},
+        {{2, 6, 1, 3}, QStringLiteral("Removed 2 of 6 photo(s). 1") + failedReason + QStringLiteral(" Kept 3") + keptReason},
+        {{1, 2, 0, 0, 1, 0}, QStringLiteral("Removed 1 of 2 photo(s). Kept 1") + changedReason},
+        {{0, 1, 0, 0, 0, 1}, QStringLiteral("Removed 0 of 1 photo(s). 1") + goneReason},
+        {{1, 5, 1, 1, 1, 1},
+         QStringLiteral("Removed 1 of 5 photo(s). 1") + failedReason + QStringLiteral(" Kept 1") + keptReason
+             + QStringLiteral(" Kept 1") + changedReason + QStringLiteral(" 1") + goneReason},
     };
     for (const Case& c : cases) {
-        const std::optional<QString> summary = DuplicateTexts::removalSummary(c.removed, c.total, c.failed, c.kept);
-        EXPECT_EQ(summary, c.expected) << c.removed << "/" << c.total << " failed " << c.failed << " kept " << c.kept;
+        const std::optional<QString> summary = DuplicateTexts::removalSummary(c.outcome);
+        EXPECT_EQ(summary, c.expected) << c.outcome.removed << "/" << c.outcome.total << " failed " << c.outcome.failed
+                                       << " kept " << c.outcome.kept << " changed " << c.outcome.changed << " gone "
+                                       << c.outcome.gone;
     }
 }
 

@@ -56,11 +56,12 @@ protected:
             } else {
                 QFile file(path);
                 EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write(QByteArray(i + 1, 'x'));
+                file.write(QByteArray(1000, char('a' + i)));
             }
             photos << fileId(path);
             addPhoto(data, photos.last(), QStringLiteral("p"));
             ScannedAssetInfo& info = data.assetInfo[photos.last()];
+            recordFileFacts(info, path);
             info.perceptualHash = 0xF0F0;
             info.pixelCount = 1000 - i;
             info.fileSizeBytes = 1000;
@@ -380,8 +381,8 @@ TEST_F(DuplicatesViewTest, ClosingTheScreenMidRemovalStillRemoves)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->scanData().assetInfo.contains(photos[1]); }, 5000));
     EXPECT_FALSE(QFile::exists(photos[1].mid(5)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->isDeleteInFlight(); }, 5000));
-    // After the moves the removal waits one event-loop turn and regroups the single photo left
-    // at once; it must end before the test does, or its suspended work outlives the program.
+    // After the moves the engine regroups the single photo left on a worker; that must end
+    // before the test does, or its suspended work outlives the program.
     QTest::qWait(50);
 }
 

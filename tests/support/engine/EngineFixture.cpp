@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -115,6 +116,13 @@ void EngineFixture::addPhoto(LibraryScanData& data, const QString& identifier, c
     info.sourceLabel = label;
     info.captureDate = captureDate;
     data.assetInfo.insert(identifier, info);
+}
+
+void recordFileFacts(ScannedAssetInfo& info, const QString& path)
+{
+    const QFileInfo file(path);
+    info.fileSizeBytes = file.size();
+    info.captureDate = Date::fromDateTime(file.lastModified());
 }
 
 PersonRecord EngineFixture::addPerson(LibraryScanData& data, const QString& name, const QString& representative,

@@ -57,3 +57,6 @@ protected:
     QString volumesRoot;
     std::unique_ptr<FullLibraryScanViewModel> engine;
 };
+
+// The size and date a scan records of a folder photo: its file's size and modification time.
+void recordFileFacts(ScannedAssetInfo& info, const QString& path);
