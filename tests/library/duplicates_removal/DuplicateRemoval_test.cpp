@@ -228,11 +228,14 @@ protected:
         return start(with);
     }
 
+    // A removal whose waits all find their work done may end within start().
+    static bool ended(QSignalSpy& finished) { return QTest::qWaitFor([&] { return !finished.isEmpty(); }, 5000); }
+
     DuplicateRemoval::Outcome removeAndWait(DuplicateRemoval& removal, const Groups& marked)
     {
         QSignalSpy finished(&removal, &DuplicateRemoval::finished);
         EXPECT_TRUE(removal.start(marked));
-        EXPECT_TRUE(finished.wait(5000));
+        EXPECT_TRUE(ended(finished));
         return finished.value(0).value(0).value<DuplicateRemoval::Outcome>();
     }
 
@@ -263,10 +266,13 @@ TEST_F(DuplicateRemovalTest, RemovesWhatLeavesACopyAndEndsBeforeTheRegrouping)
         {fileId(paths[2]), similar({fileId(paths[0]), fileId(paths[2])})},
         {fileId(linked), similar({fileId(paths[0]), fileId(linked)})},
     };
+    // Held meanwhile, so the removal is still running when started again.
+    FullLibraryScanViewModel::DeleteSlot held = QCoro::waitFor(engine.acquireDeleteSlot());
     ASSERT_TRUE(removal.start(marked));
     EXPECT_TRUE(removal.isRemoving());
     EXPECT_FALSE(removal.start(marked)) << "a second removal while one runs";
-    ASSERT_TRUE(finished.wait(5000));
+    held.release();
+    ASSERT_TRUE(ended(finished));
 
     const auto outcome = finished.at(0).at(0).value<DuplicateRemoval::Outcome>();
     EXPECT_EQ(outcome, (DuplicateRemoval::Outcome{2, 3, 0, 1})) << "the link is kept, not failed";
@@ -293,12 +299,11 @@ TEST_F(DuplicateRemovalTest, ACopyTrashedByAnEarlierDeletionIsNoCopyToKeep)
     DuplicateRemoval removal(engine, RemovalGuard::pathResolver(QString()));
     QSignalSpy finished(&removal, &DuplicateRemoval::finished);
     FullLibraryScanViewModel::DeleteSlot held = QCoro::waitFor(engine.acquireDeleteSlot());
-    ASSERT_TRUE(removal.start({{fileId(paths[1]), similar({fileId(paths[0]), fileId(paths[1])})}}));
-    // Queued ahead of the removal, which first gathers its marks on a worker.
     auto other = engine.deletePhotos({fileId(paths[0])});
+    ASSERT_TRUE(removal.start({{fileId(paths[1]), similar({fileId(paths[0]), fileId(paths[1])})}}));
     held.release();
 
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(ended(finished));
     EXPECT_EQ(QCoro::waitFor(std::move(other)).removed, 1);
     EXPECT_EQ(finished.at(0).at(0).value<DuplicateRemoval::Outcome>(), (DuplicateRemoval::Outcome{0, 1, 0, 1}));
     EXPECT_EQ(desktop->trashed, QStringList{paths[0]});
@@ -379,7 +384,7 @@ TEST_F(DuplicateRemovalTest, AnEngineGoneMidRemovalStillEndsAndReportsWhatWent)
     // thread, or just after the first move when that was done at once.
     engine.reset();
 
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(ended(finished));
     const auto outcome = finished.at(0).at(0).value<DuplicateRemoval::Outcome>();
     const int moved = QFile::exists(paths[1]) ? 0 : 1;
     EXPECT_EQ(outcome, (DuplicateRemoval::Outcome{moved, 1, 1 - moved}));
