@@ -109,10 +109,21 @@ public:
     using PhotoRenameResult = std::variant<QString, PhotoRenameError>;
 
     struct DeleteCounts {
-        int removed = 0;
-        int failed = 0;
-        int kept = 0; // refused by the caller's check just before they would have moved
+        int removed = 0;     // left Trelvane: moved to the Trash, or already gone
+        int failed = 0;      // kept because they could not be moved
+        int kept = 0;        // refused by the caller's check just before they would have moved
+        int alreadyGone = 0; // of those removed, the ones no longer on disk
+        // Why photos could not be moved and how many were already gone, in plain words; empty
+        // when every photo went to the Trash.
+        QString summary{};
         friend bool operator==(const DeleteCounts&, const DeleteCounts&) = default;
+    };
+
+    // What deleting one photo came to.
+    enum class DeleteOutcome {
+        deleted,     // moved to the Trash; it left Trelvane
+        alreadyGone, // no longer on disk; it left Trelvane, and the status text says so
+        kept,        // still there; the status text says why
     };
 
     struct FileDates {
@@ -368,7 +379,7 @@ public:
     QCoro::Task<DeleteSlot> acquireDeleteSlot();
     bool isDeleteInFlight() const;
     // The caller holds the delete slot around the call.
-    QCoro::Task<bool> deletePhoto(QString identifier);
+    QCoro::Task<DeleteOutcome> deletePhoto(QString identifier);
     using DeleteProgress = std::function<void(int done, int total)>;
     // Asked on the Trash worker while the slot is held, just before each photo moves (before
     // the Photos confirmation for library items): false keeps the photo where it is. It reads

@@ -40,23 +40,27 @@ QCoro::Task<> FullLibraryScanViewModel::runExport(PersonRecord person, QString d
 {
     QPointer<FullLibraryScanViewModel> self(this);
     const PhotoLibraryService library; // a gateway of its own for each run
-    const QString folder =
+    const ExportFiles::ExportFolder folder =
         ExportFiles::makeExportFolder(person.name, destinationFolder, now().toDateTime().toLocalTime(), QLocale());
 
     const int total = int(identifiers.size());
     int copied = 0;
-    int failed = 0;
-    for (int i = 0; i < total; ++i) {
+    QList<ExportFiles::CopyOutcome> failures;
+    // Without its folder nothing is copied: the message says why, not that every copy failed.
+    for (int i = 0; folder.problem.isEmpty() && i < total; ++i) {
         // Named before it is awaited: GCC 12 mishandles temporaries inside co_await.
-        auto copying = ExportFiles::exportOne(identifiers.at(i), folder, library);
-        const bool ok = co_await copying;
+        auto copying = ExportFiles::exportOne(identifiers.at(i), folder.path, library);
+        const ExportFiles::CopyOutcome outcome = co_await copying;
         if (!self) {
             // The engine is gone with its window; the caller still gets to end its folder access.
             if (completion)
                 completion();
             co_return;
         }
-        ++(ok ? copied : failed);
+        if (outcome == ExportFiles::CopyOutcome::copied)
+            ++copied;
+        else
+            failures.append(outcome);
         // Not awaited: the copies go on while the screens catch up with the progress.
         QMetaObject::invokeMethod(
             this,
@@ -70,12 +74,22 @@ QCoro::Task<> FullLibraryScanViewModel::runExport(PersonRecord person, QString d
     m_exportingPersonID.reset();
     emit exportingPersonIDChanged();
 
-    QString message = QStringLiteral("Exported ") + QString::number(copied) + QStringLiteral(" photo(s) of ")
-        + shownPersonName(person.name) + QStringLiteral(" to \"") + PhotoPaths::lastComponent(folder).toString() + u'"';
-    if (failed == 0)
-        message += u'.';
-    else
-        message += QStringLiteral(" \u2014 ") + QString::number(failed) + QStringLiteral(" couldn't be copied.");
+    QString message;
+    if (!folder.problem.isEmpty()) {
+        message = QStringLiteral("Nothing was exported. ") + folder.problem;
+    } else {
+        message = QStringLiteral("Exported ") + QString::number(copied) + QStringLiteral(" photo(s) of ")
+            + shownPersonName(person.name)
+            + QStringLiteral(" to \"") + PhotoPaths::lastComponent(folder.path).toString() + u'"';
+        if (failures.isEmpty()) {
+            message += u'.';
+        } else {
+            const QString reasons = ExportFiles::failureReasons(failures);
+            message += QStringLiteral(" \u2014 ") + QString::number(failures.size())
+                + QStringLiteral(" couldn't be copied") + (reasons.isEmpty() ? QString() : QStringLiteral(": ") + reasons)
+                + u'.';
+        }
+    }
     m_exportResultMessage = message;
     emit exportResultMessageChanged();
 

@@ -1,11 +1,12 @@
 #include "engine/FullLibraryScanViewModel.h"
 
 #include "engine/PhotoLibraryOrDefault.h"
+#include "engine/DeletionMessages.h"
 #include "platform/desktop/DesktopIntegration.h"
+#include "platform/desktop/TrashWorker.h"
 #include "platform/log/Log.h"
 #include "services/photos/PhotoLibraryService.h"
 #include "services/records/PhotoIdentifier.h"
-#include "platform/async/WorkerPools.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -23,34 +24,32 @@ constexpr qint64 trashReportIntervalMs = 30;
 // The most files handed to the worker at once.
 constexpr qsizetype trashBatchLimit = 256;
 
-// Trash moves touch the disk (a slow or network drive may take long over each): they run here,
-// one after another, never on the GUI thread.
-QThreadPool& trashPool()
+TrashResult refused(TrashProblem problem, const QString& why)
 {
-    static QThreadPool* pool = WorkerPools::make(QStringLiteral("trash"), 1);
-    return *pool;
+    TrashResult result;
+    result.problem = problem;
+    result.error = why;
+    return result;
 }
 
 // Only a regular file named by an absolute path ever goes to the Trash: a malformed or
-// hand-edited identifier must never take a folder with it. Any thread.
-DesktopResult trashFile(DesktopIntegration* desktop, const QString& path)
+// hand-edited identifier must never take a folder with it. A missing file goes to the Trash's
+// own checks, which tell a file deleted by hand from a drive that is not there. Any thread.
+TrashResult trashFile(DesktopIntegration* desktop, const QString& path)
 {
     if (!QDir::isAbsolutePath(path))
-        return DesktopResult::failure(QStringLiteral("Not an absolute path."));
+        return refused(TrashProblem::failed, QStringLiteral("Not an absolute path."));
     const QFileInfo info(path);
-    if (!info.exists())
-        return DesktopResult::failure(QStringLiteral("The file no longer exists."));
-    if (!info.isFile())
-        return DesktopResult::failure(QStringLiteral("Not a file: only files can be moved to the Trash."));
+    if (info.exists() && !info.isFile())
+        return refused(TrashProblem::notAFile, QStringLiteral("Not a file: only files can be moved to the Trash."));
     if (!desktop)
-        return DesktopResult::failure(QStringLiteral("The Trash is not available."));
-    const TrashResult result = desktop->moveToTrash(path);
-    return result.ok ? DesktopResult::success() : DesktopResult::failure(result.error);
+        return refused(TrashProblem::failed, QStringLiteral("The Trash is not available."));
+    return desktop->moveToTrash(path);
 }
 
-// One file handed to the worker: moved, failed, or kept back by the caller's check.
+// One file handed to the worker: moved, refused by the Trash, or kept back by the caller's check.
 struct TrashStep {
-    DesktopResult result;
+    TrashResult result;
     bool kept = false;
 };
 
@@ -61,7 +60,7 @@ QCoro::Task<QList<TrashStep>> trashFilesOffGuiThread(std::shared_ptr<DesktopInte
                                                      QStringList identifiers,
                                                      FullLibraryScanViewModel::DeleteCheck check = {})
 {
-    QFuture<QList<TrashStep>> moving = QtConcurrent::run(&trashPool(), [desktop, identifiers, check] {
+    QFuture<QList<TrashStep>> moving = QtConcurrent::run(&TrashWorker::pool(), [desktop, identifiers, check] {
         QList<TrashStep> steps;
         QElapsedTimer elapsed;
         elapsed.start();
@@ -82,7 +81,7 @@ QCoro::Task<QList<TrashStep>> trashFilesOffGuiThread(std::shared_ptr<DesktopInte
 // The library items `check` lets go, asked on the Trash worker.
 QCoro::Task<QStringList> checkedOffGuiThread(QStringList identifiers, FullLibraryScanViewModel::DeleteCheck check)
 {
-    QFuture<QStringList> checking = QtConcurrent::run(&trashPool(), [identifiers, check] {
+    QFuture<QStringList> checking = QtConcurrent::run(&TrashWorker::pool(), [identifiers, check] {
         QStringList allowed;
         for (const QString& identifier : identifiers)
             if (check(identifier))
@@ -105,52 +104,60 @@ bool FullLibraryScanViewModel::isDeleteInFlight() const
     return m_deleteSlot.available() == 0;
 }
 
-QCoro::Task<bool> FullLibraryScanViewModel::deletePhoto(QString identifier)
+QCoro::Task<FullLibraryScanViewModel::DeleteOutcome> FullLibraryScanViewModel::deletePhoto(QString identifier)
 {
     qCDebug(Log::deletion) << "Delete requested";
+    QPointer<FullLibraryScanViewModel> self(this);
+    DeleteOutcome outcome = DeleteOutcome::kept;
+    QString why;
     switch (PhotoIdentifier::kind(identifier)) {
     case PhotoIdentifier::Kind::Photos: {
         const auto service = photoLibraryOrDefault(m_photoLibraryService);
         const QString localIdentifier = PhotoIdentifier::rest(identifier);
-        QPointer<FullLibraryScanViewModel> self(this);
         // Tasks are named before they are awaited: GCC 12 mishandles temporaries that own
         // resources inside a co_await expression.
         auto deleting = service->deleteAssets(QStringList(localIdentifier));
-        const QSet<QString> deleted = co_await deleting;
-        if (!self)
-            co_return deleted.contains(localIdentifier);
-        if (deleted.contains(localIdentifier)) {
-            auto removing = removeAssetsOffMain(QSet<QString>{identifier});
-            co_await removing;
-            co_return true;
+        const PhotoLibraryService::Deletion deletion = co_await deleting;
+        if (deletion.deleted.contains(localIdentifier)) {
+            outcome = DeleteOutcome::deleted;
+        } else if (deletion.alreadyGone.contains(localIdentifier)) {
+            outcome = DeleteOutcome::alreadyGone;
+        } else {
+            qCCritical(Log::deletion) << "Photos-library delete did not complete";
+            why = DeletionMessages::libraryItemNotDeleted(deletion.problem);
         }
-        qCCritical(Log::deletion) << "Photos-library delete did not complete";
-        setStatusText(QStringLiteral(
-            "Delete didn't complete for this photo (the confirmation was cancelled, or the file couldn't be "
-            "moved to the Trash)."));
-        co_return false;
-    }
-    case PhotoIdentifier::Kind::File: {
-        QPointer<FullLibraryScanViewModel> self(this);
-        auto moving = trashFilesOffGuiThread(m_desktop, QStringList(identifier));
-        const DesktopResult trashed = (co_await moving).value(0).result;
-        if (!self)
-            co_return trashed.ok;
-        if (trashed.ok) {
-            auto removing = removeAssetsOffMain(QSet<QString>{identifier});
-            co_await removing;
-            co_return true;
-        }
-        qCCritical(Log::deletion, "Failed to trash local file: %s", qUtf8Printable(trashed.error));
-        setStatusText(QStringLiteral("Couldn't move to Trash: ") + trashed.error);
-        co_return false;
-    }
-    case PhotoIdentifier::Kind::None:
         break;
     }
-    qCCritical(Log::deletion) << "Couldn't parse identifier; this shouldn't normally happen";
-    setStatusText(QStringLiteral("Couldn't delete: this photo's identifier looks corrupted."));
-    co_return false;
+    case PhotoIdentifier::Kind::File: {
+        auto moving = trashFilesOffGuiThread(m_desktop, QStringList(identifier));
+        const TrashResult trashed = (co_await moving).value(0).result;
+        if (trashed.ok) {
+            outcome = DeleteOutcome::deleted;
+        } else if (trashed.problem == TrashProblem::gone) {
+            outcome = DeleteOutcome::alreadyGone;
+        } else {
+            qCCritical(Log::deletion, "Failed to trash local file: %s", qUtf8Printable(trashed.error));
+            why = DeletionMessages::fileNotTrashed(trashed.problem, trashed.error);
+        }
+        break;
+    }
+    case PhotoIdentifier::Kind::None:
+        qCCritical(Log::deletion) << "Couldn't parse identifier; this shouldn't normally happen";
+        why = QStringLiteral("Couldn't delete: this photo's identifier looks corrupted.");
+        break;
+    }
+    if (!self)
+        co_return outcome;
+    if (outcome == DeleteOutcome::kept) {
+        setStatusText(why);
+        co_return outcome;
+    }
+    // Whether it went to the Trash or was gone already, the photo leaves Trelvane at once.
+    if (outcome == DeleteOutcome::alreadyGone)
+        setStatusText(DeletionMessages::alreadyGone());
+    auto removing = removeAssetsOffMain(QSet<QString>{identifier});
+    co_await removing;
+    co_return outcome;
 }
 
 QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::deletePhotos(QStringList identifiers,
@@ -167,10 +174,18 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
     const int total = int(identifiers.size());
     int done = 0;
     QSet<QString> removed;
-    int kept = 0;
+    int kept = 0;              // held back by the caller's check
+    QSet<QString> alreadyGone; // removed too
+    QStringList reasons;       // why the others stayed, each once
+    const auto keptBecause = [&](const QString& reason) {
+        if (!reasons.contains(reason))
+            reasons.append(reason);
+    };
     QStringList localIdentifiers;
     const auto counted = [&] {
-        return DeleteCounts{int(removed.size()), total - int(removed.size()) - kept, kept};
+        const int failed = total - int(removed.size()) - kept;
+        return DeleteCounts{int(removed.size()), failed, kept, int(alreadyGone.size()),
+                            DeletionMessages::batchSummary(failed, reasons, int(alreadyGone.size()))};
     };
     for (qsizetype next = 0; next < identifiers.size();) {
         const QString& identifier = identifiers.at(next);
@@ -181,6 +196,7 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
             ++next;
             continue;
         case PhotoIdentifier::Kind::None:
+            keptBecause(DeletionMessages::corruptedIdentifierReason);
             ++next;
             ++done;
             if (progress)
@@ -203,12 +219,22 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
         // Counted before anything else: what went to the Trash went, even when the engine
         // was closed meanwhile.
         for (qsizetype i = 0; i < results.size(); ++i) {
-            const DesktopResult& trashed = results.at(i).result;
+            const TrashResult& trashed = results.at(i).result;
+            const QString& identifier = identifiers.at(next + i);
             if (results.at(i).kept) {
                 ++kept;
             } else if (trashed.ok) {
-                removed.insert(identifiers.at(next + i));
+                removed.insert(identifier);
+            } else if (trashed.problem == TrashProblem::gone) {
+                // Gone by hand, or listed twice and trashed a moment ago.
+                if (!removed.contains(identifier)) {
+                    removed.insert(identifier);
+                    alreadyGone.insert(identifier);
+                }
             } else {
+                keptBecause(QDir::isAbsolutePath(PhotoIdentifier::rest(identifier))
+                                ? DeletionMessages::batchReason(trashed.problem)
+                                : DeletionMessages::corruptedIdentifierReason);
                 qCCritical(Log::deletion, "Could not trash <private>: %s", qUtf8Printable(trashed.error));
                 qCDebug(Log::deletion) << "Could not trash" << PhotoIdentifier::rest(files.at(i));
             }
@@ -247,9 +273,15 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
     if (!localIdentifiers.isEmpty()) {
         const auto service = photoLibraryOrDefault(m_photoLibraryService);
         auto deleting = service->deleteAssets(localIdentifiers);
-        const QSet<QString> deleted = co_await deleting;
-        for (const QString& localIdentifier : deleted)
+        const PhotoLibraryService::Deletion deletion = co_await deleting;
+        for (const QString& localIdentifier : deletion.deleted)
             removed.insert(PhotoIdentifier::forLibraryItem(localIdentifier));
+        for (const QString& localIdentifier : deletion.alreadyGone) {
+            removed.insert(PhotoIdentifier::forLibraryItem(localIdentifier));
+            alreadyGone.insert(PhotoIdentifier::forLibraryItem(localIdentifier));
+        }
+        if (deletion.deleted.size() + deletion.alreadyGone.size() < localIdentifiers.size())
+            keptBecause(DeletionMessages::batchReason(deletion.problem));
         if (!self)
             co_return counted();
         if (progress)
@@ -263,9 +295,8 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
     if (!self)
         co_return counted();
     const DeleteCounts counts = counted();
-    if (counts.failed > 0)
-        setStatusText(QString::number(counts.failed)
-                      + QStringLiteral(" photo(s) couldn't be removed (cancelled, no permission, or already gone)."));
+    if (!counts.summary.isEmpty())
+        setStatusText(counts.summary);
     co_return counts;
 }
 

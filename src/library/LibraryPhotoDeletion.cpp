@@ -54,20 +54,21 @@ QCoro::Task<> LibraryPhotoDeletion::requestDelete(QString identifier)
 
     auto waiting = engine->acquireDeleteSlot();
     auto slot = co_await std::move(waiting);
+    using Outcome = FullLibraryScanViewModel::DeleteOutcome;
     // A photo renamed while this waited is not the one the user confirmed under its old name;
     // one that left the scan data otherwise (deleted elsewhere) is gone as asked.
     const QString renamedTo = self ? self->m_renamed.take(identifier) : QString();
-    bool deleted = true;
+    Outcome outcome = Outcome::deleted;
     bool removed = false;
     if (engine && renamedTo.isEmpty() && engine->scanData().assetInfo.contains(identifier)) {
         auto deleting = engine->deletePhoto(identifier);
-        deleted = co_await std::move(deleting);
-        removed = deleted;
+        outcome = co_await std::move(deleting);
+        removed = outcome != Outcome::kept;
     }
     slot.release();
     QString reason = engine ? engine->statusText() : QString();
     if (engine && !renamedTo.isEmpty()) {
-        deleted = false;
+        outcome = Outcome::kept;
         reason = QStringLiteral("“%1” was renamed to “%2” while it waited to be deleted, so it was kept. "
                                 "Delete it again under its new name if you still want it gone.")
                      .arg(name, engine->displayName(renamedTo));
@@ -79,13 +80,14 @@ QCoro::Task<> LibraryPhotoDeletion::requestDelete(QString identifier)
     emit deletingChanged(identifier);
     if (removed)
         emit photoDeleted(identifier);
-    if (deleted)
+    if (outcome == Outcome::deleted)
         co_return;
-    AlertRequest failure;
-    failure.title = QStringLiteral("Couldn't Delete Photo");
-    failure.message = reason;
-    failure.buttons = {QStringLiteral("OK")};
-    failure.cancelButton = 0;
-    auto reporting = m_presenter.present(failure);
+    AlertRequest alert;
+    alert.title = outcome == Outcome::alreadyGone ? QStringLiteral("Photo Already Gone")
+                                                  : QStringLiteral("Couldn't Delete Photo");
+    alert.message = reason;
+    alert.buttons = {QStringLiteral("OK")};
+    alert.cancelButton = 0;
+    auto reporting = m_presenter.present(alert);
     co_await std::move(reporting);
 }

@@ -41,6 +41,7 @@ inline const QString deletePhotoMessage = QStringLiteral(
     "This moves it to the Trash. "
     "This can't be undone from within Trelvane.");
 inline const QString deletePhotoFailedTitle = QStringLiteral("Couldn't Delete Photo");
+inline const QString photoAlreadyGoneTitle = QStringLiteral("Photo Already Gone");
 inline const QString noPhotosLeft = QStringLiteral("No photos left for this person.");
 inline const QString noMergeMatches = QStringLiteral("No matches.");
 inline const QString noMergeCandidates = QStringLiteral("No other people to merge into yet.");

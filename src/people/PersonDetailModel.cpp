@@ -8,11 +8,11 @@
 
 namespace {
 
-QCoro::Task<> reportFailure(Presenter& presenter, QString reason)
+QCoro::Task<> report(Presenter& presenter, QString title, QString message)
 {
     AlertRequest alert;
-    alert.title = PeopleTexts::deletePhotoFailedTitle;
-    alert.message = std::move(reason);
+    alert.title = std::move(title);
+    alert.message = std::move(message);
     alert.cancelButton = 0;
     auto showing = presenter.present(alert);
     co_await showing;
@@ -65,17 +65,18 @@ QCoro::Task<> PersonDetailModel::requestDelete(QString identifier)
     m_isDeleting = true;
     emit changed();
     QPointer<FullLibraryScanViewModel> engine = m_engine;
-    bool deleted = false;
+    using Outcome = FullLibraryScanViewModel::DeleteOutcome;
+    Outcome outcome = Outcome::kept;
     {
         auto acquiring = engine->acquireDeleteSlot();
         const FullLibraryScanViewModel::DeleteSlot slot = co_await acquiring;
         if (!engine)
             co_return;
         auto deleting = engine->deletePhoto(identifier);
-        deleted = co_await deleting;
+        outcome = co_await deleting;
     }
-    if (!deleted && engine) {
-        auto reporting = reportFailure(presenter, engine->statusText());
+    if (outcome == Outcome::kept && engine) {
+        auto reporting = report(presenter, PeopleTexts::deletePhotoFailedTitle, engine->statusText());
         if (self) {
             m_isDeleting = false;
             emit changed();
@@ -83,9 +84,15 @@ QCoro::Task<> PersonDetailModel::requestDelete(QString identifier)
         co_await reporting;
         co_return;
     }
-    if (!self)
-        co_return;
-    m_isDeleting = false;
-    m_photos.markDeleted(identifier);
-    emit changed();
+    const QString goneNotice = outcome == Outcome::alreadyGone && engine ? engine->statusText() : QString();
+    if (self) {
+        m_isDeleting = false;
+        if (outcome != Outcome::kept)
+            m_photos.markDeleted(identifier);
+        emit changed();
+    }
+    if (!goneNotice.isEmpty()) {
+        auto reporting = report(presenter, PeopleTexts::photoAlreadyGoneTitle, goneNotice);
+        co_await reporting;
+    }
 }

@@ -24,11 +24,14 @@ QString exportProgress(const SimilarFacesViewModel::ExportProgress& progress)
 
 QString exportResult(const SimilarFacesViewModel::ExportOutcome& outcome)
 {
+    if (!outcome.folderProblem.isEmpty())
+        return QStringLiteral("Nothing was exported. ") + outcome.folderProblem;
     const QString folderName = outcome.folder.section(QLatin1Char('/'), -1);
     const QString exported = QStringLiteral("Exported %1 photo(s) to \"%2\"").arg(outcome.exported).arg(folderName);
     if (outcome.failed == 0)
         return exported + QLatin1Char('.');
-    return exported + QStringLiteral(" — %1 couldn't be copied.").arg(outcome.failed);
+    const QString why = outcome.failureReasons.isEmpty() ? QString() : QStringLiteral(": ") + outcome.failureReasons;
+    return exported + QStringLiteral(" — %1 couldn't be copied%2.").arg(outcome.failed).arg(why);
 }
 
 QString deleteConfirmationTitle(qsizetype count)
@@ -44,9 +47,12 @@ QString deleteConfirmationMessage()
 
 std::optional<QString> deleteResult(const SimilarFacesViewModel::DeleteCounts& counts)
 {
-    if (counts.failed <= 0)
+    if (counts.failed <= 0 && counts.alreadyGone <= 0)
         return std::nullopt;
-    return QStringLiteral("Deleted %1 photo(s). %2 couldn't be deleted.").arg(counts.removed).arg(counts.failed);
+    const QString deleted = QStringLiteral("Deleted %1 photo(s).").arg(counts.removed - counts.alreadyGone);
+    if (!counts.summary.isEmpty())
+        return deleted + u' ' + counts.summary;
+    return deleted + QStringLiteral(" %1 couldn't be deleted.").arg(counts.failed);
 }
 
 std::optional<QString> droppedLocalFile(const QList<QUrl>& urls)

@@ -13,9 +13,23 @@ struct DesktopResult {
     static DesktopResult failure(QString message) { return {false, std::move(message)}; }
 };
 
+// Why a file did not go to the Trash, so the user can be told in plain words.
+enum class TrashProblem {
+    none,
+    gone,          // nothing at the path, though its folder is there: deleted or moved by hand
+    unreachable,   // its folder is not there either (a drive that is not plugged in)
+    notAFile,      // a folder, a device, a pipe or a dangling link
+    noTrash,       // its drive has no Trash that can be used, or only one on another device
+    trashReadOnly, // the Trash cannot be written to
+    diskFull,      // no room for the record that lets the file be restored
+    notPermitted,  // the file may not be moved out of its folder
+    failed,        // anything else: the error says what
+};
+
 struct TrashResult : DesktopResult {
     // Where the file went, so a batch that fails half-way can move it back.
     QString pathInTrash;
+    TrashProblem problem = TrashProblem::none;
 };
 
 // The desktop services the application asks of the session: the Trash, the file manager, the
@@ -26,7 +40,8 @@ public:
     virtual ~DesktopIntegration() = default;
 
     // Moves one regular file to the user's Trash. A directory, a device, a FIFO or a missing
-    // path is refused; nothing is ever deleted instead when the Trash cannot take it.
+    // path is refused; nothing is ever deleted instead when the Trash cannot take it. Blocks on
+    // the disk: callers run it on a worker, never on the GUI thread.
     virtual TrashResult moveToTrash(const QString& path) = 0;
 
     // Shows the file selected in the file manager, or at least opens its folder.

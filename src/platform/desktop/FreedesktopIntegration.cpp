@@ -6,18 +6,11 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QVariantMap>
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,25 +22,6 @@ const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications
 QString describeReply(const QDBusMessage& reply)
 {
     return reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
-}
-
-// Whether a path lies directly in the "files" folder of a Trash: the home Trash in the data
-// folder, or a volume's ".Trash-$uid" or ".Trash/$uid".
-bool isInTrashFiles(const QString& path, const QString& homeTrash)
-{
-    const QDir files = QFileInfo(path).absoluteDir();
-    if (files.dirName() != QLatin1String("files"))
-        return false;
-    QDir trash = files;
-    if (!trash.cdUp())
-        return false;
-    if (trash.absolutePath() == QDir(homeTrash).absolutePath())
-        return true;
-    const QString uid = QString::number(::getuid());
-    if (trash.dirName() == QStringLiteral(".Trash-") + uid)
-        return true;
-    QDir shared = trash;
-    return trash.dirName() == uid && shared.cdUp() && shared.dirName() == QLatin1String(".Trash");
 }
 
 } // namespace
@@ -73,8 +47,9 @@ struct FreedesktopIntegration::State {
     }
 };
 
-FreedesktopIntegration::FreedesktopIntegration(QDBusConnection bus)
+FreedesktopIntegration::FreedesktopIntegration(QDBusConnection bus, std::shared_ptr<FileSystemCalls> trashFileSystem)
     : m_state(std::make_shared<State>(State{std::move(bus), std::nullopt}))
+    , m_trash(std::move(trashFileSystem))
 {
 }
 
@@ -82,45 +57,7 @@ FreedesktopIntegration::~FreedesktopIntegration() = default;
 
 TrashResult FreedesktopIntegration::moveToTrash(const QString& path)
 {
-    TrashResult result;
-    // stat, not lstat: a link to a photo may go (the link itself is moved, as the Trash
-    // does); a directory, a FIFO, a device or a dangling link may not.
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        result.error = QStringLiteral("Cannot move %1 to the Trash: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        result.error = QStringLiteral("Cannot move %1 to the Trash: not a regular file").arg(path);
-        return result;
-    }
-    // Qt 6.4 reports success and moves the file into "files" of the current folder when it
-    // cannot create the home Trash; a data folder that exists lets it create the Trash, and
-    // the landing place is checked before the move counts.
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!dataHome.isEmpty())
-        QDir().mkpath(dataHome);
-    QFile file(path);
-    if (!file.moveToTrash()) {
-        result.error = QStringLiteral("Cannot move %1 to the Trash: %2").arg(path, file.errorString());
-        return result;
-    }
-    const QString landed = file.fileName();
-    if (!isInTrashFiles(landed, dataHome + QStringLiteral("/Trash"))) {
-        const bool restored = QFile::rename(landed, path);
-        if (restored) {
-            const QFileInfo moved(landed);
-            QFile::remove(moved.absolutePath() + QStringLiteral("/../info/") + moved.fileName()
-                          + QStringLiteral(".trashinfo"));
-        }
-        result.error = restored
-            ? QStringLiteral("Cannot move %1 to the Trash: there is no Trash to move it to").arg(path)
-            : QStringLiteral("Cannot move %1 to the Trash: it landed at %2 and could not be moved back").arg(path, landed);
-        return result;
-    }
-    result.ok = true;
-    result.pathInTrash = landed;
-    return result;
+    return m_trash.moveToTrash(path);
 }
 
 QCoro::Task<DesktopResult> FreedesktopIntegration::reveal(QString path)

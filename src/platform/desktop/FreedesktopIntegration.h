@@ -1,19 +1,22 @@
 #pragma once
 
 #include "platform/desktop/DesktopIntegration.h"
+#include "platform/desktop/FreedesktopTrash.h"
 
 #include <QDBusConnection>
 
 #include <memory>
 
-// The desktop services on a freedesktop session: the XDG Trash through QFile, the file
+// The desktop services on a freedesktop session: the XDG Trash through FreedesktopTrash, the file
 // manager and notifications over D-Bus, everything else through QDesktopServices. No shell
 // is ever involved. Every D-Bus call is asynchronous and bounded by a timeout, so a hung
 // service cannot freeze the window.
 class FreedesktopIntegration : public DesktopIntegration {
 public:
-    // Tests pass a connection to a private bus; the application uses the session bus.
-    explicit FreedesktopIntegration(QDBusConnection bus = QDBusConnection::sessionBus());
+    // Tests pass a connection to a private bus, and may pass a file system that fails on
+    // purpose; the application uses the session bus and the real file system.
+    explicit FreedesktopIntegration(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                    std::shared_ptr<FileSystemCalls> trashFileSystem = nullptr);
     ~FreedesktopIntegration() override;
 
     TrashResult moveToTrash(const QString& path) override;
@@ -28,4 +31,5 @@ private:
     struct State;
     // Shared with running calls, which may finish after this object is gone.
     std::shared_ptr<State> m_state;
+    FreedesktopTrash m_trash;
 };

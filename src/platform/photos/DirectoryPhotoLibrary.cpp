@@ -4,6 +4,8 @@
 #include "platform/decoders/ImageDecoder.h"
 #include "platform/desktop/DesktopIntegration.h"
 #include "platform/desktop/Presenter.h"
+#include "platform/core/FileSystemCalls.h"
+#include "platform/desktop/TrashWorker.h"
 #include "platform/log/Log.h"
 #include "platform/photos/FileTreeWalker.h"
 
@@ -115,15 +117,38 @@ bool copyToNewFile(const QString& source, const QString& destination)
     return true;
 }
 
-// Puts a trashed file back and drops its freedesktop trash record, if it has one.
+// Puts a trashed file back and drops its freedesktop trash record, if it has one. A rename
+// only: never a copy, and never over a file that took the name meanwhile.
 bool restoreFromTrash(const QString& originalPath, const QString& pathInTrash)
 {
-    if (!QFile::rename(pathInTrash, originalPath))
+    if (FileSystemCalls().renameNoReplace(QFile::encodeName(pathInTrash), QFile::encodeName(originalPath)) != 0)
         return false;
     const QFileInfo trashed(pathInTrash);
     if (trashed.dir().dirName() == u"files")
         QFile::remove(trashed.dir().absoluteFilePath(QStringLiteral("../info/") + trashed.fileName() + ".trashinfo"));
     return true;
+}
+
+// Moves every file to the Trash or, when one cannot go, puts back those that went. On the
+// Trash's worker.
+PhotoDeletionResult moveAllOrNone(DesktopIntegration& desktop, const QStringList& paths)
+{
+    std::vector<std::pair<QString, QString>> moved; // original, in the Trash
+    for (const QString& path : paths) {
+        const TrashResult result = desktop.moveToTrash(path);
+        if (result.ok) {
+            moved.emplace_back(path, result.pathInTrash);
+            continue;
+        }
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+            if (!restoreFromTrash(it->first, it->second))
+                qCCritical(Log::deletion()) << "Could not put a photo back from the Trash after a failed batch";
+        }
+        // The desktop's message names the file; paths go to the debug log only.
+        qCDebug(Log::deletion()) << result.error;
+        return {false, QStringLiteral("a photo could not be moved to the Trash; the batch was undone"), result.problem};
+    }
+    return {true, {}, TrashProblem::none};
 }
 
 std::mutex sharedMutex;
@@ -351,23 +376,11 @@ QCoro::Task<PhotoDeletionResult> DirectoryPhotoLibrary::deleteAssets(QList<Photo
     for (const PhotoAsset& asset : assets) {
         const auto path = filePath(asset.localIdentifier);
         if (!path)
-            co_return PhotoDeletionResult{false, QStringLiteral("a photo to delete is gone")};
+            co_return PhotoDeletionResult{false, QStringLiteral("a photo to delete is gone"), TrashProblem::gone};
         paths.append(*path);
     }
-    std::vector<std::pair<QString, QString>> moved; // original, in the Trash
-    for (const QString& path : paths) {
-        const TrashResult result = m_desktop->moveToTrash(path);
-        if (result.ok) {
-            moved.emplace_back(path, result.pathInTrash);
-            continue;
-        }
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-            if (!restoreFromTrash(it->first, it->second))
-                qCCritical(Log::deletion()) << "Could not put a photo back from the Trash after a failed batch";
-        }
-        // The desktop's message names the file; paths go to the debug log only.
-        qCDebug(Log::deletion()) << result.error;
-        co_return PhotoDeletionResult{false, QStringLiteral("a photo could not be moved to the Trash; the batch was undone")};
-    }
-    co_return PhotoDeletionResult{true, {}};
+    // The moves wait on the disk: on the Trash's worker, never on the GUI thread.
+    QFuture<PhotoDeletionResult> moving =
+        QtConcurrent::run(&TrashWorker::pool(), [desktop = m_desktop, paths] { return moveAllOrNone(*desktop, paths); });
+    co_return co_await moving;
 }

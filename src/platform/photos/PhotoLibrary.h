@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop/DesktopIntegration.h"
 #include "platform/async/CancellationToken.h"
 #include "platform/core/Date.h"
 
@@ -38,6 +39,8 @@ struct PhotoAssetResource {
 struct PhotoDeletionResult {
     bool success = false;
     QString error; // why not, for the log; empty on success
+    // Why the Trash refused a file; none when the user declined or nothing could ask.
+    TrashProblem problem = TrashProblem::none;
 };
 
 // The user's photo library as the rest of the program sees it. One process-wide library is

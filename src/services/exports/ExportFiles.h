@@ -2,9 +2,13 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QList>
 #include <QLocale>
 #include <QString>
 
+#include <memory>
+
+class FileSystemCalls;
 class PhotoLibraryService;
 
 // Copies of photos into a folder the user chose. Nothing here opens any access of its own:
@@ -12,27 +16,42 @@ class PhotoLibraryService;
 // A file in the user's folder is never overwritten.
 namespace ExportFiles {
 
-// Creates "<name> - <MMM d, yyyy>" in the parent, or the first free "… (n)" from n = 2, and
-// returns its path. The name is trimmed ("Export" when nothing is left); as it comes from a
-// person's name, "/" and NUL become "-", and "." or ".." become "Export", so the folder
-// always lies inside the parent. A folder that cannot be created is not reported: its path
-// is returned all the same and every copy into it then fails.
-QString makeExportFolder(const QString& name, const QString& parentFolder);
-QString makeExportFolder(const QString& name, const QString& parentFolder, const QDateTime& now,
-                         const QLocale& locale);
+// What became of one photo of an export.
+enum class CopyOutcome { copied, originalMissing, diskFull, destinationReadOnly, failed };
+
+// The folder an export copies into, or why it could not be made.
+struct ExportFolder {
+    QString path;    // the folder made, or the one that was to be made
+    QString problem; // empty when it was made; else why not, in plain words
+};
+
+// Creates "<name> - <MMM d, yyyy>" in the parent (and the parent where it is missing), or the
+// first free "… (n)" from n = 2. The name is trimmed ("Export" when nothing is left); as it
+// comes from a person's name, "/" and NUL become "-" and leading dots go, so the folder
+// always lies inside the parent and is never hidden. A long name is shortened, by whole
+// characters, so the folder's name with its date and number fits the file system.
+ExportFolder makeExportFolder(const QString& name, const QString& parentFolder);
+ExportFolder makeExportFolder(const QString& name, const QString& parentFolder, const QDateTime& now,
+                              const QLocale& locale, FileSystemCalls* fileSystem = nullptr);
 
 // A path in the folder at which nothing exists yet: the name itself, else "base (n).ext"
 // (or "base (n)" without an extension) from n = 2. Only checked, not reserved.
 QString uniqueDestinationURL(const QString& fileName, const QString& folder);
 
 // Copies one photo, named by its photo identifier, into the folder: a library item's
-// original through the library, a file under a free name on a worker thread. True when the
-// photo was copied; false for anything else, an identifier with neither prefix included.
-// The file copy creates its destination exclusively and removes a partly written file.
-QCoro::Task<bool> exportOne(QString photoIdentifier, QString folder, PhotoLibraryService library);
+// original through the library, a file under a free name on a worker thread. An identifier
+// with neither prefix fails. The file copy creates its destination exclusively and removes a
+// partly written file.
+QCoro::Task<CopyOutcome> exportOne(QString photoIdentifier, QString folder, PhotoLibraryService library,
+                                   std::shared_ptr<FileSystemCalls> fileSystem = nullptr);
 
 // The copy exportOne makes of a file, on the calling thread: fails instead of replacing
-// anything at the destination. Returns whether the copy is complete.
-bool copyFileExclusively(const QString& source, const QString& destination);
+// anything at the destination.
+CopyOutcome copyFileExclusively(const QString& source, const QString& destination, FileSystemCalls& fileSystem);
+CopyOutcome copyFileExclusively(const QString& source, const QString& destination);
+
+// Why copies failed, each kind once in the order given: "the disk is full; an original is no
+// longer there". Empty when none says more than that it failed.
+QString failureReasons(const QList<CopyOutcome>& failures);
 
 } // namespace ExportFiles

@@ -3,6 +3,8 @@
 #include "platform/log/Log.h"
 #include "services/exports/ExportFiles.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 PhotoLibraryService::PhotoLibraryService() : m_library(PhotoLibrary::shared()) {}
@@ -98,25 +100,34 @@ QCoro::Task<std::optional<QString>> PhotoLibraryService::exportOriginal(PhotoAss
     co_return destination;
 }
 
-QCoro::Task<QSet<QString>> PhotoLibraryService::deleteAssets(QStringList localIdentifiers) const
+QCoro::Task<PhotoLibraryService::Deletion> PhotoLibraryService::deleteAssets(QStringList localIdentifiers) const
 {
     // The batch is a set: an item named twice is one item to delete, not a second deletion of
     // something already gone, which would fail the whole batch.
     localIdentifiers.removeDuplicates();
     const QList<PhotoAsset> found = m_library->fetchAssets(localIdentifiers);
-    if (found.isEmpty())
-        co_return QSet<QString>();
+    Deletion deletion;
     QSet<QString> identifiers;
     for (const PhotoAsset& asset : found)
         identifiers.insert(asset.localIdentifier);
+    const QString root = m_library->rootPath();
+    if (!root.isEmpty() && QFileInfo(root).isDir()) {
+        for (const QString& identifier : std::as_const(localIdentifiers))
+            if (!identifiers.contains(identifier))
+                deletion.alreadyGone.insert(identifier);
+    }
+    if (found.isEmpty())
+        co_return deletion;
     const auto library = m_library;
     auto deleting = library->deleteAssets(found);
     const PhotoDeletionResult result = co_await deleting;
     if (!result.success) {
         qCCritical(Log::deletion(), "Batch delete failed: %s", qUtf8Printable(result.error));
-        co_return QSet<QString>();
+        deletion.problem = result.problem;
+        co_return deletion;
     }
-    co_return identifiers;
+    deletion.deleted = identifiers;
+    co_return deletion;
 }
 
 std::optional<QString> PhotoLibraryService::originalFilename(const QString& localIdentifier) const

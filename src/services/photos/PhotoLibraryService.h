@@ -22,6 +22,14 @@ class PhotoLibraryService {
 public:
     static constexpr qsizetype lookupChunkSize = 500;
 
+    // What one deletion did with the identifiers it was given.
+    struct Deletion {
+        QSet<QString> deleted;     // moved to the Trash
+        QSet<QString> alreadyGone; // named no photo while the library's folder was there
+        // Why the found photos stayed when the Trash refused one; none when the user declined.
+        TrashProblem problem = TrashProblem::none;
+    };
+
     // Over the process-wide library, as every screen makes one.
     PhotoLibraryService();
     explicit PhotoLibraryService(std::shared_ptr<PhotoLibrary> library);
@@ -42,9 +50,10 @@ public:
     // numbered variant of it. The written file's path, or nothing.
     QCoro::Task<std::optional<QString>> exportOriginal(PhotoAsset asset, QString folder) const;
     // One confirmed deletion of every asset found among the identifiers, each once however
-    // often it is named: all of them are returned when it went through, none when it was
-    // declined or failed.
-    QCoro::Task<QSet<QString>> deleteAssets(QStringList localIdentifiers) const;
+    // often it is named: all of them are deleted when it went through, none when it was
+    // declined or failed. Those not found are already gone when the library's folder is there
+    // (deleted or moved by hand); with the folder missing they are neither.
+    QCoro::Task<Deletion> deleteAssets(QStringList localIdentifiers) const;
     // The file name the asset was imported with.
     std::optional<QString> originalFilename(const QString& localIdentifier) const;
     // The absolute path of the library's folder; empty when it keeps none.

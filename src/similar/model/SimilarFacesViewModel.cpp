@@ -181,10 +181,13 @@ SimilarFacesViewModel::exportSelected(QString destinationFolder)
     setExportProgress({0, total});
     const PhotoLibraryService library = *m_environment.photoLibrary;
     ExportOutcome outcome;
-    outcome.folder =
+    const ExportFiles::ExportFolder folder =
         ExportFiles::makeExportFolder(m_matchedPersonName.value_or(exportFolderFallbackName), destinationFolder);
-    for (int i = 0; i < total; ++i) {
-        bool copied = false;
+    outcome.folder = folder.path;
+    outcome.folderProblem = folder.problem;
+    QList<ExportFiles::CopyOutcome> failures;
+    for (int i = 0; folder.problem.isEmpty() && i < total; ++i) {
+        ExportFiles::CopyOutcome copied = ExportFiles::CopyOutcome::failed;
         try {
             auto copying = ExportFiles::exportOne(identifiers[i], outcome.folder, library);
             copied = co_await copying;
@@ -193,12 +196,18 @@ SimilarFacesViewModel::exportSelected(QString destinationFolder)
         } catch (...) {
             qCWarning(lcSimilar) << "a photo could not be exported";
         }
-        ++(copied ? outcome.exported : outcome.failed);
+        if (copied == ExportFiles::CopyOutcome::copied) {
+            ++outcome.exported;
+        } else {
+            ++outcome.failed;
+            failures.append(copied);
+        }
         // The window is closing: nobody waits for the rest.
         if (!self)
             co_return outcome;
         setExportProgress({i + 1, total});
     }
+    outcome.failureReasons = ExportFiles::failureReasons(failures);
     co_return outcome;
 }
 

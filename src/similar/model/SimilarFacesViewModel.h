@@ -53,6 +53,8 @@ public:
         int exported = 0;
         int failed = 0;
         QString folder; // the folder the export created inside the destination
+        QString folderProblem{}; // why that folder could not be made; nothing was copied then
+        QString failureReasons{}; // why copies failed, in plain words; may be empty
     };
 
     // What searches look at faces and photos with. The loader runs on a worker thread and

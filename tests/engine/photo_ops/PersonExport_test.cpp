@@ -94,14 +94,28 @@ TEST_F(PersonExportTest, CopiesEveryPhotoAndPublishesInOrder)
     EXPECT_EQ(exported.entryList(QDir::Files, QDir::Name), (QStringList{"1.jpg", "2.jpg", "3.jpg", "IMG_9.heic"}));
 }
 
-TEST_F(PersonExportTest, CountsFailedCopies)
+TEST_F(PersonExportTest, CountsFailedCopiesAndSaysWhy)
 {
     Engine& e = startWithAnna();
     ASSERT_TRUE(QFile::remove(files.at(1)));
     e.exportPhotos(anna, out, recordCompletion(QStringLiteral("done")));
     ASSERT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("done")); }));
-    EXPECT_EQ(e.exportResultMessage(),
-              "Exported 3 photo(s) of Anna to \"" + folderName + "\" \u2014 1 couldn't be copied.");
+    EXPECT_EQ(e.exportResultMessage(), "Exported 3 photo(s) of Anna to \"" + folderName
+                                           + "\" \u2014 1 couldn't be copied: an original is no longer there.");
+}
+
+// Without its folder nothing is copied, and the message names what went wrong instead of
+// counting every photo as failed into a folder that does not exist.
+TEST_F(PersonExportTest, AFolderThatCannotBeMadeIsReportedItself)
+{
+    Engine& e = startWithAnna();
+    const QString notAFolder = makeFileWith(QStringLiteral("out-file"), "x");
+    e.exportPhotos(anna, notAFolder, recordCompletion(QStringLiteral("done")));
+    ASSERT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("done")); }));
+    EXPECT_EQ(e.exportResultMessage(), "Nothing was exported. The export folder \"" + folderName
+                                           + "\" couldn't be made: \"out-file\" is not a folder.");
+    EXPECT_FALSE(e.exportingPersonID());
+    EXPECT_TRUE(library->writes.empty());
 }
 
 TEST_F(PersonExportTest, SecondRequestWhileOneRunsIsIgnored)

@@ -16,7 +16,13 @@ namespace {
 using Engine = FullLibraryScanViewModel;
 using Counts = Engine::DeleteCounts;
 const QString photosLabel = QStringLiteral("Apple Photos Library");
-const QString notRemovedText = QStringLiteral(" photo(s) couldn't be removed (cancelled, no permission, or already gone).");
+const QString notRemovedText = QStringLiteral(" photo(s) couldn't be removed and were kept: ");
+
+// The counts of a run that kept photos, without the words that say why.
+std::pair<int, int> tally(const Counts& counts)
+{
+    return {counts.removed, counts.failed};
+}
 
 // What a screen does around one photo: waits for the slot, gives up when it was closed
 // meanwhile, else deletes.
@@ -27,7 +33,7 @@ QCoro::Task<> deleteFromScreen(QPointer<QObject> screen, Engine& engine, QString
     if (!screen)
         co_return;
     auto deleting = engine.deletePhoto(identifier);
-    *deleted = co_await deleting;
+    *deleted = co_await deleting == Engine::DeleteOutcome::deleted;
 }
 
 // A library whose deletion waits for the user's answer until the test gives it.
@@ -116,9 +122,10 @@ TEST_F(PhotoDeletionTest, DeclinedConfirmationKeepsTheLibraryItems)
 
     const Counts counts = QCoro::waitFor(e.deletePhotos(mixedList(), recordProgress));
 
-    EXPECT_EQ(counts, (Counts{2, 3}));
+    EXPECT_EQ(tally(counts), std::pair(2, 3));
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 5}, {2, 5}, {5, 5}}));
-    EXPECT_EQ(e.statusText(), "3" + notRemovedText);
+    EXPECT_EQ(e.statusText(), "3" + notRemovedText + "the confirmation was cancelled.");
+    EXPECT_EQ(counts.summary, e.statusText());
     EXPECT_TRUE(holds(QStringLiteral("photos:L2")));
     EXPECT_FALSE(holds(fileId(f2)));
 }
@@ -175,12 +182,14 @@ TEST_F(PhotoDeletionTest, OnlyRegularFilesAtAbsolutePathsGoToTheTrash)
 
     const Counts counts = QCoro::waitFor(e.deletePhotos(list, recordProgress));
 
-    EXPECT_EQ(counts, (Counts{1, 4}));
+    EXPECT_EQ(tally(counts), std::pair(1, 4));
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
-    EXPECT_EQ(desktop->trashRequests, QStringList{f1});
+    // Named twice, f1 is asked for twice: the second time the Trash finds it gone.
+    EXPECT_EQ(desktop->trashRequests, (QStringList{f1, f1}));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_TRUE(QFile::exists(f2));
-    EXPECT_EQ(e.statusText(), "4" + notRemovedText);
+    EXPECT_EQ(e.statusText(),
+              "4" + notRemovedText + "an identifier looks corrupted; only files can be moved to the Trash.");
 }
 
 TEST_F(PhotoDeletionTest, SinglePhotoOutcomes)
@@ -208,7 +217,8 @@ TEST_F(PhotoDeletionTest, SinglePhotoOutcomes)
         const QString statusBefore = e.statusText();
         const LibraryScanData before = e.scanData();
         auto slot = QCoro::waitFor(e.acquireDeleteSlot());
-        EXPECT_EQ(QCoro::waitFor(e.deletePhoto(c.identifier)), c.deleted);
+        EXPECT_EQ(QCoro::waitFor(e.deletePhoto(c.identifier)),
+                  c.deleted ? Engine::DeleteOutcome::deleted : Engine::DeleteOutcome::kept);
         if (c.deleted) {
             EXPECT_FALSE(holds(c.identifier));
             EXPECT_EQ(e.statusText(), statusBefore);
@@ -264,7 +274,7 @@ TEST_F(PhotoDeletionTest, PersonGoesOnlyWhenAllItsPhotosWent)
 {
     Engine& e = startWithPhotos();
     library->deletionAnswer = {false, QStringLiteral("declined")};
-    EXPECT_EQ(QCoro::waitFor(e.deletePersonAndPhotos(ann.id)), (Counts{1, 1}));
+    EXPECT_EQ(tally(QCoro::waitFor(e.deletePersonAndPhotos(ann.id))), std::pair(1, 1));
     ASSERT_EQ(e.scanData().persons.size(), 1);
     EXPECT_TRUE(holds(QStringLiteral("photos:L1")));
     EXPECT_FALSE(e.isDeletingGroup());
@@ -366,7 +376,7 @@ TEST_F(PhotoDeletionTest, TrashMovesLeaveTheGuiThreadFree)
     };
     QTimer::singleShot(0, &e, [&] { eventRan = true; });
     const Counts counts = QCoro::waitFor(e.deletePhotos({fileId(f1), QStringLiteral("junk"), fileId(f2)}, recordProgress));
-    EXPECT_EQ(counts, (Counts{2, 1}));
+    EXPECT_EQ(tally(counts), std::pair(2, 1));
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
     EXPECT_EQ(movedOffGuiThread, (std::vector<bool>{true, true}));
     EXPECT_EQ(guiAnsweredDuringMove, (std::vector<bool>{true, true}));

@@ -58,9 +58,9 @@ TEST_F(PersonPhotoExportTest, NamesThatCouldEscapeStayInsideTheChosenFolder)
         exportOf(person);
         ASSERT_TRUE(waitForExportEnd()) << name.left(20).toStdString();
         // The copy lies in one new folder inside the chosen one, and nowhere else. A name too
-        // long for a folder name gets no folder and no copy.
+        // long for a folder name is shortened to fit.
         const QStringList files = filesBelow(dir.filePath(QStringLiteral("chosen")));
-        EXPECT_EQ(files.size(), name.size() > 200 ? 0 : 1) << name.left(20).toStdString();
+        EXPECT_EQ(files.size(), 1) << name.left(20).toStdString();
         for (const QString& file : files) {
             EXPECT_TRUE(file.startsWith(QStringLiteral("inner/"))) << file.toStdString();
             EXPECT_EQ(file.count(QLatin1Char('/')), 2) << file.toStdString();

@@ -1,5 +1,6 @@
 #include "services/exports/ExportFiles.h"
 
+#include "platform/FaultyFileSystem.h"
 #include "platform/photos/DirectoryPhotoLibrary.h"
 #include "services/photos/PhotoLibraryService.h"
 
@@ -35,14 +36,19 @@ const QLocale english(QLocale::English, QLocale::UnitedStates);
 TEST(ExportFolder, namedAfterThePersonAndDateNumberedWhenTaken)
 {
     QTemporaryDir parent;
-    EXPECT_EQ(makeExportFolder("  Anna \n", parent.path(), march5, english), parent.filePath("Anna - Mar 5, 2025"));
-    EXPECT_EQ(makeExportFolder("Anna", parent.path(), march5, english), parent.filePath("Anna - Mar 5, 2025 (2)"));
+    const auto made = [&](const QString& name) {
+        const ExportFolder folder = makeExportFolder(name, parent.path(), march5, english);
+        EXPECT_TRUE(folder.problem.isEmpty()) << folder.problem.toStdString();
+        return folder.path;
+    };
+    EXPECT_EQ(made("  Anna \n"), parent.filePath("Anna - Mar 5, 2025"));
+    EXPECT_EQ(made("Anna"), parent.filePath("Anna - Mar 5, 2025 (2)"));
     touch(parent.filePath("Anna - Mar 5, 2025 (3)")); // a plain file takes the name too
-    EXPECT_EQ(makeExportFolder("Anna", parent.path(), march5, english), parent.filePath("Anna - Mar 5, 2025 (4)"));
+    EXPECT_EQ(made("Anna"), parent.filePath("Anna - Mar 5, 2025 (4)"));
     EXPECT_TRUE(QFileInfo(parent.filePath("Anna - Mar 5, 2025 (4)")).isDir());
 }
 
-TEST(ExportFolder, namesCannotLeaveTheChosenFolder)
+TEST(ExportFolder, namesCannotLeaveTheChosenFolderNorHideIt)
 {
     QTemporaryDir parent;
     const struct {
@@ -53,24 +59,84 @@ TEST(ExportFolder, namesCannotLeaveTheChosenFolder)
         {" \n\t ", "Export - Mar 5, 2025 (2)"},
         {" .. ", "Export - Mar 5, 2025 (3)"},
         {".", "Export - Mar 5, 2025 (4)"},
-        {"../../etc", "..-..-etc - Mar 5, 2025"},
+        {"../../etc", "-..-etc - Mar 5, 2025"},
+        {".Ann", "Ann - Mar 5, 2025"},
+        {" . .Ben", "Ben - Mar 5, 2025"},
         {QStringLiteral("a/b") + QChar(0) + "c", "a-b-c - Mar 5, 2025"},
     };
     for (const auto& c : cases) {
-        const QString made = makeExportFolder(c.name, parent.path(), march5, english);
-        EXPECT_EQ(made, parent.filePath(c.folder)) << c.name.toStdString();
-        EXPECT_EQ(QFileInfo(made).dir().absolutePath(), QDir(parent.path()).absolutePath());
-        EXPECT_TRUE(QFileInfo(made).isDir());
+        const ExportFolder made = makeExportFolder(c.name, parent.path(), march5, english);
+        EXPECT_EQ(made.path, parent.filePath(c.folder)) << c.name.toStdString();
+        EXPECT_TRUE(made.problem.isEmpty()) << made.problem.toStdString();
+        EXPECT_EQ(QFileInfo(made.path).dir().absolutePath(), QDir(parent.path()).absolutePath());
+        EXPECT_TRUE(QFileInfo(made.path).isDir());
     }
 }
 
-TEST(ExportFolder, folderThatCannotBeMadeIsReturnedAnyway)
+// A name of any length makes a folder: the name gives way, whole characters at a time, and
+// the date and the number stay.
+TEST(ExportFolder, longNamesAreShortenedToFitTheFileSystem)
+{
+    QTemporaryDir parent;
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // one character, 18 bytes
+    const struct {
+        const char* name;
+        QString person;
+    } cases[] = {
+        {"ASCII", QString(300, u'a')},
+        {"accents", QString(200, QChar(0x00e9))},
+        {"joined emoji", family.repeated(20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& expectedEnd : {QStringLiteral(" - Mar 5, 2025"), QStringLiteral(" - Mar 5, 2025 (2)")}) {
+            const ExportFolder made = makeExportFolder(c.person, parent.path(), march5, english);
+            ASSERT_TRUE(made.problem.isEmpty()) << made.problem.toStdString();
+            ASSERT_TRUE(QFileInfo(made.path).isDir());
+            const QString name = QFileInfo(made.path).fileName();
+            EXPECT_TRUE(name.endsWith(expectedEnd)) << name.toStdString();
+            EXPECT_LE(QFile::encodeName(name).size(), 255);
+            const QString kept = name.chopped(expectedEnd.size());
+            EXPECT_TRUE(c.person.startsWith(kept));
+            EXPECT_GT(QFile::encodeName(kept).size(), 200);
+            if (c.person.startsWith(family)) {
+                EXPECT_EQ(kept.size() % family.size(), 0) << "a character was cut";
+            }
+        }
+    }
+}
+
+// A folder that cannot be made is reported as such: nothing is made, and the words name the
+// reason and the folder the user chose.
+TEST(ExportFolder, aFolderThatCannotBeMadeSaysWhy)
 {
     QTemporaryDir root;
     touch(root.filePath("not-a-folder"));
-    const QString made = makeExportFolder("Anna", root.filePath("not-a-folder"), march5, english);
-    EXPECT_EQ(made, root.filePath("not-a-folder/Anna - Mar 5, 2025"));
-    EXPECT_FALSE(QFileInfo::exists(made));
+    QDir().mkpath(root.filePath("Exports"));
+    using Call = FaultyFileSystem::Call;
+    const QByteArray exports = QFile::encodeName(root.filePath("Exports"));
+    const struct {
+        const char* name;
+        QString parent;
+        std::vector<FaultyFileSystem::Fault> faults;
+        QString words;
+    } cases[] = {
+        {"read-only destination", root.filePath("Exports"), {{Call::makeDirectory, exports + '/', EACCES}},
+         "\"Exports\" is read-only."},
+        {"read-only drive", root.filePath("Exports"), {{Call::makeDirectory, exports + '/', EROFS}},
+         "\"Exports\" is read-only."},
+        {"full disk", root.filePath("Exports"), {{Call::makeDirectory, exports + '/', ENOSPC}}, "the disk is full."},
+        {"destination is a file", root.filePath("not-a-folder"), {}, "\"not-a-folder\" is not a folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultyFileSystem fileSystem;
+        fileSystem.faults = c.faults;
+        const ExportFolder made = makeExportFolder("Anna", c.parent, march5, english, &fileSystem);
+        EXPECT_EQ(made.problem, QStringLiteral("The export folder \"Anna - Mar 5, 2025\" couldn't be made: ") + c.words);
+        EXPECT_FALSE(QFileInfo::exists(made.path));
+    }
+    EXPECT_TRUE(QDir(root.filePath("Exports")).isEmpty());
 }
 
 TEST(UniqueDestination, numbersBeforeTheExtension)
@@ -101,17 +167,50 @@ TEST(FileCopy, neverReplacesAndLeavesNoPartialFile)
     QTemporaryDir folder;
     touch(folder.filePath("source.jpg"), QByteArray(3 << 20, 'p'));
     touch(folder.filePath("taken.jpg"), "mine");
-    EXPECT_TRUE(copyFileExclusively(folder.filePath("source.jpg"), folder.filePath("copy.jpg")));
+    EXPECT_EQ(copyFileExclusively(folder.filePath("source.jpg"), folder.filePath("copy.jpg")), CopyOutcome::copied);
     EXPECT_EQ(contents(folder.filePath("copy.jpg")), contents(folder.filePath("source.jpg")));
 
-    EXPECT_FALSE(copyFileExclusively(folder.filePath("source.jpg"), folder.filePath("taken.jpg")));
+    EXPECT_EQ(copyFileExclusively(folder.filePath("source.jpg"), folder.filePath("taken.jpg")), CopyOutcome::failed);
     EXPECT_EQ(contents(folder.filePath("taken.jpg")), "mine");
 
-    EXPECT_FALSE(copyFileExclusively(folder.path(), folder.filePath("a folder")));
+    EXPECT_EQ(copyFileExclusively(folder.path(), folder.filePath("a folder")), CopyOutcome::failed);
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("a folder")));
     // A regular file whose reading fails after the destination was created.
-    EXPECT_FALSE(copyFileExclusively("/proc/self/mem", folder.filePath("unreadable")));
+    EXPECT_EQ(copyFileExclusively("/proc/self/mem", folder.filePath("unreadable")), CopyOutcome::failed);
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("unreadable")));
+}
+
+// Each failed copy says why, and leaves nothing that looks like a copy.
+TEST(FileCopy, failuresSayWhy)
+{
+    QTemporaryDir folder;
+    touch(folder.filePath("source.jpg"), QByteArray(3 << 20, 'p'));
+    const QByteArray out = QFile::encodeName(folder.filePath("out"));
+    using Call = FaultyFileSystem::Call;
+    const struct {
+        const char* name;
+        QString source;
+        std::vector<FaultyFileSystem::Fault> faults;
+        CopyOutcome outcome;
+    } cases[] = {
+        {"disk full while writing", folder.filePath("source.jpg"), {{Call::write, out, ENOSPC}}, CopyOutcome::diskFull},
+        {"read-only destination", folder.filePath("source.jpg"), {{Call::createExclusive, out, EACCES}},
+         CopyOutcome::destinationReadOnly},
+        {"read-only drive", folder.filePath("source.jpg"), {{Call::createExclusive, out, EROFS}},
+         CopyOutcome::destinationReadOnly},
+        {"original missing", folder.filePath("deleted.jpg"), {}, CopyOutcome::originalMissing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultyFileSystem fileSystem;
+        fileSystem.faults = c.faults;
+        EXPECT_EQ(copyFileExclusively(c.source, folder.filePath("out"), fileSystem), c.outcome);
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath("out")));
+    }
+    EXPECT_EQ(failureReasons({CopyOutcome::diskFull, CopyOutcome::failed, CopyOutcome::originalMissing,
+                              CopyOutcome::diskFull, CopyOutcome::destinationReadOnly}),
+              "the disk is full; an original is no longer there; the export folder is read-only");
+    EXPECT_EQ(failureReasons({CopyOutcome::failed}), QString());
 }
 
 class ExportOneTest : public ::testing::Test {
@@ -132,7 +231,10 @@ protected:
         touch(root.filePath("IMG_1.JPG"), "photo bytes");
     }
 
-    bool exportOne(const QString& id) { return QCoro::waitFor(ExportFiles::exportOne(id, destination, library)); }
+    bool exportOne(const QString& id)
+    {
+        return QCoro::waitFor(ExportFiles::exportOne(id, destination, library)) == CopyOutcome::copied;
+    }
 };
 
 TEST_F(ExportOneTest, copiesFilesUnderAFreeName)
@@ -147,7 +249,8 @@ TEST_F(ExportOneTest, libraryItemsGoThroughTheLibrary)
 {
     EXPECT_TRUE(exportOne("photos:2024/red.png"));
     EXPECT_EQ(contents(destination + "/red.png"), contents(libraryRoot + "/2024/red.png"));
-    EXPECT_FALSE(exportOne("photos:2024/gone.png"));
+    EXPECT_EQ(QCoro::waitFor(ExportFiles::exportOne("photos:2024/gone.png", destination, library)),
+              CopyOutcome::originalMissing);
 }
 
 TEST_F(ExportOneTest, anythingElseFailsAndCreatesNothing)

@@ -62,16 +62,16 @@ TEST_F(PhotoLibraryServiceTest, DeletionIsOneRequestForTheFoundAssetsAllOrNothin
     library->add("b");
 
     // Nothing found: no deletion is asked for.
-    EXPECT_TRUE(QCoro::waitFor(service.deleteAssets({"gone", "missing"})).isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(service.deleteAssets({"gone", "missing"})).deleted.isEmpty());
     EXPECT_TRUE(library->deletionRequests.empty());
 
     // Declined or failed: nothing counts as deleted.
     library->deletionAnswer = {false, "declined"};
-    EXPECT_TRUE(QCoro::waitFor(service.deleteAssets({"a", "b"})).isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(service.deleteAssets({"a", "b"})).deleted.isEmpty());
     ASSERT_EQ(library->deletionRequests.size(), 1u);
 
     library->deletionAnswer = {true, {}};
-    EXPECT_EQ(QCoro::waitFor(service.deleteAssets({"a", "gone", "b"})), (QSet<QString>{"a", "b"}));
+    EXPECT_EQ(QCoro::waitFor(service.deleteAssets({"a", "gone", "b"})).deleted, (QSet<QString>{"a", "b"}));
     ASSERT_EQ(library->deletionRequests.size(), 2u);
     EXPECT_EQ(library->deletionRequests[1].size(), 2);
 }
@@ -92,12 +92,13 @@ TEST_F(PhotoLibraryServiceTest, ARepeatedIdentifierIsDeletedOnceWithTheRestOfThe
     PhotoLibraryService directory(std::make_shared<DirectoryPhotoLibrary>(
         root, dir.filePath("index.bin"), std::make_shared<ConfirmingPresenter>(), desktop));
 
-    EXPECT_EQ(QCoro::waitFor(directory.deleteAssets({"a.jpg", "b.jpg", "a.jpg"})), (QSet<QString>{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(QCoro::waitFor(directory.deleteAssets({"a.jpg", "b.jpg", "a.jpg"})).deleted,
+              (QSet<QString>{"a.jpg", "b.jpg"}));
     EXPECT_EQ(desktop->trashRequests, QStringList({root + "/a.jpg", root + "/b.jpg"}));
     EXPECT_FALSE(QFile::exists(root + "/a.jpg"));
 
     library->add("c");
-    EXPECT_EQ(QCoro::waitFor(service.deleteAssets({"c", "c"})), QSet<QString>{"c"});
+    EXPECT_EQ(QCoro::waitFor(service.deleteAssets({"c", "c"})).deleted, QSet<QString>{"c"});
     ASSERT_EQ(library->deletionRequests.size(), 1u);
     EXPECT_EQ(library->deletionRequests[0].size(), 1);
 }

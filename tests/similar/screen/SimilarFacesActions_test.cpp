@@ -96,7 +96,9 @@ TEST_F(SimilarActions, DeleteConfirmsTheShownTicksAndReportsOnlyFailures)
     ASSERT_TRUE(finish(actions->deleteSelected()));
     ASSERT_EQ(presenter.requests.size(), 3);
     EXPECT_EQ(presenter.requests[2].title, QStringLiteral("Delete"));
-    EXPECT_EQ(presenter.requests[2].message, QStringLiteral("Deleted 1 photo(s). 1 couldn't be deleted."));
+    EXPECT_EQ(presenter.requests[2].message,
+              QStringLiteral("Deleted 1 photo(s). 1 photo(s) couldn't be removed and were kept: the system reported an "
+                             "error."));
     const QStringList left = idsOf(model->allResults());
     EXPECT_EQ(QSet<QString>(left.begin(), left.end()), QSet<QString>({photos[1], photos[2]}));
 

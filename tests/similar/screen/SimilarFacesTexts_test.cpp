@@ -16,11 +16,21 @@ TEST(SimilarFacesTexts, CountsAndResultsAreWordedWithPlainNumbers)
               QStringLiteral("Exported 3 photo(s) to \"Ann - Mar 5, 2025\"."));
     EXPECT_EQ(exportResult({2, 1, QStringLiteral("/tmp/out/Similar Faces - Mar 5, 2025 (2)")}),
               QStringLiteral("Exported 2 photo(s) to \"Similar Faces - Mar 5, 2025 (2)\" — 1 couldn't be copied."));
+    EXPECT_EQ(exportResult({1, 2, QStringLiteral("/tmp/out/Ann - Mar 5, 2025"), {}, QStringLiteral("the disk is full")}),
+              QStringLiteral("Exported 1 photo(s) to \"Ann - Mar 5, 2025\" — 2 couldn't be copied: the disk is full."));
+    EXPECT_EQ(exportResult({0, 0, QStringLiteral("/tmp/out/Ann - Mar 5, 2025"),
+                            QStringLiteral("The export folder \"Ann - Mar 5, 2025\" couldn't be made: \"out\" is "
+                                           "read-only.")}),
+              QStringLiteral("Nothing was exported. The export folder \"Ann - Mar 5, 2025\" couldn't be made: \"out\" "
+                             "is read-only."));
     EXPECT_EQ(deleteConfirmationTitle(0), QStringLiteral("Delete 0 photo(s)?"));
     EXPECT_EQ(deleteConfirmationMessage(),
               QStringLiteral("This moves them to the Trash. Any other people in these photos lose them too."));
     EXPECT_EQ(deleteResult({2, 0}), std::nullopt);
     EXPECT_EQ(deleteResult({2, 1}), QStringLiteral("Deleted 2 photo(s). 1 couldn't be deleted."));
+    // A photo already gone is not counted as deleted by this run, and the engine's words say why.
+    EXPECT_EQ(deleteResult({2, 0, 0, 1, QStringLiteral("1 photo(s) were already gone.")}),
+              QStringLiteral("Deleted 1 photo(s). 1 photo(s) were already gone."));
 }
 
 TEST(SimilarFacesTexts, OnlyAFirstLocalFileIsTakenFromADrop)

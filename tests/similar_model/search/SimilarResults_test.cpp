@@ -185,7 +185,8 @@ TEST_F(SimilarResults, DeletedPhotosLeaveTheResultsAndTicksWhileFailuresStay)
 
     const auto counts = finish(std::move(first));
     ASSERT_TRUE(counts->has_value());
-    EXPECT_EQ(**counts, (Model::DeleteCounts{2, 1}));
+    EXPECT_EQ((**counts).removed, 2);
+    EXPECT_EQ((**counts).failed, 1);
     EXPECT_EQ(idsOf(m.allResults()), QStringList({photos[1]}));
     EXPECT_EQ(m.selectedForExport(), Model::IdentifierSet({photos[1]}));
     EXPECT_FALSE(m.isDeleting());

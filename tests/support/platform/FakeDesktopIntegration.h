@@ -43,8 +43,15 @@ public:
         trashRequests << path;
         TrashResult result;
         const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink()) {
+            // As the real Trash tells them apart: deleted by hand, or a drive not there.
+            result.problem = info.dir().exists() ? TrashProblem::gone : TrashProblem::unreachable;
+            result.error = QStringLiteral("fake Trash found nothing at ") + path;
+            return result;
+        }
         if (failingTrashPaths.contains(path) || !info.isFile()
             || (trashSuccessesBeforeFailure >= 0 && trashed.size() >= trashSuccessesBeforeFailure)) {
+            result.problem = TrashProblem::failed;
             result.error = QStringLiteral("fake Trash refused ") + path;
             return result;
         }

@@ -1,0 +1,97 @@
+#include "engine/DeletionMessages.h"
+
+namespace DeletionMessages {
+
+namespace {
+
+// The same ending for every photo that stays.
+QString kept(const QString& what)
+{
+    return what + QStringLiteral(", so the photo was kept where it is.");
+}
+
+QString whyOnePhotoStayed(TrashProblem problem)
+{
+    switch (problem) {
+    case TrashProblem::noTrash:
+        return kept(QStringLiteral("the drive that holds this photo has no Trash that can be used"));
+    case TrashProblem::trashReadOnly:
+        return kept(QStringLiteral("the Trash can't be written to"));
+    case TrashProblem::diskFull:
+        return kept(QStringLiteral("the disk is full: there was no room to record where the photo came from"));
+    case TrashProblem::notPermitted:
+        return kept(QStringLiteral("the system didn't allow the photo to be moved (its folder or the Trash is read-only)"));
+    case TrashProblem::unreachable:
+        return QStringLiteral("the folder that holds this photo can't be reached (is its drive connected?), so "
+                              "nothing was deleted.");
+    case TrashProblem::notAFile:
+        return QStringLiteral("Not a file: only files can be moved to the Trash.");
+    case TrashProblem::none:
+    case TrashProblem::gone:
+    case TrashProblem::failed:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+QString fileNotTrashed(TrashProblem problem, const QString& error)
+{
+    const QString why = whyOnePhotoStayed(problem);
+    return QStringLiteral("Couldn't move to Trash: ") + (why.isEmpty() ? error : why);
+}
+
+QString libraryItemNotDeleted(TrashProblem problem)
+{
+    const QString why = whyOnePhotoStayed(problem);
+    if (why.isEmpty())
+        return QStringLiteral("Delete didn't complete for this photo (the confirmation was cancelled, or the file "
+                              "couldn't be moved to the Trash).");
+    return QStringLiteral("Delete didn't complete for this photo: ") + why;
+}
+
+QString alreadyGone()
+{
+    return QStringLiteral("This photo was already gone (deleted or moved outside Trelvane), so it was removed from "
+                          "Trelvane too.");
+}
+
+QString batchReason(TrashProblem problem)
+{
+    switch (problem) {
+    case TrashProblem::none:
+        return QStringLiteral("the confirmation was cancelled");
+    case TrashProblem::noTrash:
+        return QStringLiteral("their drive has no Trash that can be used");
+    case TrashProblem::trashReadOnly:
+        return QStringLiteral("the Trash can't be written to");
+    case TrashProblem::diskFull:
+        return QStringLiteral("the disk is full, with no room to record where they came from");
+    case TrashProblem::notPermitted:
+        return QStringLiteral("the system didn't allow them to be moved (a read-only folder)");
+    case TrashProblem::unreachable:
+        return QStringLiteral("their folder can't be reached (is the drive connected?)");
+    case TrashProblem::notAFile:
+        return QStringLiteral("only files can be moved to the Trash");
+    case TrashProblem::gone:
+    case TrashProblem::failed:
+        break;
+    }
+    return QStringLiteral("the system reported an error");
+}
+
+QString batchSummary(int failed, const QStringList& reasons, int alreadyGone)
+{
+    QStringList sentences;
+    if (failed > 0)
+        sentences << QString::number(failed) + QStringLiteral(" photo(s) couldn't be removed and were kept: ")
+                + reasons.join(QStringLiteral("; ")) + u'.';
+    if (alreadyGone > 0)
+        sentences << QString::number(alreadyGone)
+                + QStringLiteral(" photo(s) were already gone (deleted or moved outside Trelvane) and were removed "
+                                 "from Trelvane too.");
+    return sentences.join(u' ');
+}
+
+} // namespace DeletionMessages
