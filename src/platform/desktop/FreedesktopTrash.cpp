@@ -43,21 +43,6 @@ QByteArray recordedPath(const QByteArray& original, const QByteArray& topDirecto
     return original.mid(topDirectory.endsWith('/') ? topDirectory.size() : topDirectory.size() + 1);
 }
 
-TrashProblem recordProblem(int error)
-{
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return TrashProblem::diskFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return TrashProblem::trashReadOnly;
-    default:
-        return TrashProblem::failed;
-    }
-}
-
 TrashProblem moveProblem(int error)
 {
     switch (error) {
@@ -139,7 +124,7 @@ TrashResult FreedesktopTrash::moveToTrash(const QString& path) const
         if (written == EEXIST)
             continue;
         if (written != 0)
-            return failure(recordProblem(written), QStringLiteral("its restore record could not be written: ") + describe(written));
+            return failure(trashWriteProblem(written), QStringLiteral("its restore record could not be written: ") + describe(written));
         const QByteArray destination = trash.files + '/' + name;
         const int moved = fs.renameNoReplace(source, destination);
         if (moved == 0) {

@@ -26,22 +26,16 @@ TrashDirectoryLookup failure(TrashProblem problem, const QByteArray& path, int e
             QString::fromLocal8Bit(path) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error))};
 }
 
+// Something other than a real folder where a Trash folder belongs means there is no Trash.
 TrashProblem problemOf(int error)
 {
     switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return TrashProblem::diskFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return TrashProblem::trashReadOnly;
     case ENOTDIR:
     case EEXIST:
     case ELOOP:
         return TrashProblem::noTrash;
     default:
-        return TrashProblem::failed;
+        return trashWriteProblem(error);
     }
 }
 
@@ -105,6 +99,21 @@ TrashDirectoryLookup driveTrash(FileSystemCalls& fileSystem, const QByteArray& t
 }
 
 } // namespace
+
+TrashProblem trashWriteProblem(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return TrashProblem::diskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return TrashProblem::trashReadOnly;
+    default:
+        return TrashProblem::failed;
+    }
+}
 
 TrashDirectoryLookup findTrashDirectory(FileSystemCalls& fileSystem, const QByteArray& folder, dev_t device,
                                         const QByteArray& homeTrash)

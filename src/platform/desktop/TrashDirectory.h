@@ -32,5 +32,9 @@ struct TrashDirectoryLookup {
 // ".Trash/$uid" (only under a ".Trash" that is a real folder with the sticky bit) or
 // ".Trash-$uid". Anything that is not a real folder where a Trash folder belongs means the
 // drive has no usable Trash; nothing in the way is ever removed.
+// What a failed write into a Trash folder means for the user: a full disk, a read-only Trash, or
+// another failure.
+TrashProblem trashWriteProblem(int error);
+
 TrashDirectoryLookup findTrashDirectory(FileSystemCalls& fileSystem, const QByteArray& folder, dev_t device,
                                         const QByteArray& homeTrash);
