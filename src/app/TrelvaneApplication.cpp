@@ -10,6 +10,7 @@
 #include "ui/desktop/MessageBoxPresenter.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
+#include "ui/theme/ScrollBarStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,7 +87,7 @@ TrelvaneApplication::~TrelvaneApplication()
 
 void TrelvaneApplication::applyLook(QApplication& app)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new ScrollBarStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     app.setPalette(lightPalette());
     Fonts::installApplicationFont();
     app.setWindowIcon(QIcon(QStringLiteral(":/images/AppIcon.svg")));
@@ -131,6 +132,7 @@ void TrelvaneApplication::openStartNotice(QMessageBox::Icon icon, const QString&
     m_notice->setInformativeText(informativeText);
     // A folder's name is the file system's text.
     MessageBoxPresenter::showTextsLiterally(m_notice);
+    MessageBoxPresenter::fitWidth(m_notice);
     m_notice->setAttribute(Qt::WA_DeleteOnClose);
     m_notice->open();
 }

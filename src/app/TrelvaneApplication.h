@@ -38,8 +38,9 @@ public:
     explicit TrelvaneApplication(Options options, QObject* parent = nullptr);
     ~TrelvaneApplication() override;
 
-    // The Fusion style with a fixed light palette, so a dark desktop theme cannot reach the
-    // application, Inter as the font, and the application icon.
+    // The Fusion style (with scroll bars whose handle is darker than its groove) and a fixed
+    // light palette, so a dark desktop theme cannot reach the application, Inter as the font,
+    // and the application icon.
     static void applyLook(QApplication& app);
 
     // Takes the instance lock and opens the window, or, when another instance holds the

@@ -1,6 +1,7 @@
 #include "ui/desktop/FileDialogFolderChooser.h"
 
 #include "ui/desktop/DialogOutcome.h"
+#include "ui/desktop/TitleBarFit.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -19,6 +20,8 @@ QFileDialog* FileDialogFolderChooser::makeDialog(const FolderChooserRequest& req
     dialog->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
     if (!request.prompt.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, request.prompt);
+    // The request's message is the dialog's title: room for all of it.
+    TitleBarFit::widen(dialog);
     dialog->setDirectory(request.startDirectory.isEmpty() ? QDir::homePath() : request.startDirectory);
     return dialog;
 }

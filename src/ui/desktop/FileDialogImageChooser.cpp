@@ -2,6 +2,7 @@
 
 #include "platform/decoders/ImageDecoder.h"
 #include "ui/desktop/DialogOutcome.h"
+#include "ui/desktop/TitleBarFit.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -33,6 +34,8 @@ QFileDialog* FileDialogImageChooser::makeDialog(const ImageFileChooserRequest& r
     dialog->setNameFilter(nameFilter());
     if (!request.prompt.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, request.prompt);
+    // The request's message is the dialog's title: room for all of it.
+    TitleBarFit::widen(dialog);
     dialog->setDirectory(QDir::homePath());
     return dialog;
 }

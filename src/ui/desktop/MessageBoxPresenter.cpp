@@ -1,12 +1,15 @@
 #include "ui/desktop/MessageBoxPresenter.h"
 
 #include "ui/desktop/DialogOutcome.h"
+#include "ui/desktop/TitleBarFit.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
+#include <algorithm>
 #include <memory>
 
 MessageBoxPresenter::MessageBoxPresenter(QWidget* window)
@@ -24,6 +27,7 @@ QMessageBox* MessageBoxPresenter::makeBox(const AlertRequest& request, QWidget* 
     box->setText(request.title);
     box->setInformativeText(request.message);
     showTextsLiterally(box);
+    fitWidth(box);
 
     const QStringList titles = request.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : request.buttons;
     for (int i = 0; i < titles.size(); ++i) {
@@ -70,6 +74,24 @@ void MessageBoxPresenter::showTextsLiterally(QMessageBox* box)
             drawsWithoutShaping(label->text()) ? strategy | QFont::PreferNoShaping : strategy));
         label->setFont(font);
     }
+}
+
+void MessageBoxPresenter::fitWidth(QMessageBox* box)
+{
+    // The message box is as narrow as its texts allow, which for a short title is the
+    // message's longest word. A floor on the title's width gives the message a few long
+    // lines and the title bar its whole title. Past the width the message box allows itself
+    // on this screen it would cut its own content, so the floor stops short of that.
+    QLabel* title = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!title) {
+        qWarning("alert: no title label to widen");
+        return;
+    }
+    const QScreen* screen = box->screen();
+    const int free = screen ? screen->availableGeometry().width() : 1024;
+    const int widest = (free <= 1024 ? free : std::min(free - 480, 1000)) - iconAndMargins;
+    title->setMinimumWidth(std::clamp(TitleBarFit::width(box->windowTitle()), minimumTextWidth,
+                                      std::max(minimumTextWidth, widest)));
 }
 
 QCoro::Task<int> MessageBoxPresenter::present(AlertRequest request)

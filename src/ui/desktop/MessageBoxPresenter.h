@@ -21,6 +21,14 @@ public:
     // without the font's ligatures (Inter draws "<-" as an arrow, so a folder named
     // "<b>Ann<-b>" would read "<b>Ann←b>"). Call it once the texts are set.
     static void showTextsLiterally(QMessageBox* box);
+    // Makes `box` wide enough for its whole window title and never so narrow that a short
+    // alert's message wraps into a column. Call it once the texts are set.
+    static void fitWidth(QMessageBox* box);
+
+    // The narrowest the texts of an alert are laid out.
+    static constexpr int minimumTextWidth = 340;
+    // The box's width beside its texts: the icon, its spacing and the margins.
+    static constexpr int iconAndMargins = 120;
 
 private:
     QPointer<QWidget> m_window;

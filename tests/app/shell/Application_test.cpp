@@ -11,6 +11,7 @@
 #include "services/storage/PersistenceStore.h"
 
 #include "ui/theme/Palette.h"
+#include "ui/theme/ScrollBarStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -120,7 +121,10 @@ TEST_F(Application, checksSilentlyForUpdatesOnceAfterStartUp)
 TEST_F(Application, drawsWithFusionAndAFixedLightPalette)
 {
     TrelvaneApplication::applyLook(*qApp);
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    // One style for every scroll area: Fusion, with handles darker than their grooves.
+    auto* style = qobject_cast<ScrollBarStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name().toLower(), QStringLiteral("fusion"));
     const QPalette palette = QApplication::palette();
     EXPECT_EQ(palette.color(QPalette::Window).rgb(), Palette::windowBackground().rgb());
     EXPECT_EQ(palette.color(QPalette::WindowText).rgb(), Palette::textPrimary().rgb());

@@ -3,6 +3,7 @@
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Icons.h"
 #include "ui/theme/Palette.h"
+#include "ui/theme/ScrollBarStyle.h"
 #include "ui/theme/Shadow.h"
 
 #include <QFile>
@@ -10,6 +11,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWidget>
 
@@ -200,6 +204,61 @@ TEST(CardBackground, clipsContentAndCastsAShadowBelow)
     const QColor above = shot.pixel(100, 44);
     EXPECT_LT(below.lightness(), 255) << "no shadow below";
     EXPECT_LT(below.lightness(), above.lightness()) << "the shadow falls downwards";
+}
+
+// Read the right way round: the handle is the dark part, wherever the bar stands and
+// whichever way it lies, and it darkens under the mouse and while dragged.
+TEST(ScrollBarStyle, drawsTheHandleDarkerThanItsGroove)
+{
+    ScrollBarStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    const struct {
+        Qt::Orientation orientation;
+        int value;
+    } cases[] = {{Qt::Vertical, 0}, {Qt::Vertical, 100}, {Qt::Horizontal, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation == Qt::Vertical ? c.value : -c.value);
+        QScrollBar bar(c.orientation);
+        bar.setStyle(&style);
+        bar.setRange(0, 100);
+        bar.setPageStep(20);
+        bar.setValue(c.value);
+        bar.resize(c.orientation == Qt::Vertical ? QSize(14, 300) : QSize(300, 14));
+        const QImage picture = bar.grab().toImage();
+
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = c.orientation;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.sliderPosition = option.sliderValue = bar.value();
+        option.pageStep = bar.pageStep();
+        option.singleStep = bar.singleStep();
+        option.subControls = QStyle::SC_All;
+        const QRect handle = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        const QRect groove = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+        ASSERT_TRUE(groove.contains(handle));
+        // The middle of the groove's longer free stretch, away from the handle.
+        const QRect before = c.orientation == Qt::Vertical ? QRect(groove.topLeft(), QPoint(groove.right(), handle.top() - 1))
+                                                           : QRect(groove.topLeft(), QPoint(handle.left() - 1, groove.bottom()));
+        const QRect after = c.orientation == Qt::Vertical
+                                ? QRect(QPoint(groove.left(), handle.bottom() + 1), groove.bottomRight())
+                                : QRect(QPoint(handle.right() + 1, groove.top()), groove.bottomRight());
+        const QRect free = (c.orientation == Qt::Vertical ? before.height() > after.height()
+                                                          : before.width() > after.width())
+                               ? before
+                               : after;
+        const QColor handlePixel = picture.pixelColor(handle.center());
+        const QColor groovePixel = picture.pixelColor(free.center());
+        EXPECT_EQ(groovePixel.rgb(), ScrollBarStyle::grooveColor().rgb());
+        EXPECT_LE(handlePixel.lightness() + 60, groovePixel.lightness())
+            << handlePixel.name().toStdString() << " on " << groovePixel.name().toStdString();
+    }
+    const QColor resting = ScrollBarStyle::handleColor(true, false, false);
+    const QColor hovered = ScrollBarStyle::handleColor(true, true, false);
+    const QColor dragged = ScrollBarStyle::handleColor(true, false, true);
+    EXPECT_LT(hovered.lightness(), resting.lightness());
+    EXPECT_LT(dragged.lightness(), hovered.lightness());
+    EXPECT_LT(ScrollBarStyle::handleColor(false, false, false).lightness(), ScrollBarStyle::grooveColor().lightness());
 }
 
 } // namespace

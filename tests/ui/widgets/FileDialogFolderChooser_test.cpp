@@ -1,11 +1,15 @@
 #include "ui/desktop/FileDialogFolderChooser.h"
+#include "ui/desktop/TitleBarFit.h"
 
 #include <QCoroTask>
 #include <QFileDialog>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +51,25 @@ TEST(FileDialogFolderChooser, asksForAFolderWindowModallyAndReportsTheChoice)
     const std::optional<QString> folder = QCoro::waitFor(std::move(chosen));
     ASSERT_TRUE(folder.has_value());
     EXPECT_EQ(*folder, QDir(start.path()).absolutePath());
+}
+
+// The request's message is the dialog's title; the export chooser's is a whole sentence.
+TEST(FileDialogFolderChooser, opensWideEnoughForItsWholeTitle)
+{
+    QWidget window;
+    window.show();
+    FileDialogFolderChooser chooser(&window);
+    const QString message = QStringLiteral("Choose a folder to export the selected photos into. Set a default in "
+                                           "Settings to skip this next time.");
+    auto choosing = chooser.chooseFolder({QStringLiteral("Export Here"), message, {}, true});
+    QFileDialog* dialog = openDialog(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), message);
+    const int free = dialog->screen()->availableGeometry().width();
+    EXPECT_GE(dialog->width(), std::min(TitleBarFit::width(message), free));
+    EXPECT_LE(dialog->width(), std::max(free, dialog->minimumSizeHint().width()));
+    dialog->reject();
+    EXPECT_EQ(QCoro::waitFor(std::move(choosing)), std::nullopt);
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include "ui/desktop/MessageBoxPresenter.h"
+#include "ui/desktop/TitleBarFit.h"
 #include "ui/theme/Fonts.h"
 
 #include <QCoroTask>
 #include <QDialogButtonBox>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextLayout>
 
@@ -104,6 +108,56 @@ TEST(MessageBoxPresenter, showsEveryTextAsItIs)
     QLabel* title = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_NE(title, nullptr);
     EXPECT_FALSE(title->font().styleStrategy() & QFont::PreferNoShaping);
+}
+
+// Lines `label`'s text takes at the width it was given.
+int linesOf(const QLabel* label)
+{
+    const QFontMetrics metrics(label->font());
+    const QRect laidOut = metrics.boundingRect(QRect(0, 0, label->contentsRect().width(), 100000),
+                                               Qt::TextWordWrap, label->text());
+    return laidOut.height() / metrics.lineSpacing();
+}
+
+// A desktop's title bar cuts a title that does not fit ("Merge in… rson 54?"), and a box as
+// narrow as its message's longest word wraps a short alert into a column.
+TEST(MessageBoxPresenter, fitsItsWholeTitleAndKeepsShortAlertsWide)
+{
+    Fonts::installApplicationFont();
+    QWidget window;
+    window.show();
+    const QString message = QStringLiteral("Trelvane couldn\u2019t show \u201CIMG_2041.jpg\u201D: no file manager answered, "
+                                           "and its folder couldn\u2019t be opened either.");
+    const struct {
+        QString title;
+        bool wholeTitleFits;
+    } cases[] = {
+        {QStringLiteral("Done"), true},
+        {QStringLiteral("Merge into Person 54?"), true},
+        {QStringLiteral("Remove 12 photo(s)?"), true},
+        {QStringLiteral("Export 1,240 photos of \u201CAnnabelle Katharina\u201D?"), true},
+        // Wider than any screen allows: the box stays within it, its content whole.
+        {QString(200, u'W'), false},
+    };
+    const int free = window.screen()->availableGeometry().width();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.left(40).toStdString());
+        std::unique_ptr<QMessageBox> box(
+            MessageBoxPresenter::makeBox({c.title, message, {QStringLiteral("Cancel"), QStringLiteral("OK")}, 1, 0, -1},
+                                         &window));
+        box->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        if (c.wholeTitleFits) {
+            EXPECT_GE(box->width(), TitleBarFit::width(c.title));
+        }
+        EXPECT_LE(box->width(), free);
+        EXPECT_GE(box->width(), box->layout()->totalMinimumSize().width()) << "nothing inside is cut";
+        auto* info = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(info, nullptr);
+        EXPECT_GE(info->contentsRect().width(), MessageBoxPresenter::minimumTextWidth);
+        EXPECT_LE(linesOf(info), 3);
+        box->close();
+    }
 }
 
 TEST(MessageBoxPresenter, escapeAnswersTheCancelButtonAndNoButtonsMeansOk)
