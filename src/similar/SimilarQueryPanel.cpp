@@ -11,6 +11,7 @@
 #include "ui/theme/Palette.h"
 #include "ui/theme/Shapes.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/PageSlider.h"
 #include "ui/widgets/TapArea.h"
 
 #include <QFrame>
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -92,7 +92,7 @@ SimilarQueryPanel::SimilarQueryPanel(SimilarFacesViewModel& model, QWidget* pare
     , m_thresholdTitle(label(QStringLiteral("Similarity Threshold"), Fonts::bold(Fonts::caption()),
                              Palette::textSecondary()))
     , m_percent(label({}, Fonts::bold(Fonts::caption()), Palette::accent()))
-    , m_slider(new QSlider(Qt::Horizontal, m_thresholdBlock))
+    , m_slider(new PageSlider(Qt::Horizontal, m_thresholdBlock))
     , m_exportBlock(new QWidget(this))
     , m_exportBar(new QProgressBar(m_exportBlock))
     , m_exportText(label({}, Fonts::caption2(), Palette::textMuted()))

@@ -138,8 +138,11 @@ void SimilarResultsArea::refresh(const SimilarFacesViewModel::ResultList& shown)
         m_message->setText(m_model.statusText());
     else if (m_model.matchedPersonName())
         m_message->setText(QStringLiteral("No photos meet this similarity threshold — try lowering it."));
-    else
+    else if (m_model.statusText() == SimilarFacesViewModel::initialStatusText)
         m_message->setText(QStringLiteral("Results will appear here once you drop a photo."));
+    else
+        // A search that found nobody: the query panel says why, and one empty state is enough.
+        m_message->clear();
 }
 
 void SimilarResultsArea::toggleSelectAll()

@@ -1,10 +1,12 @@
 #include "viewer/PhotoReveal.h"
 
 #include "platform/desktop/DesktopIntegration.h"
+#include "platform/desktop/Presenter.h"
 #include "services/records/PhotoIdentifier.h"
 #include "ui/ScreenEnvironment.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QUrl>
@@ -13,25 +15,62 @@ namespace {
 
 Q_LOGGING_CATEGORY(revealLog, "app.trelvane.Trelvane.Reveal")
 
-// The desktop object outlives every screen, so holding it across the wait is safe.
-QCoro::Task<> revealFile(DesktopIntegration& desktop, QString path)
+QCoro::Task<> tell(Presenter& presenter, AlertRequest alert)
+{
+    auto telling = presenter.present(std::move(alert));
+    co_await telling;
+}
+
+// The desktop and the presenter outlive every screen, so holding them across the wait is safe.
+QCoro::Task<> revealFile(DesktopIntegration& desktop, Presenter& presenter, QString path)
 {
     auto reveal = desktop.reveal(path);
     const DesktopResult result = co_await reveal;
+    if (result.ok)
+        co_return;
     // The error may name the path, which is private.
-    if (!result.ok) {
-        qCWarning(revealLog) << "Could not show a file in the file manager";
-        qCDebug(revealLog) << result.error;
-    }
+    qCWarning(revealLog) << "Could not show a file in the file manager";
+    qCDebug(revealLog) << result.error;
+    auto telling = tell(presenter, RevealAlerts::fileNotShown(path));
+    co_await telling;
 }
 
 } // namespace
+
+namespace RevealAlerts {
+
+AlertRequest noFileManager(const QString& message)
+{
+    AlertRequest alert;
+    alert.title = QStringLiteral("No File Manager Answered");
+    alert.message = message;
+    alert.buttons = {QStringLiteral("OK")};
+    alert.cancelButton = 0;
+    return alert;
+}
+
+AlertRequest fileNotShown(const QString& path)
+{
+    const QFileInfo file(path);
+    return noFileManager(QStringLiteral("Trelvane couldn\u2019t show \u201C%1\u201D: no file manager answered, and its "
+                                        "folder couldn\u2019t be opened either. The photo is in \u201C%2\u201D.")
+                             .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())));
+}
+
+AlertRequest libraryNotOpened(const QString& folder)
+{
+    return noFileManager(QStringLiteral("Trelvane couldn\u2019t open the photo library\u2019s folder \u201C%1\u201D: "
+                                        "no file manager answered.")
+                             .arg(QDir::toNativeSeparators(folder)));
+}
+
+} // namespace RevealAlerts
 
 void revealInFinderOrPhotos(const QString& identifier, const ScreenEnvironment& environment)
 {
     switch (PhotoIdentifier::kind(identifier)) {
     case PhotoIdentifier::Kind::File:
-        revealFile(environment.desktop, PhotoIdentifier::rest(identifier));
+        revealFile(environment.desktop, environment.presenter, PhotoIdentifier::rest(identifier));
         return;
     case PhotoIdentifier::Kind::Photos: {
         const QString folder = environment.photoLibraryFolder;
@@ -43,6 +82,7 @@ void revealInFinderOrPhotos(const QString& identifier, const ScreenEnvironment& 
         if (!result.ok) {
             qCWarning(revealLog) << "Could not open the photo library folder";
             qCDebug(revealLog) << result.error;
+            tell(environment.presenter, RevealAlerts::libraryNotOpened(folder));
         }
         return;
     }

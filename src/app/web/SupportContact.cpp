@@ -67,6 +67,12 @@ QCoro::Task<> SupportContact::refresh()
         co_return;
     }
     m_askedThisLaunch = true;
+    // A build that names no service never asks one, and the log says so rather than blaming
+    // the network.
+    if (m_api.configuration().apiBase.isEmpty()) {
+        qCInfo(Log::service, "support: no service is configured, keeping %s", qUtf8Printable(display()));
+        co_return;
+    }
     qCInfo(Log::service, "support: asking the server (showing %s)", qUtf8Printable(display()));
 
     QPointer<SupportContact> self(this);

@@ -54,13 +54,14 @@ void disableNotifications(Settings& settings)
     StoredSettings::setNotifyOnScanComplete(settings, false);
 }
 
-AlertRequest notificationsDisabledAlert()
+AlertRequest notificationsUnavailableAlert()
 {
+    // Here the only refusal is a desktop where no notification service answered.
     AlertRequest alert;
-    alert.title = QStringLiteral("Notifications Disabled");
+    alert.title = QStringLiteral("Notifications Unavailable");
     alert.message = QStringLiteral(
-        "Trelvane isn't allowed to send notifications. Enable it in your desktop's notification settings, "
-        "then try again.");
+        "Trelvane can\u2019t send notifications: your desktop has no notification service running. Once one is "
+        "running, try again.");
     alert.buttons = {QStringLiteral("OK")};
     alert.defaultButton = 0;
     alert.cancelButton = 0;

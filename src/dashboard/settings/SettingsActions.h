@@ -26,7 +26,7 @@ QCoro::Task<std::optional<QString>> chooseDefaultExportFolder(FolderChooser& cho
 // did. Switching off asks nothing.
 QCoro::Task<bool> enableNotifications(DesktopIntegration& desktop, Settings& settings);
 void disableNotifications(Settings& settings);
-AlertRequest notificationsDisabledAlert();
+AlertRequest notificationsUnavailableAlert();
 
 // Asks first (Return and Escape answer "Cancel"; only "Reset" resets), then clears all scan
 // data. Gives whether it did.

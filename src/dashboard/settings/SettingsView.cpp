@@ -14,13 +14,13 @@
 #include "ui/kit/SystemColors.h"
 #include "ui/scan/TextLabel.h"
 #include "ui/theme/Fonts.h"
+#include "ui/widgets/PageSlider.h"
 #include "ui/widgets/PillButton.h"
 #include "ui/widgets/SymbolLabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -211,7 +211,7 @@ QWidget* SettingsView::makeResultsCard(QWidget* parent)
     sliderRow->setSpacing(16);
     auto* sliderColumn = new QVBoxLayout;
     sliderColumn->setSpacing(4);
-    m_slider = new QSlider(Qt::Horizontal, card);
+    m_slider = new PageSlider(Qt::Horizontal, card);
     m_slider->setRange(int(std::lround(SettingsRules::minimumSimilarityThreshold * sliderSteps)),
                        int(std::lround(SettingsRules::maximumSimilarityThreshold * sliderSteps)));
     // Fine enough to drag smoothly; keys move by whole percents, as on Similar Faces.
@@ -341,7 +341,7 @@ QCoro::Task<> SettingsView::switchNotifications(bool wanted)
         m_notify->setOn(true);
         co_return;
     }
-    auto alerting = presenter.present(SettingsActions::notificationsDisabledAlert());
+    auto alerting = presenter.present(SettingsActions::notificationsUnavailableAlert());
     co_await alerting;
 }
 

@@ -171,6 +171,24 @@ TEST_F(SupportContactTest, OverlappingRefreshesAskOnce)
     EXPECT_EQ(support->display(), "+49 30 1234567");
 }
 
+TEST_F(SupportContactTest, ABuildThatNamesNoServiceSaysSoAndAsksNobody)
+{
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { lines << message; });
+    auto support = contact(QString());
+    const bool finished = awaitTask(support->refresh());
+    qInstallMessageHandler(previous);
+
+    ASSERT_TRUE(finished);
+    const QString fallback = SupportContact::Number::fromText(SupportContact::fallbackNumber)->display();
+    EXPECT_EQ(lines.filter("support:"), QStringList{"support: no service is configured, keeping " + fallback});
+    EXPECT_TRUE(support->askedThisLaunch());
+    EXPECT_EQ(support->display(), fallback);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(SupportContactTest, ServerTextIsEscapedAndCutInTheLog)
 {
     static QStringList lines;

@@ -133,9 +133,11 @@ TEST_F(SettingsRulesTest, NotificationsAreStoredOnlyWhenTheServiceAnswers)
     EXPECT_EQ(settings->boolValue(SettingsKeys::notifyOnScanComplete), false);
     EXPECT_EQ(desktop->permissionRequests, 2);
 
-    const AlertRequest alert = SettingsActions::notificationsDisabledAlert();
-    EXPECT_EQ(alert.title, "Notifications Disabled");
-    EXPECT_TRUE(alert.message.contains("your desktop's notification settings"));
+    // Only a desktop without a notification service refuses; the alert says that, not a permission.
+    const AlertRequest alert = SettingsActions::notificationsUnavailableAlert();
+    EXPECT_EQ(alert.title, "Notifications Unavailable");
+    EXPECT_EQ(alert.message, QStringLiteral("Trelvane can\u2019t send notifications: your desktop has no notification "
+                                            "service running. Once one is running, try again."));
     EXPECT_EQ(alert.buttons, QStringList{"OK"});
 }
 

@@ -4,12 +4,15 @@
 #include "platform/TestGate.h"
 #include "platform/settings/SettingsKeys.h"
 #include "ui/ScreenEnvironmentFixture.h"
+#include "ui/WheelTurn.h"
 #include "ui/kit/SwitchToggle.h"
 #include "ui/widgets/PillButton.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QFile>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -145,6 +148,36 @@ TEST_F(SettingsViewTest, AHugeStoredThresholdShowsAtTheTopAndKeysMoveByWholePerc
     }
 }
 
+// Scrolling the page past the slider changes nothing; once picked, the wheel moves it.
+TEST_F(SettingsViewTest, TheWheelOverTheSliderScrollsThePageUntilTheSliderIsPicked)
+{
+    SettingsView* view = build();
+    window->resize(860, 360);
+    view->resize(window->size());
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QSlider* slider = view->similaritySlider();
+    view->ensureWidgetVisible(slider, 0, 0);
+    view->setFocus();
+    QScrollBar* page = view->verticalScrollBar();
+    ASSERT_GT(page->maximum(), 0);
+    const int top = page->value();
+    ASSERT_LT(top, page->maximum()) << "room to scroll on";
+
+    turnWheel(slider, -1);
+    EXPECT_GT(page->value(), top);
+    EXPECT_EQ(slider->value(), 800);
+    EXPECT_EQ(view->similarityText(), "80%");
+    EXPECT_FALSE(settings->contains(SettingsKeys::defaultSimilarityThreshold));
+
+    slider->setFocus();
+    const int scrolled = page->value();
+    turnWheel(slider, -1);
+    EXPECT_EQ(page->value(), scrolled);
+    EXPECT_EQ(view->similarityText(), "77%");
+    EXPECT_DOUBLE_EQ(settings->doubleValue(SettingsKeys::defaultSimilarityThreshold, -1), 0.77);
+}
+
 TEST_F(SettingsViewTest, NotificationSwitchTurnsOnOnlyWhenGrantedAndExplainsARefusal)
 {
     desktop->notificationsAvailable = false;
@@ -152,7 +185,7 @@ TEST_F(SettingsViewTest, NotificationSwitchTurnsOnOnlyWhenGrantedAndExplainsARef
     QTest::mouseClick(view->notificationSwitch(), Qt::LeftButton);
     EXPECT_FALSE(view->notificationSwitch()->isOn());
     ASSERT_EQ(presenter->requests.size(), 1);
-    EXPECT_EQ(presenter->requests[0].title, "Notifications Disabled");
+    EXPECT_EQ(presenter->requests[0].title, "Notifications Unavailable");
     EXPECT_NE(settings->boolValue(SettingsKeys::notifyOnScanComplete), true);
 
     desktop->notificationsAvailable = true;

@@ -10,6 +10,7 @@
 #include "ui/theme/Palette.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TileGridView.h"
+#include "ui/WheelTurn.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -166,7 +167,14 @@ TEST_F(SimilarScreen, TheThresholdMovesByWholePercentsFromTheKeyboardAndWheel)
     drop({QUrl::fromLocalFile(queryPath)});
     ASSERT_TRUE(searched());
     QSlider* slider = view->queryPanel()->slider();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    // Passing over the slider while scrolling moves nothing; once picked, it takes the wheel.
+    view->setFocus();
+    turnWheel(slider, 1);
+    EXPECT_NEAR(model->similarityThreshold(), 0.80, 1e-9);
     slider->setFocus();
+    ASSERT_TRUE(slider->hasFocus());
     struct Step {
         Qt::Key key;
         double threshold;
@@ -178,9 +186,7 @@ TEST_F(SimilarScreen, TheThresholdMovesByWholePercentsFromTheKeyboardAndWheel)
         EXPECT_NEAR(model->similarityThreshold(), step.threshold, 1e-9) << step.key;
     }
     // One notch of the wheel is three single steps.
-    QWheelEvent notch(QPointF(slider->rect().center()), slider->mapToGlobal(QPointF(slider->rect().center())), {},
-                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(slider, &notch);
+    turnWheel(slider, 1);
     EXPECT_NEAR(model->similarityThreshold(), 0.83, 1e-9);
 }
 
@@ -193,7 +199,8 @@ TEST_F(SimilarScreen, AFailedSearchShowsItsTextAndDimsTheThreshold)
     ASSERT_TRUE(searched());
     EXPECT_EQ(view->queryPanel()->summaryText(), QStringLiteral("No face found in that photo."));
     EXPECT_FALSE(view->queryPanel()->thresholdBlock()->isEnabled());
-    EXPECT_EQ(view->resultsArea()->messageText(), QStringLiteral("Results will appear here once you drop a photo."));
+    // The panel says why; the results below add no second empty state.
+    EXPECT_EQ(view->resultsArea()->messageText(), QString());
     EXPECT_TRUE(view->deleteButton()->isHidden());
 
     // Cancelling the chooser changes nothing.
@@ -201,6 +208,17 @@ TEST_F(SimilarScreen, AFailedSearchShowsItsTextAndDimsTheThreshold)
     view->queryPanel()->thumbnail()->click();
     EXPECT_EQ(chooserRequests, 2);
     EXPECT_EQ(model->statusText(), QStringLiteral("No face found in that photo."));
+}
+
+// A photo whose face matches nobody: the panel's text is the one empty state on the page.
+TEST_F(SimilarScreen, AQueryThatMatchesNobodyShowsOneEmptyState)
+{
+    analyzer->byColour[queryColour] = {0.0f, 1.0f};
+    drop({QUrl::fromLocalFile(queryPath)});
+    ASSERT_TRUE(searched());
+    EXPECT_EQ(view->queryPanel()->summaryText(),
+              QStringLiteral("No matching person found in your library yet. Try scanning more photos first."));
+    EXPECT_EQ(view->resultsArea()->messageText(), QString());
 }
 
 TEST_F(SimilarScreen, TheExportBarIsPaintedByTheEventLoopNotWithinEachStep)

@@ -2,16 +2,22 @@
 #include "ui/theme/Fonts.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FitLabel.h"
+#include "ui/widgets/PageSlider.h"
 #include "ui/widgets/SheetDialog.h"
 #include "ui/widgets/TapArea.h"
+#include "ui/WheelTurn.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +105,45 @@ TEST(TextCut, CutsBetweenWholeCharactersAndMarksTheCut)
         EXPECT_EQ(cutText(c.text, c.maximum), c.cut) << c.text.toStdString() << " " << c.maximum;
         EXPECT_EQ(cappedText(c.text, c.maximum), c.text.size() <= c.maximum ? c.text : c.cut + QChar(0x2026))
             << c.text.toStdString();
+    }
+}
+
+// Scrolling past a setting never changes it: the wheel moves a slider only once it is picked.
+TEST(PageSlider, takesTheWheelOnlyWhenFocusedAndOtherwiseScrollsThePage)
+{
+    QScrollArea area;
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* slider = new PageSlider(Qt::Horizontal, page);
+    auto* other = new QLabel(QStringLiteral("elsewhere"), page);
+    other->setFocusPolicy(Qt::StrongFocus);
+    slider->setRange(0, 100);
+    slider->setValue(50);
+    column->addWidget(other);
+    column->addSpacing(600);
+    column->addWidget(slider);
+    column->addSpacing(600);
+    area.setWidget(page);
+    area.setWidgetResizable(true);
+    area.resize(300, 400);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    area.ensureWidgetVisible(slider);
+    EXPECT_EQ(slider->focusPolicy(), Qt::StrongFocus) << "the wheel alone never picks it";
+
+    const struct {
+        bool focused;
+        bool movesSlider;
+    } cases[] = {{false, false}, {true, true}, {false, false}};
+    for (const auto& c : cases) {
+        (c.focused ? static_cast<QWidget*>(slider) : other)->setFocus();
+        ASSERT_EQ(slider->hasFocus(), c.focused);
+        const int page = area.verticalScrollBar()->value();
+        const int value = slider->value();
+        turnWheel(slider, -1);
+        EXPECT_EQ(slider->value() != value, c.movesSlider) << c.focused;
+        EXPECT_EQ(area.verticalScrollBar()->value() != page, !c.movesSlider) << c.focused;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "viewer/TextBadge.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -213,6 +214,40 @@ TEST_F(PhotoInfoPanelTest, RevealShowsFilesAndOpensTheLibraryFolderOnlyWhenItExi
     QTest::mouseClick(item->button(Action::reveal), Qt::LeftButton);
     EXPECT_EQ(desktop->openedUrls.size(), 1u);
     EXPECT_EQ(desktop->revealed.size(), 1);
+}
+
+// When the desktop shows nothing, the user is told, with the folder that holds the photo.
+TEST_F(PhotoInfoPanelTest, ARevealThatNoFileManagerAnsweredSaysSo)
+{
+    desktop->revealSucceeds = false;
+    desktop->openUrlSucceeds = false;
+    const QString id = photoFile("r/a.jpg");
+    auto file = panel(id);
+    QTest::mouseClick(file->button(Action::reveal), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->requests.size() == 1; }, 2000));
+    EXPECT_EQ(presenter->requests[0].title, "No File Manager Answered");
+    EXPECT_EQ(presenter->requests[0].message,
+              QStringLiteral("Trelvane couldn\u2019t show \u201Ca.jpg\u201D: no file manager answered, and its folder "
+                             "couldn\u2019t be opened either. The photo is in \u201C%1\u201D.")
+                  .arg(QFileInfo(PhotoIdentifier::rest(id)).absolutePath()));
+    EXPECT_EQ(presenter->requests[0].buttons, QStringList{"OK"});
+
+    photoLibrary->add("L1");
+    auto item = panel("photos:L1");
+    QTest::mouseClick(item->button(Action::reveal), Qt::LeftButton);
+    ASSERT_EQ(presenter->requests.size(), 2);
+    EXPECT_EQ(presenter->requests[1].title, "No File Manager Answered");
+    EXPECT_EQ(presenter->requests[1].message,
+              QStringLiteral("Trelvane couldn\u2019t open the photo library\u2019s folder \u201C%1\u201D: no file "
+                             "manager answered.")
+                  .arg(photoLibrary->root));
+
+    // A reveal the desktop answered says nothing.
+    desktop->revealSucceeds = true;
+    QTest::mouseClick(file->button(Action::reveal), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop->revealed.size() == 2; }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presenter->requests.size(), 2);
 }
 
 TEST_F(PhotoInfoPanelTest, LongNamesStayWithinTheirLines)
