@@ -36,7 +36,7 @@ void addToEmbedding(PersonRecord& person, const std::vector<float>& embedding)
 
 } // namespace
 
-QSet<QUuid> FaceReanalysis::apply(LibraryScanData& data, const QList<DetectedFace>& faces,
+FaceReanalysis::Outcome FaceReanalysis::apply(LibraryScanData& data, const QList<DetectedFace>& faces,
                                   const QString& photoIdentifier)
 {
     const QList<qsizetype> stored = storedFacesOn(data, photoIdentifier);
@@ -51,7 +51,7 @@ QSet<QUuid> FaceReanalysis::apply(LibraryScanData& data, const QList<DetectedFac
     }
     std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
 
-    QSet<QUuid> changed;
+    Outcome outcome;
     QSet<qsizetype> takenRows;
     QSet<qsizetype> takenFaces;
     for (const auto& [o, row, j] : pairs) {
@@ -62,7 +62,8 @@ QSet<QUuid> FaceReanalysis::apply(LibraryScanData& data, const QList<DetectedFac
         FaceRecord& face = data.faces[row];
         const std::optional<QRectF> oldBox = face.boundingBox;
         face.boundingBox = faces[j].boundingBox;
-        changed.insert(face.personID);
+        outcome.changedPeople.insert(face.personID);
+        ++outcome.pairedFaces;
         const qsizetype personRow = rowOfPerson(data, face.personID);
         if (personRow < 0)
             continue;
@@ -72,7 +73,7 @@ QSet<QUuid> FaceReanalysis::apply(LibraryScanData& data, const QList<DetectedFac
         if (person.representativeAssetID == photoIdentifier && person.representativeFaceBox == oldBox)
             person.representativeFaceBox = face.boundingBox;
     }
-    return changed;
+    return outcome;
 }
 
 QList<qsizetype> FaceReanalysis::storedFacesOn(const LibraryScanData& data, const QString& photoIdentifier)

@@ -27,14 +27,18 @@ struct DetectedFace;
 // version cannot be compared with the new descriptors (FaceUpgrade clears them).
 class FaceReanalysis {
 public:
-    // Changes the photo's stored faces and their people's embeddings in `data`; returns the
-    // people whose faces changed.
-    QSet<QUuid> apply(LibraryScanData& data, const QList<DetectedFace>& faces, const QString& photoIdentifier);
+    struct Outcome {
+        QSet<QUuid> changedPeople;
+        int pairedFaces = 0; // stored faces that took a new face's place
+    };
+    // Changes the photo's stored faces and their people's embeddings in `data`.
+    Outcome apply(LibraryScanData& data, const QList<DetectedFace>& faces, const QString& photoIdentifier);
 
 private:
     // The rows of data.faces on the photo, and the row of a person in data.persons, from
     // lookups built once and built again when a change elsewhere (a deleted person, a
-    // removed photo) moved the rows.
+    // removed photo) moved the rows. A photo whose faces move to another identifier is not
+    // seen here: whoever moves them drops this object.
     QList<qsizetype> storedFacesOn(const LibraryScanData& data, const QString& photoIdentifier);
     qsizetype rowOfPerson(const LibraryScanData& data, const QUuid& personId);
 

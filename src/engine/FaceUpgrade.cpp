@@ -4,6 +4,10 @@
 #include "services/analysis/FaceDescriptorVersion.h"
 #include "services/analysis/ImageAnalysis.h"
 
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcScan)
+
 void FullLibraryScanViewModel::startFaceDescriptorUpgrade()
 {
     m_faceReanalysis.reset();
@@ -30,9 +34,17 @@ void FullLibraryScanViewModel::applyFacesFoundAgain(const QList<DetectedFace>& f
 {
     if (!m_faceReanalysis)
         m_faceReanalysis = std::make_shared<FaceReanalysis>();
-    const QSet<QUuid> changed = m_faceReanalysis->apply(m_scanData, faces, photoIdentifier);
+    const FaceReanalysis::Outcome outcome = m_faceReanalysis->apply(m_scanData, faces, photoIdentifier);
+    // Stored faces the new descriptors did not find keep their people, but add nothing to
+    // their embeddings: a person none of whose faces is found again matches no new face.
+    if (const int stored = m_sourceTallies.facesOn(photoIdentifier); outcome.pairedFaces < stored) {
+        qCWarning(lcScan).nospace() << stored - outcome.pairedFaces << " of " << stored
+                                    << " stored faces were not found again on a photo analysed again;"
+                                       " they keep their people";
+        qCDebug(lcScan) << "on" << photoIdentifier;
+    }
     m_scanData.photosToAnalyseAgain.remove(photoIdentifier);
-    scanDataDidChange(1 + changed.size(), PeopleChange::only(changed));
+    scanDataDidChange(1 + outcome.changedPeople.size(), PeopleChange::only(outcome.changedPeople));
 }
 
 QString FullLibraryScanViewModel::scanningStatusText(qsizetype count, const std::optional<QString>& folderName,

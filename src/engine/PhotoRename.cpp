@@ -149,6 +149,9 @@ void FullLibraryScanViewModel::movePhotoRecord(const QString& oldIdentifier, con
     faces += m_sourceTallies.photoRemoved(newIdentifier, label ? &*label : nullptr,
                                           m_scanData.scannedAssetIDs.contains(newIdentifier));
 
+    // The faces analysed again are looked up by photo from rows cached at the first photo;
+    // those rows name the old identifier, so the new one would find no stored face to pair.
+    m_faceReanalysis.reset();
     m_scanData.scannedAssetIDs.remove(oldIdentifier);
     m_scanData.scannedAssetIDs.insert(newIdentifier);
     changes += 2;

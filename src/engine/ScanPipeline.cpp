@@ -584,6 +584,11 @@ void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
     if (again && (!m_scanData.scannedAssetIDs.contains(identifier) || !prepared.analysis)) {
         // A photo removed while the scan ran stays removed, and one that cannot be read now
         // keeps what was stored of it.
+        if (const int stored = m_sourceTallies.facesOn(identifier); stored > 0 && !prepared.analysis) {
+            qCWarning(lcScan) << "a photo to analyse again could not be read; its" << stored
+                              << "stored faces keep their people as they were";
+            qCDebug(lcScan) << "photo" << identifier;
+        }
         m_scanData.photosToAnalyseAgain.remove(identifier);
         scanDataDidChange(1, PeopleChange::only({}));
         return;

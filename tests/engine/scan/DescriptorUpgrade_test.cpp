@@ -237,6 +237,46 @@ TEST_F(DescriptorUpgrade, PhotosOfASourceThatWasOffAreAnalysedAgainWhenItIsBack)
     EXPECT_EQ(recordedVersion(), kFaceDescriptorVersion);
 }
 
+// A photo moved within its source while it waits to be analysed again is taken over by the
+// file the walk finds, and is analysed again there: Bob, on that photo alone, gets his
+// embedding back, so a later photo of him is his and not a new person's.
+TEST_F(DescriptorUpgrade, APhotoMovedBeforeItIsAnalysedAgainRebuildsItsPerson)
+{
+    const QString album = makeImageFolder("album", {1, 65, 10});
+    LibraryScanData before = oldData(album, {{"Anna", {1, 65}}, {"Bob", {10}}});
+    ScannedAssetInfo& moved = before.assetInfo[id(album, 10)];
+    moved.duplicateHash = QStringLiteral("%1").arg(10, 64, 10, QLatin1Char('0'));
+    recordFileFacts(moved, album + "/photo-10.png");
+    storeScanData(before);
+    const QUuid bob = before.persons[1].id;
+    ASSERT_TRUE(QDir().mkpath(album + "/2019"));
+    ASSERT_TRUE(QFile::rename(album + "/photo-10.png", album + "/2019/photo-10.png"));
+    const QString movedId = fileId(album + "/2019/photo-10.png");
+
+    startScanEngine();
+    ASSERT_TRUE(runScanToEnd());
+    LibraryScanData stored = storedScanData();
+    EXPECT_EQ(names(stored), QStringList({"Anna", "Bob"}));
+    EXPECT_EQ(photosOf(stored, bob), QSet<QString>({movedId}));
+    const PersonRecord* b = named(stored, "Bob");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->representativeEmbedding.size(), size_t(FakeAnalyzer::embeddingLength));
+    EXPECT_EQ(b->faceCount, 1);
+    EXPECT_EQ(b->representativeAssetID, movedId);
+    EXPECT_EQ(b->representativeFaceBox, QRectF(0.25, 0.25, 0.5, 0.5)) << "his thumbnail follows his face";
+    EXPECT_TRUE(stored.photosToAnalyseAgain.isEmpty());
+    EXPECT_EQ(recordedVersion(), kFaceDescriptorVersion);
+
+    // A new photo like his (the fake analysis's name 138 points where 10 does).
+    engine.reset();
+    ASSERT_TRUE(namedImage(138).save(album + "/photo-138.png"));
+    startScanEngine();
+    ASSERT_TRUE(runScanToEnd());
+    stored = storedScanData();
+    EXPECT_EQ(names(stored), QStringList({"Anna", "Bob"}));
+    EXPECT_EQ(photosOf(stored, bob), QSet<QString>({movedId, id(album, 138)}));
+}
+
 // A scan cut off keeps the photos it analysed; the next one analyses only the rest.
 TEST_F(DescriptorUpgrade, AnInterruptedAnalysisKeepsWhatItSavedAndGoesOnWithTheRest)
 {

@@ -80,7 +80,7 @@ TEST(FaceReanalysis, NamesMergesAndDeletionsStayWhateverTheNewDescriptorsSay)
         {"g", newFace(4, leftAgain), dan},    {"h", newFace(5, rightAgain), dan},
     };
     for (const auto& [photo, face, person] : found) {
-        const QSet<QUuid> changed = reanalysis.apply(old.data, {face}, photo);
+        const QSet<QUuid> changed = reanalysis.apply(old.data, {face}, photo).changedPeople;
         EXPECT_EQ(changed, person.isNull() ? QSet<QUuid>() : QSet<QUuid>({person})) << photo.toStdString();
     }
 
@@ -122,15 +122,16 @@ TEST(FaceReanalysis, NewFacesTakeThePlaceOfTheStoredFacesTheyOverlapMost)
         QRectF danAfter;
         int annaAxis; // of her embedding afterwards; -1 for none
         int danAxis;
+        int paired;
     } cases[] = {
-        {"found in another order", {newFace(1, rightAgain), newFace(0, leftAgain)}, leftAgain, rightAgain, 0, 1},
+        {"found in another order", {newFace(1, rightAgain), newFace(0, leftAgain)}, leftAgain, rightAgain, 0, 1, 2},
         {"a face nobody had, dropped", {newFace(0, leftAgain), newFace(2, elsewhere), newFace(1, rightAgain)},
-         leftAgain, rightAgain, 0, 1},
-        {"one face no longer found", {newFace(1, rightAgain)}, left, rightAgain, -1, 1},
-        {"no face found at all", {}, left, right, -1, -1},
-        {"boxes that overlap too little", {newFace(0, betweenBoth), newFace(1, farOff)}, left, right, -1, -1},
+         leftAgain, rightAgain, 0, 1, 2},
+        {"one face no longer found", {newFace(1, rightAgain)}, left, rightAgain, -1, 1, 1},
+        {"no face found at all", {}, left, right, -1, -1, 0},
+        {"boxes that overlap too little", {newFace(0, betweenBoth), newFace(1, farOff)}, left, right, -1, -1, 0},
         // Two new faces on one stored face: the closer one takes it, the other is dropped.
-        {"two on one", {newFace(0, QRectF(0.13, 0.33, 0.25, 0.25)), newFace(1, leftAgain)}, leftAgain, right, 1, -1},
+        {"two on one", {newFace(0, QRectF(0.13, 0.33, 0.25, 0.25)), newFace(1, leftAgain)}, leftAgain, right, 1, -1, 1},
     };
     const auto axisOf = [](const PersonRecord& person) {
         const auto& e = person.representativeEmbedding;
@@ -140,7 +141,7 @@ TEST(FaceReanalysis, NewFacesTakeThePlaceOfTheStoredFacesTheyOverlapMost)
         OldData old;
         const QUuid anna = old.person("Anna", {{"p", left}});
         const QUuid dan = old.person("Dan", {{"p", right}});
-        FaceReanalysis().apply(old.data, c.found, "p");
+        EXPECT_EQ(FaceReanalysis().apply(old.data, c.found, "p").pairedFaces, c.paired) << c.name;
         EXPECT_EQ(old.facesOf(anna), (QList<std::pair<QString, QRectF>>{{"p", c.annaAfter}})) << c.name;
         EXPECT_EQ(old.facesOf(dan), (QList<std::pair<QString, QRectF>>{{"p", c.danAfter}})) << c.name;
         EXPECT_EQ(axisOf(old.named("Anna")), c.annaAxis) << c.name;
@@ -168,9 +169,9 @@ TEST(FaceReanalysis, ChangesMadeWhileItRunsAreFollowed)
             face.personID = cleo;
     old.data.persons.removeIf([&](const PersonRecord& p) { return p.id == ben; });
 
-    EXPECT_TRUE(reanalysis.apply(old.data, {newFace(0, leftAgain)}, "a2").isEmpty()) << "Anna stays deleted";
-    EXPECT_EQ(reanalysis.apply(old.data, {newFace(2, leftAgain)}, "b2"), QSet<QUuid>({cleo}));
-    EXPECT_EQ(reanalysis.apply(old.data, {newFace(2, leftAgain)}, "c1"), QSet<QUuid>({cleo}));
+    EXPECT_TRUE(reanalysis.apply(old.data, {newFace(0, leftAgain)}, "a2").changedPeople.isEmpty()) << "Anna stays deleted";
+    EXPECT_EQ(reanalysis.apply(old.data, {newFace(2, leftAgain)}, "b2").changedPeople, QSet<QUuid>({cleo}));
+    EXPECT_EQ(reanalysis.apply(old.data, {newFace(2, leftAgain)}, "c1").changedPeople, QSet<QUuid>({cleo}));
     using Faces = QList<std::pair<QString, QRectF>>;
     EXPECT_EQ(old.facesOf(cleo), Faces({{"b1", leftAgain}, {"b2", leftAgain}, {"c1", leftAgain}, {"c2", left}}));
     EXPECT_EQ(old.data.persons.size(), 1);
