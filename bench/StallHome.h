@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BenchSize.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
 #include "platform/settings/StoredSettings.h"
@@ -27,16 +28,21 @@
 // one person on 1,000 photos of their own), plus 500 face photos no scan has seen yet.
 namespace StallHome {
 
-inline constexpr int libraryPhotos = 20'000;
-inline constexpr int folderPhotos = 80'000;
-inline constexpr int duplicateCopies = 1'000;
-inline constexpr int faceCount = 250'000;
-inline constexpr int personCount = 5'000;
-inline constexpr int doomedPersonPhotos = 1'000;
-inline constexpr int newFacePhotos = 500;
-inline constexpr int bigPhotos = 4;
-inline constexpr int monthCount = 150;
-inline constexpr int distinctPictures = 48;
+inline const int libraryPhotos = benchSize(20'000, 40);
+inline const int folderPhotos = benchSize(80'000, 300);
+inline const int duplicateCopies = benchSize(1'000, 4);
+inline const int faceCount = benchSize(250'000, 600);
+inline const int personCount = benchSize(5'000, 20);
+inline const int doomedPersonPhotos = benchSize(1'000, 10);
+inline const int newFacePhotos = benchSize(500, 4);
+inline const int bigPhotos = benchSize(4, 1);
+inline const int bigWidth = benchSize(6000, 1200);
+inline const int bigHeight = benchSize(4000, 800);
+inline const int monthCount = benchSize(150, 6);
+inline const int distinctPictures = benchSize(48, 4);
+// Where among the folder photos the doomed person's photos and the copies' originals begin.
+inline const int doomedOffset = benchSize(500, 20);
+inline const int originalsOffset = benchSize(2000, 100);
 inline constexpr int embeddingLength = 129;
 inline const QString folderName = QStringLiteral("Camera Roll");
 inline const QString doomedName = QStringLiteral("Holiday Crowd");
@@ -94,6 +100,12 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
 inline bool hardLink(const QString& from, const QString& to)
 {
     return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+inline bool datedAs(const QString& path, Date date)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(date.toDateTime(), QFileDevice::FileModificationTime);
 }
 
 // A random fingerprint with enough bits set to count as a picture, far from every other.
@@ -195,14 +207,14 @@ inline std::optional<Made> fill(const Layout& layout, const QString& facesFolder
     Made made;
     for (int i = 0; i < bigPhotos; ++i) {
         const QString path = QStringLiteral("%1/BIG_%2.jpg").arg(layout.folder).arg(i);
-        if (!writeFile(path, encoded(picture(i, 6000, 4000), 80)))
+        if (!writeFile(path, encoded(picture(i, bigWidth, bigHeight), 80)))
             return std::nullopt;
         const QString id = PhotoIdentifier::forFile(path);
         ScannedAssetInfo info = factsOf(folderName, 0, random, QFileInfo(path).size());
         info.captureDate = Date::fromDateTime(QDateTime(QDate(2026, 7, 1), QTime(12, i)));
-        info.pixelWidth = 6000;
-        info.pixelHeight = 4000;
-        info.pixelCount = 6000 * 4000;
+        info.pixelWidth = bigWidth;
+        info.pixelHeight = bigHeight;
+        info.pixelCount = qint64(bigWidth) * bigHeight;
         data.assetInfo.insert(id, info);
         made.folderIdentifiers << id;
     }
@@ -216,13 +228,19 @@ inline std::optional<Made> fill(const Layout& layout, const QString& facesFolder
         made.folderIdentifiers << id;
     }
     // The copies: files of their own beside an original, alike by fingerprint and content,
-    // with fewer pixels so the original is the one to keep.
+    // with fewer pixels so the original is the one to keep. The original becomes a file of its
+    // own too, and both are dated as recorded: a folder photo's date is its file's modification
+    // time, which the removal reads again before each move.
     for (int i = 0; i < duplicateCopies; ++i) {
-        const QString& original = photos[libraryPhotos + 2000 + i * 37];
+        const QString& original = photos[libraryPhotos + originalsOffset + i * 37];
+        const QString originalPath = PhotoIdentifier::rest(original);
         const QString path = QStringLiteral("%1/copies/IMG_%2 copy.jpg").arg(layout.folder).arg(i, 4, 10, QLatin1Char('0'));
-        if (!QFile::copy(PhotoIdentifier::rest(original), path))
+        ScannedAssetInfo& recorded = data.assetInfo[original];
+        if (!QFile::copy(originalPath, path) || !QFile::remove(originalPath) || !QFile::copy(path, originalPath)
+            || !datedAs(originalPath, *recorded.captureDate) || !datedAs(path, *recorded.captureDate))
             return std::nullopt;
-        ScannedAssetInfo info = data.assetInfo.value(original);
+        recorded.fileSizeBytes = QFileInfo(path).size();
+        ScannedAssetInfo info = recorded;
         info.pixelCount = *info.pixelCount - 1;
         data.assetInfo.insert(PhotoIdentifier::forFile(path), info);
     }
@@ -240,7 +258,7 @@ inline std::optional<Made> fill(const Layout& layout, const QString& facesFolder
         data.persons.append(person);
     }
     made.doomedPerson = doomedName;
-    const qsizetype doomedStart = libraryPhotos + 500;
+    const qsizetype doomedStart = libraryPhotos + doomedOffset;
     data.faces.reserve(faceCount);
     QHash<QUuid, qint64> faceCounts;
     for (qsizetype i = 0; i < photos.size() && data.faces.size() < faceCount; ++i) {

@@ -4,6 +4,7 @@
 // one. Goals: cold under 50 ms, warm under 0.1 ms.
 #include "dashboard/DashboardFigures.h"
 
+#include "BenchSize.h"
 #include "BenchTiming.h"
 #include "platform/settings/Settings.h"
 #include "services/storage/PersistenceStore.h"
@@ -19,9 +20,9 @@
 
 namespace {
 
-constexpr int photoCount = 100'000;
-constexpr int faceCount = 250'000;
-constexpr int personCount = 5'000;
+const int photoCount = benchSize(100'000, 500);
+const int faceCount = benchSize(250'000, 1'250);
+const int personCount = benchSize(5'000, 25);
 
 double median(std::vector<double> values)
 {

@@ -10,7 +10,7 @@
 // grouping the same fingerprints without people (peak_MB counters, measured per run).
 #include "engine/SimilarPhotoGrouping.h"
 
-#include <benchmark/benchmark.h>
+#include "CheckedBenchmarkMain.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int photoCount = 100000;
+const std::size_t photoCount = benchSize<std::size_t>(100000, 500);
 constexpr int maxDistance = 8;
 
 std::vector<quint64> plantedFingerprints()
@@ -64,6 +64,8 @@ void BM_SimilarPhotoGroups(benchmark::State& state)
         groups = result.size();
         benchmark::DoNotOptimize(result);
     }
+    if (groups == 0)
+        benchmarkFailed(state, "no planted cluster was grouped");
     state.counters["groups"] = double(groups);
 }
 BENCHMARK(BM_SimilarPhotoGroups)->Unit(benchmark::kMillisecond);
@@ -98,6 +100,8 @@ void BM_SimilarPhotoGroupsWithPeople(benchmark::State& state)
         groups = result.size();
         benchmark::DoNotOptimize(result);
     }
+    if (groups == 0)
+        benchmarkFailed(state, "no planted cluster was grouped");
     state.counters["groups"] = double(groups);
 }
 BENCHMARK(BM_SimilarPhotoGroupsWithPeople)->Unit(benchmark::kMillisecond);
@@ -114,7 +118,7 @@ void BM_SpeedUpOverAllPairs(benchmark::State& state)
         const auto reference = groupSimilarHashesByAllPairs(hashes, maxDistance);
         const auto t2 = Clock::now();
         if (fast != reference) {
-            state.SkipWithError("grouping differs from the all-pairs reference");
+            benchmarkFailed(state, "grouping differs from the all-pairs reference");
             return;
         }
         const double fastSeconds = std::chrono::duration<double>(t1 - t0).count();
@@ -126,7 +130,7 @@ void BM_SpeedUpOverAllPairs(benchmark::State& state)
 }
 BENCHMARK(BM_SpeedUpOverAllPairs)->Iterations(1)->Unit(benchmark::kSecond);
 
-constexpr int backdropCount = 10000;
+const int backdropCount = benchSize(10000, 100);
 
 // Portraits change some of the middle bits, where the face sits; the light changes a bit
 // anywhere on the photos without faces. Every two photos are within 8 bits: one group.
@@ -196,6 +200,8 @@ void BM_OneBackdropWithoutPeople(benchmark::State& state)
             groups = result.size();
             benchmark::DoNotOptimize(result);
         }));
+    if (groups != 1)
+        benchmarkFailed(state, "the backdrop is not one group");
     state.counters["groups"] = double(groups);
     state.counters["peak_MB"] = peak;
 }
@@ -213,6 +219,8 @@ void BM_OneBackdropWithPeople(benchmark::State& state)
             groups = result.size();
             benchmark::DoNotOptimize(result);
         }));
+    if (groups == 0)
+        benchmarkFailed(state, "the backdrop made no group");
     state.counters["groups"] = double(groups);
     state.counters["peak_MB"] = peak;
 }
@@ -220,4 +228,7 @@ BENCHMARK(BM_OneBackdropWithPeople)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runCheckedBenchmarks(argc, argv);
+}

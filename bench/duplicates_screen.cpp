@@ -10,9 +10,11 @@
 //                           "Remove" to the screen done with the removal (goal: under 100)
 // On stderr: the removal's length, the screen's refresh after it, and the CPU time of each
 // figure, which a busy machine does not inflate the way it does wall time.
+#include "BenchSize.h"
 #include "BenchTiming.h"
 #include "HeadlessRun.h"
 #include "engine/FullLibraryScanViewModel.h"
+#include "engine/PhotoFingerprint.h"
 #include "library/duplicates/DuplicateGroupRow.h"
 #include "library/duplicates/DuplicatesView.h"
 #include "platform/desktop/FreedesktopIntegration.h"
@@ -32,6 +34,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProgressBar>
@@ -48,9 +51,10 @@
 
 namespace {
 
-constexpr int smallGroupCount = 10'000;
-constexpr int bigGroupSize = 1'000;
-constexpr int removedCount = 2'000;
+const int smallGroupCount = benchSize(10'000, 20);
+const int bigGroupSize = benchSize(1'000, 12);
+// Every copy of the big group, and the second copy of as many small groups as it takes.
+const int removedCount = benchSize(2'000, 20);
 constexpr auto sourceName = "Photos";
 
 // Answers every confirmation with its destructive button, as a user who clicks "Remove".
@@ -129,6 +133,8 @@ int makeLibrary(const QString& folder, Settings& settings)
     std::vector<QByteArray> pictures;
     for (int i = 0; i < 16; ++i)
         pictures.push_back(smallJpeg(i));
+    // Each picture's hash as a scan reads it from a file, worked out once from its first copy.
+    std::vector<std::optional<QString>> pictureHashes(pictures.size());
     QRandomGenerator random(7);
     LibraryScanData data;
     int written = 0;
@@ -136,27 +142,35 @@ int makeLibrary(const QString& folder, Settings& settings)
         const quint64 fingerprint = groupFingerprint(random);
         const QString sub = folder + QStringLiteral("/g%1").arg(group / 500);
         QDir().mkpath(sub);
+        const size_t picture = size_t(group % int(pictures.size()));
         for (int member = 0; member < size; ++member) {
             const QString path = sub + QStringLiteral("/IMG_%1_%2.jpg").arg(group).arg(member);
             QFile file(path);
-            const QByteArray& bytes = pictures[size_t(group % int(pictures.size()))];
+            const QByteArray& bytes = pictures[picture];
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                 return false;
+            file.close();
+            if (!pictureHashes[picture])
+                pictureHashes[picture] = currentDuplicateHash(path);
             const QString id = QStringLiteral("file:") + path;
             data.scannedAssetIDs.insert(id);
+            // What a scan records of the file, so the removal's check before each move finds
+            // the photo unchanged. The fingerprint alone is made up: it sets the groups.
+            const QFileInfo onDisk(path);
             ScannedAssetInfo info;
             info.sourceLabel = source.name;
+            info.captureDate = Date::fromDateTime(onDisk.lastModified());
             info.perceptualHash = fingerprint;
-            info.duplicateHash = QStringLiteral("%1").arg(group, 64, 16, QLatin1Char('0'));
+            info.duplicateHash = pictureHashes[picture];
             info.pixelWidth = 96;
             info.pixelHeight = 72;
             // The first member has the most pixels and leads its group.
             info.pixelCount = 96 * 72 - member;
-            info.fileSizeBytes = bytes.size();
+            info.fileSizeBytes = onDisk.size();
             data.assetInfo.insert(id, info);
-            ++written;
         }
-        return true;
+        written += size;
+        return pictureHashes[picture].has_value();
     };
     if (!addGroup(0, bigGroupSize))
         return -1;

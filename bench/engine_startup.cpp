@@ -2,6 +2,7 @@
 // files present on disk. Prints the time of the whole start-up, of one people rebuild, and of
 // removing 10,000 photos. Goals on the reference machine: start-up under 1.5 s, the rebuild
 // under 50 ms, the removal under 200 ms.
+#include "BenchSize.h"
 #include "engine/FullLibraryScanViewModel.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
@@ -23,10 +24,10 @@
 
 namespace {
 
-constexpr int photoCount = 100000;
-constexpr int sourceCount = 20;
-constexpr int personCount = 3000;
-constexpr int removedCount = 10000;
+const int photoCount = benchSize(100000, 100);
+const int sourceCount = benchSize(20, 4);
+const int personCount = benchSize(3000, 30);
+const int removedCount = benchSize(10000, 10);
 constexpr int runs = 3;
 
 struct Library {

@@ -1,6 +1,7 @@
 // Milliseconds per demo photo decoded at 1024 pixels, on one thread, split into decoding,
 // the detector, and per face the landmark network with the level chip cut from its crop and
 // the embedding network reading the chip.
+#include "BenchSize.h"
 #include "platform/face/FaceAlignment.h"
 #include "platform/face/FaceNetworks.h"
 #include "services/analysis/ImageAnalysis.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-constexpr int kRounds = 5;
+const int kRounds = benchSize(5, 1);
+const int kSamples = benchSize(6, 1);
 
 double milliseconds(const QElapsedTimer& timer)
 {
@@ -44,7 +46,7 @@ int main(int argc, char** argv)
         double decode = 0, detect = 0, locate = 0, embed = 0;
         int photos = 0, faces = 0;
         std::printf("%-12s %8s %10s %10s %12s %6s\n", "photo", "decode", "detector", "landmarks", "embedding", "faces");
-        for (int n = 1; n <= 6; ++n) {
+        for (int n = 1; n <= kSamples; ++n) {
             const QString path = QStringLiteral(TRELVANE_SOURCE_DIR "/.deps/_vladmandic_face-api/demo/sample%1.jpg").arg(n);
             double d = 0, t = 0, l = 0, e = 0;
             int found = 0;
@@ -89,6 +91,10 @@ int main(int argc, char** argv)
             embed += e / kRounds;
             photos += 1;
             faces += found;
+        }
+        if (faces == 0) {
+            std::fprintf(stderr, "no face found in the demo photos\n");
+            return 1;
         }
         std::printf("mean per photo: decode %.1f ms, detector %.1f ms; per face: landmarks %.2f ms, embedding %.2f ms\n",
                     decode / photos, detect / photos, locate / faces, embed / faces);

@@ -4,6 +4,7 @@
 //
 // Identities: the face nearest the centre of each labelled photo is that folder's person;
 // any other face in it (a bystander) and every demo face is an identity of its own.
+#include "BenchSize.h"
 #include "services/analysis/FaceDetectionService.h"
 #include "services/analysis/FaceEmbeddingService.h"
 #include "services/analysis/FaceMatching.h"
@@ -18,6 +19,11 @@
 #include <map>
 
 namespace {
+
+// A smoke run takes the first photos of the first identities.
+const int identityCount = benchSize(1000, 2);
+const int photosPerIdentity = benchSize(1000, 2);
+const int demoPhotos = benchSize(6, 1);
 
 struct Face {
     std::vector<float> embedding;
@@ -51,27 +57,26 @@ void analyse(const QString& path, const QString& identity, bool labelled, const 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QDir labelled(QStringLiteral(TRELVANE_SOURCE_DIR "/../shared/faces/lfw10"));
-    if (!labelled.exists()) {
-        std::printf("skipped: no labelled face set at %s\n", qPrintable(labelled.absolutePath()));
-        return 0;
-    }
+    const QDir labelled(QStringLiteral(TRELVANE_SHARED_FACES "/lfw10"));
+    if (!labelled.exists())
+        return benchSkipped(qPrintable(QStringLiteral("no labelled face set at %1").arg(labelled.absolutePath())));
     try {
         const FaceEmbeddingService embedding;
         const FaceDetectionService detection;
         std::vector<Face> faces;
         int photos = 0;
         int withoutFace = 0;
-        const QStringList people = labelled.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        const QStringList people =
+            labelled.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name).mid(0, identityCount);
         for (const QString& person : people) {
             const QDir folder(labelled.filePath(person));
-            for (const QString& file : folder.entryList({"*.jpg"}, QDir::Files, QDir::Name)) {
+            for (const QString& file : folder.entryList({"*.jpg"}, QDir::Files, QDir::Name).mid(0, photosPerIdentity)) {
                 analyse(folder.filePath(file), person, true, embedding, detection, faces, withoutFace);
                 ++photos;
             }
         }
         const int labelledFaces = int(faces.size());
-        for (int n = 1; n <= 6; ++n) {
+        for (int n = 1; n <= demoPhotos; ++n) {
             analyse(QStringLiteral(TRELVANE_SOURCE_DIR "/.deps/_vladmandic_face-api/demo/sample%1.jpg").arg(n), {},
                     false, embedding, detection, faces, withoutFace);
             ++photos;
@@ -120,6 +125,10 @@ int main(int argc, char** argv)
         std::printf("pairwise precision %.3f (%ld of %ld pairs put together), recall %.3f (%ld of %ld same-identity pairs)\n",
                     samePerson ? double(sameBoth) / samePerson : 1.0, sameBoth, samePerson,
                     sameIdentity ? double(sameBoth) / sameIdentity : 1.0, sameBoth, sameIdentity);
+        if (labelledFaces == 0) {
+            std::fprintf(stderr, "no face found in the labelled photos\n");
+            return 1;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,13 +1,13 @@
 // Matching one face against 10,000 people. Goal: under 0.2 ms.
 #include "engine/PeopleMatchIndex.h"
 
-#include <benchmark/benchmark.h>
+#include "CheckedBenchmarkMain.h"
 
 #include <random>
 
 namespace {
 
-constexpr int peopleCount = 10000;
+const int peopleCount = benchSize(10000, 50);
 constexpr int embeddingLength = 129;
 
 std::vector<float> randomEmbedding(std::mt19937& rng)
@@ -40,11 +40,14 @@ void BM_OneFaceAgainstPeople(benchmark::State& state)
         benchmark::DoNotOptimize(match);
     }
     if (match != peopleCount / 2)
-        state.SkipWithError("the planted person was not matched");
+        benchmarkFailed(state, "the planted person was not matched");
     state.SetItemsProcessed(state.iterations() * peopleCount);
 }
 BENCHMARK(BM_OneFaceAgainstPeople)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runCheckedBenchmarks(argc, argv);
+}

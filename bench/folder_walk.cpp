@@ -3,6 +3,7 @@
 // takes at most 1.5 times as long as find).
 #include "services/folders/FolderScanService.h"
 
+#include "BenchSize.h"
 #include "BenchTiming.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int folders = 100, subfolders = 10, filesPerFolder = 100; // 100,000 files
+const int folders = benchSize(100, 2), subfolders = benchSize(10, 2), filesPerFolder = benchSize(100, 8); // 100,000 files
 
 } // namespace
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const char* extensions[] = {".jpg", ".JPG", ".heic", ".png", ".txt", ".mov", ".dng", ".xmp"};
     int created = 0;
+    int images = 0;
     for (int f = 0; f < folders; ++f) {
         for (int s = 0; s < subfolders; ++s) {
             const QString folder = dir.path() + QStringLiteral("/%1/%2").arg(f).arg(s);
@@ -37,6 +39,7 @@ int main(int argc, char** argv)
                 if (fd >= 0) {
                     ::close(fd);
                     ++created;
+                    images += FolderScanService::imageExtensions().contains(QString::fromLatin1(extensions[i % 8] + 1).toLower());
                 }
             }
         }
@@ -60,5 +63,5 @@ int main(int argc, char** argv)
                 walkBest * 1000);
     std::printf("find -type f: %lld files, %.0f files/s (%.1f ms)\n", foundByFind, created / findBest, findBest * 1000);
     std::printf("walk time / find time: %.2f (goal: at most 1.5)\n", walkBest / findBest);
-    return 0;
+    return listed == images && foundByFind == created ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 // delete_person_with_1000_photos, duplicates_removal_1000, dashboard_open, library_scroll,
 // viewer_open_and_step, reset. Each phase ends with a quiet second, so work that its action
 // leaves for later turns of the event loop counts too. On stderr: setup and the load average.
+#include "BenchSize.h"
 #include "BenchTiming.h"
 #include "StallHome.h"
 #include "StallWatchdog.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,10 +41,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto quietTail = 1000ms;
-constexpr int scrollFrames = 300;
+const std::chrono::milliseconds quietTail = benchSize(1000ms, 100ms);
+const int scrollFrames = benchSize(300, 20);
 constexpr int scrollStepPixels = 120;
-constexpr int viewerSteps = 24;
+const int viewerSteps = benchSize(24, 3);
 
 // Answers every confirmation with its destructive button, as a user who goes ahead.
 class ConfirmingPresenter : public Presenter {
@@ -308,9 +310,12 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Trelvane"));
     TrelvaneApplication::applyLook(qapp);
 
+    const QString faces = QStringLiteral(TRELVANE_SHARED_FACES "/lfw10");
+    if (!QFileInfo(faces).isDir())
+        return benchSkipped(qPrintable(QStringLiteral("no shared face photos at %1").arg(faces)));
     QElapsedTimer setup;
     setup.start();
-    const auto made = StallHome::fill(layout, QStringLiteral(TRELVANE_SHARED_FACES "/lfw10"));
+    const auto made = StallHome::fill(layout, faces);
     if (!made) {
         std::fprintf(stderr, "cannot fill the home at %s\n", qPrintable(home.path()));
         return 1;

@@ -11,9 +11,10 @@
 //   peak_rss_mb              the process's peak resident memory during the scan (goal: under 2048)
 //   load                     /proc/loadavg when the scan ended
 //
-//   huge_image_scan [--side N]     (N: the PNG side, 16000 unless given)
+//   huge_image_scan [--side N]     (N: the PNG side, 16000 unless given; 300 on a smoke run)
 //
 // The files are written by a child process, so their making leaves no mark on the peak.
+#include "BenchSize.h"
 #include "HeadlessRun.h"
 #include "engine/FullLibraryScanViewModel.h"
 
@@ -191,7 +192,7 @@ QString loadAverage()
 
 int main(int argc, char** argv)
 {
-    int side = 16000;
+    int side = benchSize(16000, 300);
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--side")
             side = std::atoi(argv[i + 1]);

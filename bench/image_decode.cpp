@@ -1,6 +1,7 @@
 // Decodes a 12-megapixel JPEG and a 12-megapixel HEIC at 1024 pixels through
 // decodeThumbnail, against a full-size decode followed by a scale, in one run, and prints
 // photos per second and the ratio (goal: at least 3 times faster for JPEG).
+#include "BenchSize.h"
 #include "platform/decoders/ImageDecoder.h"
 #include "services/images/ImageSourceService.h"
 
@@ -20,13 +21,18 @@
 namespace {
 
 constexpr int side = 1024;
+// A smoke run decodes a smaller photo, once per way.
+const int width = benchSize(4000, 1200);
+const int height = benchSize(3000, 900);
+const int jpegRounds = benchSize(10, 1);
+const int heicRounds = benchSize(3, 1);
 
 // Soft gradients and overlapping shapes: compresses about as well as a photograph.
 QImage photoLike()
 {
-    QImage image(4000, 3000, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     QPainter painter(&image);
-    QLinearGradient sky(0, 0, 0, 3000);
+    QLinearGradient sky(0, 0, 0, height);
     sky.setColorAt(0, QColor(90, 140, 220));
     sky.setColorAt(1, QColor(230, 200, 150));
     painter.fillRect(image.rect(), sky);
@@ -35,7 +41,7 @@ QImage photoLike()
     for (int i = 0; i < 400; ++i) {
         painter.setBrush(QColor::fromHsv(random.bounded(360), 60 + random.bounded(150), 80 + random.bounded(170), 160));
         painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPointF(random.bounded(4000), random.bounded(3000)), random.bounded(20, 400),
+        painter.drawEllipse(QPointF(random.bounded(width), random.bounded(height)), random.bounded(20, 400),
                             random.bounded(20, 300));
     }
     return image;
@@ -110,11 +116,11 @@ int main(int argc, char** argv)
         std::printf("cannot write the sample photos\n");
         return 1;
     }
-    std::printf("samples: 4000 x 3000, JPEG %lld KB, HEIC %lld KB, target %d px\n", QFile(jpeg).size() / 1024,
+    std::printf("samples: %d x %d, JPEG %lld KB, HEIC %lld KB, target %d px\n", width, height, QFile(jpeg).size() / 1024,
                 QFile(heic).size() / 1024, side);
 
-    const double jpegThumb = perPhoto(10, [&] { return ImageSourceService::decodeThumbnail(jpeg, side).has_value(); });
-    const double jpegFull = perPhoto(10, [&] {
+    const double jpegThumb = perPhoto(jpegRounds, [&] { return ImageSourceService::decodeThumbnail(jpeg, side).has_value(); });
+    const double jpegFull = perPhoto(jpegRounds, [&] {
         QImageReader reader(jpeg);
         reader.setAutoTransform(true);
         return !fitted(reader.read()).isNull();
@@ -122,8 +128,8 @@ int main(int argc, char** argv)
     report("JPEG", jpegThumb, jpegFull);
     std::printf("JPEG goal (ratio at least 3): %s\n", jpegFull / jpegThumb >= 3 ? "met" : "NOT met");
 
-    const double heicThumb = perPhoto(3, [&] { return ImageSourceService::decodeThumbnail(heic, side).has_value(); });
-    const double heicFull = perPhoto(3, [&] {
+    const double heicThumb = perPhoto(heicRounds, [&] { return ImageSourceService::decodeThumbnail(heic, side).has_value(); });
+    const double heicFull = perPhoto(heicRounds, [&] {
         const auto full = ImageDecoder::decodeScaled(heic, QSize(1 << 20, 1 << 20));
         return full && !fitted(*full).isNull();
     });

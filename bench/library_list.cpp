@@ -3,6 +3,7 @@
 #include "platform/photos/DirectoryPhotoLibrary.h"
 
 #include <QBuffer>
+#include "BenchSize.h"
 #include "BenchTiming.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int assetCount = 20'000;
+const int assetCount = benchSize(20'000, 20);
 
 } // namespace
 
@@ -62,5 +63,5 @@ int main(int argc, char** argv)
     std::printf("warm listing (index read from disk): %lld assets in %.0f ms (goal: under 1000 ms)\n", qint64(listed),
                 warmBest * 1000);
     std::printf("newest first: %s\n", qPrintable(newest.localIdentifier));
-    return 0;
+    return listed == assetCount && newest.localIdentifier.endsWith(QStringLiteral("/IMG_%1.jpg").arg(assetCount - 1)) ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 // The screen shows each month collapsed, as a new screen does, so the scroll passes 1,800
 // thumbnails: more than the image cache keeps. On stderr: the frames' median, their CPU time
 // on the GUI thread, and the load average.
+#include "BenchSize.h"
 #include "BenchTiming.h"
 #include "HeadlessRun.h"
 #include "ScreenBench.h"
@@ -43,9 +44,9 @@
 
 namespace {
 
-constexpr int photoCount = 100'000;
-constexpr int monthCount = 150;
-constexpr int distinctPictures = 64;
+const int photoCount = benchSize(100'000, 300);
+const int monthCount = benchSize(150, 10);
+const int distinctPictures = benchSize(64, 4);
 constexpr int scrollStepPixels = 120;
 constexpr double framePeriodMs = 1000.0 / 60.0;
 const QString sourceName = QStringLiteral("Camera Roll");
@@ -263,5 +264,5 @@ int main(int argc, char** argv)
                  percentile(cpuFrames, 0.5), percentile(cpuFrames, 0.95), lastLoaded ? "yes" : "no", load[0], load[1],
                  load[2]);
     delete screen;
-    return lastLoaded ? 0 : 1;
+    return lastLoaded && !frames.empty() ? 0 : 1;
 }

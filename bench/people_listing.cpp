@@ -5,6 +5,7 @@
 // republishes them. Goals: a refresh under 8 ms for 10,000 and 100 ms for 100,000.
 #include "people/PeopleListing.h"
 
+#include "BenchSize.h"
 #include "BenchTiming.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ double median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    for (const int count : {10'000, 100'000}) {
+    for (const int count : {benchSize(10'000, 50), benchSize(100'000, 200)}) {
         QHash<QUuid, int> photoCounts;
         const QList<PersonRecord> people = makePeople(count, photoCounts);
         qsizetype shown = 0;
@@ -75,7 +76,9 @@ int main(int argc, char** argv)
         }
         std::printf("{\"people\":%d,\"refresh_ms\":%.2f,\"cold_ms\":%.2f}\n", count, refresh * 1000,
                     median(cold) * 1000);
-        if (shown == 0)
+        // Every listing shows everyone: nothing filters them out.
+        const qsizetype listings = 5 + 11 * allPeopleSortOptions().size();
+        if (shown != listings * count)
             return 1;
     }
     return 0;

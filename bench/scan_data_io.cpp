@@ -8,6 +8,7 @@
 // The QJsonDocument side is timed two ways: as a whole store would use it (records built from
 // the parsed tree; a tree built from the records and written), and generously (parsing only;
 // writing a tree already built), whose ratios are lower bounds.
+#include "BenchSize.h"
 #include "BenchTiming.h"
 
 #include "platform/settings/Settings.h"
@@ -32,9 +33,9 @@
 
 namespace {
 
-constexpr int photoCount = 100000;
-constexpr int faceCount = 150000;
-constexpr int personCount = 5000;
+const int photoCount = benchSize(100000, 100);
+const int faceCount = benchSize(150000, 150);
+const int personCount = benchSize(5000, 5);
 constexpr int embeddingLength = 128;
 constexpr int runs = 3;
 
@@ -333,6 +334,10 @@ int main(int argc, char** argv)
     std::sscanf(child.readAllStandardOutput().constData(), "%ld %ld %ld %lld", &before, &after, &kept, &faces);
     const double peakMegabytes = double(after - before) * 1024.0 / 1e6;
     const double keptMegabytes = double(kept - before) * 1024.0 / 1e6;
+    if (faces != faceCount) {
+        std::fprintf(stderr, "the load measured apart read %lld faces of %d\n", faces, faceCount);
+        return 1;
+    }
 
     std::printf("file size:            %.1f MB\n", megabytes);
     std::printf("load (read, decode into records): %.3f s  %.0f MB/s\n", load, megabytes / load);

@@ -6,6 +6,7 @@
 // binding cells, which a loaded machine does not inflate the way it does wall time.
 #include "ui/widgets/TileGridView.h"
 
+#include "BenchSize.h"
 #include "BenchTiming.h"
 
 #include <QApplication>
@@ -22,8 +23,8 @@
 
 namespace {
 
-constexpr int itemCount = 100'000;
-constexpr int sectionCount = 600;
+const int itemCount = benchSize(100'000, 300);
+const int sectionCount = benchSize(600, 3);
 
 // Thumbnails as a photo cell keeps them once loaded: already at the cell's size.
 class ThumbnailCache {
@@ -147,5 +148,5 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "frames: %zu, cpu_ms_p50 %.3f, cpu_ms_p95 %.3f (placing and binding: p50 %.3f, p95 %.3f)\n",
                  frames.size(), percentile(cpuFrames, 0.50), percentile(cpuFrames, 0.95),
                  percentile(cpuPlacing, 0.50), percentile(cpuPlacing, 0.95));
-    return 0;
+    return !frames.empty() && liveCells > 0 ? 0 : 1;
 }

@@ -24,6 +24,7 @@
 //   stale_results_applied  pictures shown for a photo that was no longer current (goal: 0)
 //   peak_rss_mb    the process's peak resident memory (goal: under 700)
 // Each round is printed on stderr as it ends.
+#include "BenchSize.h"
 #include "HeadlessRun.h"
 #include "ScreenBench.h"
 #include "engine/FullLibraryScanViewModel.h"
@@ -61,12 +62,15 @@
 
 namespace {
 
-constexpr int distinctFiles = 8;
-constexpr int listLength = 1000;
+const int distinctFiles = benchSize(8, 3);
+const int listLength = benchSize(1000, 10);
 constexpr int stepsPerSecond = 30;
-constexpr int jpegRounds = 60;
-constexpr int heicRounds = 4;
-constexpr int warmSteps = 21;
+const int jpegRounds = benchSize(60, 2);
+const int heicRounds = benchSize(4, 1);
+const int warmSteps = benchSize(21, 3);
+const int pictureWidth = benchSize(6000, 600);
+const int pictureHeight = benchSize(4000, 400);
+const int pictureLines = benchSize(4000, 100);
 
 double peakResidentMegabytes()
 {
@@ -81,16 +85,17 @@ double peakResidentMegabytes()
 // A 6000 x 4000 picture with detail everywhere, so the encoder cannot make it trivially small.
 QImage photoPixels(int seed)
 {
-    QImage image(6000, 4000, QImage::Format_RGB32);
+    QImage image(pictureWidth, pictureHeight, QImage::Format_RGB32);
     QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 6000, 4000);
+    QLinearGradient gradient(0, 0, pictureWidth, pictureHeight);
     gradient.setColorAt(0, QColor::fromHsv((seed * 40) % 360, 180, 220));
     gradient.setColorAt(1, QColor::fromHsv((seed * 40 + 150) % 360, 200, 90));
     painter.fillRect(image.rect(), gradient);
     QRandomGenerator random(seed);
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < pictureLines; ++i) {
         painter.setPen(QPen(QColor::fromRgb(random.generate()), 1 + random.bounded(12)));
-        painter.drawLine(random.bounded(6000), random.bounded(4000), random.bounded(6000), random.bounded(4000));
+        painter.drawLine(random.bounded(pictureWidth), random.bounded(pictureHeight), random.bounded(pictureWidth),
+                         random.bounded(pictureHeight));
     }
     return image;
 }
@@ -413,5 +418,5 @@ int main(int argc, char** argv)
                 jpeg.decodes.front(), median(jpeg.ownStripCells), qPrintable(heicFigures), warmStepMs, warmStepTimes.front(),
                 shown ? lastPhotoMs : -1.0, staleApplied, peakResidentMegabytes());
     delete viewer;
-    return 0;
+    return shown ? 0 : 1;
 }
