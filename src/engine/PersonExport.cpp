@@ -71,12 +71,21 @@ QCoro::Task<> FullLibraryScanViewModel::runExport(PersonRecord person, QString d
             Qt::QueuedConnection);
     }
 
+    // An export whose every copy failed leaves no empty folder behind to puzzle over.
+    const bool folderRemoved =
+        folder.problem.isEmpty() && copied == 0 && !failures.isEmpty() && ExportFiles::removeIfEmpty(folder.path);
+
     m_exportingPersonID.reset();
     emit exportingPersonIDChanged();
 
     QString message;
     if (!folder.problem.isEmpty()) {
         message = QStringLiteral("Nothing was exported. ") + folder.problem;
+    } else if (folderRemoved) {
+        const QString reasons = ExportFiles::failureReasons(failures);
+        message = QStringLiteral("Nothing was exported. ") + QString::number(failures.size())
+            + QStringLiteral(" photo(s) of ") + shownPersonName(person.name) + QStringLiteral(" couldn't be copied")
+            + (reasons.isEmpty() ? QString() : QStringLiteral(": ") + reasons) + u'.';
     } else {
         message = QStringLiteral("Exported ") + QString::number(copied) + QStringLiteral(" photo(s) of ")
             + shownPersonName(person.name)

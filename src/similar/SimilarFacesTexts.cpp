@@ -26,11 +26,13 @@ QString exportResult(const SimilarFacesViewModel::ExportOutcome& outcome)
 {
     if (!outcome.folderProblem.isEmpty())
         return QStringLiteral("Nothing was exported. ") + outcome.folderProblem;
+    const QString why = outcome.failureReasons.isEmpty() ? QString() : QStringLiteral(": ") + outcome.failureReasons;
+    if (outcome.folderRemoved)
+        return QStringLiteral("Nothing was exported. %1 photo(s) couldn't be copied%2.").arg(outcome.failed).arg(why);
     const QString folderName = outcome.folder.section(QLatin1Char('/'), -1);
     const QString exported = QStringLiteral("Exported %1 photo(s) to \"%2\"").arg(outcome.exported).arg(folderName);
     if (outcome.failed == 0)
         return exported + QLatin1Char('.');
-    const QString why = outcome.failureReasons.isEmpty() ? QString() : QStringLiteral(": ") + outcome.failureReasons;
     return exported + QStringLiteral(" — %1 couldn't be copied%2.").arg(outcome.failed).arg(why);
 }
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -22,6 +23,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcExports, "trelvane.exports")
 
 namespace ExportFiles {
 
@@ -49,6 +52,8 @@ QString folderBaseName(const QString& name)
     QString base = name;
     base.replace(QLatin1Char('/'), QLatin1Char('-'));
     base.replace(QChar(0), QLatin1Char('-'));
+    // A newline, tab or escape has no place in a file name, where no one sees it.
+    base.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
     // A leading dot would hide the folder, and "." or ".." would leave the parent.
     base = base.trimmed();
     while (base.startsWith(u'.'))
@@ -173,6 +178,19 @@ ExportFolder makeExportFolder(const QString& name, const QString& parentFolder, 
     }
     folder.problem = QStringLiteral("Every export folder name for this day is taken in ") + quoted(parentFolder) + u'.';
     return folder;
+}
+
+bool removeIfEmpty(const QString& exportFolder)
+{
+    // rmdir removes nothing but an empty folder, also when something arrived a moment ago.
+    if (::rmdir(QFile::encodeName(exportFolder).constData()) == 0)
+        return true;
+    const int error = errno;
+    if (error != ENOTEMPTY && error != EEXIST) {
+        qCWarning(lcExports) << "an empty export folder could not be removed:" << std::strerror(error);
+        qCDebug(lcExports) << "the folder:" << exportFolder;
+    }
+    return false;
 }
 
 QString uniqueDestinationURL(const QString& fileName, const QString& folder)

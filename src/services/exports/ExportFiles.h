@@ -27,12 +27,16 @@ struct ExportFolder {
 
 // Creates "<name> - <MMM d, yyyy>" in the parent (and the parent where it is missing), or the
 // first free "… (n)" from n = 2. The name is trimmed ("Export" when nothing is left); as it
-// comes from a person's name, "/" and NUL become "-" and leading dots go, so the folder
-// always lies inside the parent and is never hidden. A long name is shortened, by whole
+// comes from a person's name, "/" and NUL become "-", other control characters and leading
+// dots go, so the folder always lies inside the parent and is never hidden. A long name is shortened, by whole
 // characters, so the folder's name with its date and number fits the file system.
 ExportFolder makeExportFolder(const QString& name, const QString& parentFolder);
 ExportFolder makeExportFolder(const QString& name, const QString& parentFolder, const QDateTime& now,
                               const QLocale& locale, FileSystemCalls* fileSystem = nullptr);
+
+// Removes a folder makeExportFolder made once nothing was copied into it, so a failed export
+// leaves nothing behind; a folder with anything in it stays. Whether it went.
+bool removeIfEmpty(const QString& exportFolder);
 
 // A path in the folder at which nothing exists yet: the name itself, else "base (n).ext"
 // (or "base (n)" without an extension) from n = 2. Only checked, not reserved.

@@ -208,6 +208,9 @@ SimilarFacesViewModel::exportSelected(QString destinationFolder)
         setExportProgress({i + 1, total});
     }
     outcome.failureReasons = ExportFiles::failureReasons(failures);
+    // An export whose every copy failed leaves no empty folder behind to puzzle over.
+    outcome.folderRemoved = folder.problem.isEmpty() && outcome.exported == 0 && outcome.failed > 0
+        && ExportFiles::removeIfEmpty(folder.path);
     co_return outcome;
 }
 

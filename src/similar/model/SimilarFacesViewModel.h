@@ -55,6 +55,7 @@ public:
         QString folder; // the folder the export created inside the destination
         QString folderProblem{}; // why that folder could not be made; nothing was copied then
         QString failureReasons{}; // why copies failed, in plain words; may be empty
+        bool folderRemoved = false; // every copy failed, and the folder made for them is gone
     };
 
     // What searches look at faces and photos with. The loader runs on a worker thread and

@@ -118,6 +118,33 @@ TEST_F(PersonExportTest, AFolderThatCannotBeMadeIsReportedItself)
     EXPECT_TRUE(library->writes.empty());
 }
 
+// Nothing copied, nothing left behind: the empty folder goes, and the message names no folder.
+TEST_F(PersonExportTest, AnExportThatCopiedNothingLeavesNoFolder)
+{
+    Engine& e = startWithAnna();
+    for (const QString& path : std::as_const(files))
+        ASSERT_TRUE(QFile::remove(path));
+    library->items.clear();
+    e.exportPhotos(anna, out, recordCompletion(QStringLiteral("done")));
+    ASSERT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("done")); }));
+    EXPECT_EQ(e.exportResultMessage(),
+              "Nothing was exported. 4 photo(s) of Anna couldn't be copied: an original is no longer there.");
+    EXPECT_TRUE(QDir(out).isEmpty());
+}
+
+// The People screen exports under the stored name: what no one sees in it stays out of the
+// folder's name.
+TEST_F(PersonExportTest, ControlCharactersInTheNameStayOutOfTheFolder)
+{
+    Engine& e = startWithAnna();
+    PersonRecord named = anna;
+    named.name = QStringLiteral("\tAn\nna\u001b");
+    e.exportPhotos(named, out, recordCompletion(QStringLiteral("done")));
+    ASSERT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("done")); }));
+    EXPECT_EQ(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{folderName});
+    EXPECT_EQ(QDir(out + u'/' + folderName).entryList(QDir::Files).size(), 4);
+}
+
 TEST_F(PersonExportTest, SecondRequestWhileOneRunsIsIgnored)
 {
     Engine& e = startWithAnna();

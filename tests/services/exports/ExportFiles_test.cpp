@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 using namespace ExportFiles;
@@ -70,6 +72,37 @@ TEST(ExportFolder, namesCannotLeaveTheChosenFolderNorHideIt)
         EXPECT_TRUE(made.problem.isEmpty()) << made.problem.toStdString();
         EXPECT_EQ(QFileInfo(made.path).dir().absolutePath(), QDir(parent.path()).absolutePath());
         EXPECT_TRUE(QFileInfo(made.path).isDir());
+    }
+}
+
+// A person's name may hold characters no one sees (pasted, or stored by an older version):
+// they never reach the folder's name, whichever screen exports.
+TEST(ExportFolder, controlCharactersNeverReachTheFolderName)
+{
+    QTemporaryDir parent;
+    const struct {
+        QString name;
+        QString folder;
+    } cases[] = {
+        {"An\nna", "Anna - Mar 5, 2025"},
+        {"\tBen\r\n", "Ben - Mar 5, 2025"},
+        {QStringLiteral("\u001b[1mCleo"), "[1mCleo - Mar 5, 2025"},
+        {QStringLiteral("Dan\u007f\u0085i"), "Dani - Mar 5, 2025"},
+        {QStringLiteral("\u0007\u0008"), "Export - Mar 5, 2025"},
+        {"\n.Eve", "Eve - Mar 5, 2025"},
+        {"Fay \u000b Lu", "Fay  Lu - Mar 5, 2025"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        for (const ExportFolder& made : {makeExportFolder(c.name, parent.path(), march5, english),
+                                         makeExportFolder(c.name, parent.path())}) {
+            ASSERT_TRUE(made.problem.isEmpty()) << made.problem.toStdString();
+            const QString name = QFileInfo(made.path).fileName();
+            EXPECT_TRUE(std::none_of(name.cbegin(), name.cend(), [](QChar ch) { return ch.category() == QChar::Other_Control; }))
+                << name.toStdString();
+            EXPECT_TRUE(QFileInfo(made.path).isDir());
+        }
+        EXPECT_TRUE(QFileInfo(parent.filePath(c.folder)).isDir());
     }
 }
 
@@ -137,6 +170,20 @@ TEST(ExportFolder, aFolderThatCannotBeMadeSaysWhy)
         EXPECT_FALSE(QFileInfo::exists(made.path));
     }
     EXPECT_TRUE(QDir(root.filePath("Exports")).isEmpty());
+}
+
+// A failed export takes away the folder it made, but never one with anything in it.
+TEST(ExportFolder, onlyAnEmptyFolderIsRemoved)
+{
+    QTemporaryDir parent;
+    const ExportFolder empty = makeExportFolder("Anna", parent.path(), march5, english);
+    const ExportFolder holding = makeExportFolder("Anna", parent.path(), march5, english);
+    touch(holding.path + "/1.jpg");
+    EXPECT_TRUE(removeIfEmpty(empty.path));
+    EXPECT_FALSE(QFileInfo::exists(empty.path));
+    EXPECT_FALSE(removeIfEmpty(holding.path));
+    EXPECT_EQ(contents(holding.path + "/1.jpg"), "x");
+    EXPECT_FALSE(removeIfEmpty(empty.path)); // already gone
 }
 
 TEST(UniqueDestination, numbersBeforeTheExtension)

@@ -23,6 +23,10 @@ TEST(SimilarFacesTexts, CountsAndResultsAreWordedWithPlainNumbers)
                                            "read-only.")}),
               QStringLiteral("Nothing was exported. The export folder \"Ann - Mar 5, 2025\" couldn't be made: \"out\" "
                              "is read-only."));
+    // Nothing copied: the folder made for the export is gone again, so no folder is named.
+    EXPECT_EQ(exportResult({0, 2, QStringLiteral("/tmp/out/Ann - Mar 5, 2025"), {}, QStringLiteral("the disk is full"),
+                            true}),
+              QStringLiteral("Nothing was exported. 2 photo(s) couldn't be copied: the disk is full."));
     EXPECT_EQ(deleteConfirmationTitle(0), QStringLiteral("Delete 0 photo(s)?"));
     EXPECT_EQ(deleteConfirmationMessage(),
               QStringLiteral("This moves them to the Trash. Any other people in these photos lose them too."));

@@ -5,6 +5,7 @@
 #include "similar/SimilarFacesView.h"
 #include "similar/SimilarQueryPanel.h"
 #include "similar/SimilarResultsArea.h"
+#include "services/records/PhotoIdentifier.h"
 #include "similar_model/SimilarFixture.h"
 #include "ui/FakePresenter.h"
 #include "ui/theme/Palette.h"
@@ -13,6 +14,8 @@
 #include "ui/WheelTurn.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -255,6 +258,24 @@ TEST_F(SimilarScreen, TheExportBarIsPaintedByTheEventLoopNotWithinEachStep)
     EXPECT_EQ(outcome->exported, 2);
     EXPECT_EQ(steps, 3); // 0, 1 and 2 of 2
     EXPECT_EQ(paintedWithinSteps, 0);
+}
+
+// The Similar Faces export, like the People one, leaves no empty folder behind.
+TEST_F(SimilarScreen, AnExportThatCopiedNothingLeavesNoFolder)
+{
+    drop({QUrl::fromLocalFile(queryPath)});
+    ASSERT_TRUE(searched());
+    view->resultsArea()->selectToggle()->click();
+    ASSERT_EQ(model->selectedForExport().size(), 2);
+    for (const QString& identifier : model->selectedForExport())
+        ASSERT_TRUE(QFile::remove(PhotoIdentifier::rest(identifier)));
+    QTemporaryDir destination;
+    const auto outcome = QCoro::waitFor(model->exportSelected(destination.path()));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->exported, 0);
+    EXPECT_EQ(outcome->failed, 2);
+    EXPECT_TRUE(outcome->folderRemoved);
+    EXPECT_TRUE(QDir(destination.path()).isEmpty());
 }
 
 namespace {
