@@ -34,6 +34,7 @@ class FolderAccess;
 class FolderChooser;
 class FolderScanService;
 class MissingPhotos;
+struct MissingLibraryPhotos;
 class PeopleMatchIndex;
 class PersistenceStore;
 class PhotoLibraryService;
@@ -538,7 +539,6 @@ private:
     QCoro::Task<> runScan();
     // Makes the analysis ready; why not, for the user, when it cannot be.
     QCoro::Task<std::optional<QString>> ensureEmbeddingService();
-    QCoro::Task<> pruneDeletedLibraryPhotos();
     struct FolderWalk;
     // The walk of one folder, on a worker.
     QCoro::Task<FolderWalk> newFolderItemsOffMain(QString label, QString folder, QSet<QString> scanned);
@@ -562,25 +562,21 @@ private:
 
     // ---- missing files (MissingFilePruning.cpp) ------------------------------------------
 
-    // A folder of a source as the scan found it: reachable when it can be read and shows
-    // that it is the source's own, holding one of the data's photos of its label or at least
-    // one image. An empty mount point of an unplugged drive is not reachable.
-    struct FolderState {
-        QString path;
-        bool reachable = false;
+    // What the scan's folder walks found, for judging the files that are missing.
+    struct WalkedFolders {
+        UuidSet withImages;              // sources whose walk found an image
+        QSet<QString> foldersWithImages; // every walked folder with an image at any depth
+        QSet<QString> mountPoints;       // those of them that are mount points now
     };
-    // Looks for the file photos that are missing, once the scan's folder walks are done;
-    // `walkedWithImages` are the sources whose walk found an image. The files are checked on
-    // a worker.
-    QCoro::Task<> findMissingPhotos(UuidSet walkedWithImages);
-    // Whether a file missing at `path` is gone for good: a reachable folder of its label
-    // holds it, or every folder of its label is reachable and none holds it.
-    bool isProvenGone(const QString& path, const QString& sourceLabel, const QHash<QUuid, FolderState>& folders) const;
+    // Looks for the file photos that are missing, once the scan's folder walks are done, and
+    // judges which are gone for good; the files are checked on a worker. The library photos
+    // the library's listing no longer holds join them.
+    QCoro::Task<> findMissingPhotos(WalkedFolders walked, MissingLibraryPhotos library);
     // Moves the record, faces and people of the missing photo of that label whose content
-    // the file found by the walk has to that file; whether it did.
+    // the photo found by the listing has to that photo; whether it did.
     bool takeOverMissingPhoto(const QString& identifier, const QString& label, const QString& duplicateHash,
                               std::optional<qint64> fileSize);
-    // Removes the missing photos no file took over that are proven gone and still missing.
+    // Removes the missing photos no photo took over that are proven gone and still missing.
     void pruneMissingPhotos();
     // Gives the new identifier the old one's record, faces and people's pictures; adds the
     // changes made and the people whose photos changed (PhotoRename.cpp).

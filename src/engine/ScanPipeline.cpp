@@ -2,6 +2,7 @@
 
 #include "engine/Clock.h"
 #include "engine/EngineWorkers.h"
+#include "engine/MissingLibraryPhotos.h"
 #include "engine/MissingPhotos.h"
 #include "engine/PersonNumbering.h"
 #include "engine/PhotoFingerprint.h"
@@ -82,7 +83,8 @@ struct FullLibraryScanViewModel::ScanItem {
 struct FullLibraryScanViewModel::FolderWalk {
     QList<ScanItem> items;    // the image files not scanned yet
     int unreadableNames = 0;  // files no identifier could name
-    bool foundImages = false; // whether the folder holds any image file at all
+    QSet<QString> foldersWithImages;
+    QSet<QString> mountPoints;
 };
 
 struct FullLibraryScanViewModel::PreparedItem {
@@ -248,6 +250,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
 
     // New library items.
     QList<ScanItem> libraryItems;
+    MissingLibraryPhotos missingLibraryPhotos;
     bool photosAccessMissing = true;
     if (m_photosLibraryEnabled) {
         setStatusText(QStringLiteral("Reading the Photos Library..."));
@@ -258,25 +261,24 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         m_photosPermissionGranted = true;
         emit photosPermissionGrantedChanged();
         photosAccessMissing = false;
-        setStatusText(QStringLiteral("Checking for photos removed from your library..."));
-        co_await pruneDeletedLibraryPhotos();
-        if (!self)
-            co_return;
         setStatusText(QStringLiteral("Fetching photo list..."));
         // Listing reads every new file's capture date, and the library may hold many photos
         // already scanned: a worker lists them, keeps the new ones and those stored without
-        // their size, from a copy of the facts.
+        // their size, and finds the stored ones it no longer holds, from a copy of the facts.
         struct LibraryListing {
             QList<ScanItem> items;
             QList<PhotoAsset> unsized;
             int unreadableNames = 0;
+            MissingLibraryPhotos missing;
         };
         QFuture<LibraryListing> listing = QtConcurrent::run(
-            &EngineWorkers::pool(),
-            [library = m_photoLibraryService, scanned = analysed, assetInfo = m_scanData.assetInfo] {
+            &EngineWorkers::pool(), [library = m_photoLibraryService, scanned = analysed,
+                                     stored = m_scanData.scannedAssetIDs, assetInfo = m_scanData.assetInfo] {
                 LibraryListing found;
+                QSet<QString> listed;
                 const QString label = PhotoIdentifier::photosLibrarySourceLabel.toString();
                 for (const PhotoAsset& asset : library->fetchAllImageAssets()) {
+                    listed.insert(asset.localIdentifier);
                     QString identifier = PhotoIdentifier::forLibraryItem(asset.localIdentifier);
                     const auto info = assetInfo.constFind(identifier);
                     if (asset.fileSize && info != assetInfo.cend() && !info->fileSizeBytes && info->perceptualHash)
@@ -285,6 +287,7 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
                         found.items.append(ScanItem{std::move(identifier), label, {}, asset});
                 }
                 found.unreadableNames = library->unreadableNamesInLastListing();
+                found.missing = MissingLibraryPhotos::find(*library, listed, stored);
                 return found;
             });
         LibraryListing listed = co_await listing;
@@ -293,12 +296,13 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         libraryItems = std::move(listed.items);
         recordMissingLibrarySizes(listed.unsized);
         unreadableNames += listed.unreadableNames;
+        missingLibraryPhotos = std::move(listed.missing);
     }
 
     // New folder files, one folder after the other.
     restoreFolderAccess();
     QList<std::pair<FolderSource, QList<ScanItem>>> folderBatches;
-    UuidSet walkedWithImages;
+    WalkedFolders walked;
     for (const FolderSource& source : FolderSourceList(m_folderSources)) {
         if (!source.isEnabled)
             continue;
@@ -311,12 +315,14 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         if (!self)
             co_return;
         unreadableNames += found.unreadableNames;
-        if (found.foundImages)
-            walkedWithImages.insert(source.id);
+        if (!found.foldersWithImages.isEmpty())
+            walked.withImages.insert(source.id);
+        walked.foldersWithImages.unite(found.foldersWithImages);
+        walked.mountPoints.unite(found.mountPoints);
         folderBatches.append({source, std::move(found.items)});
     }
     // The files are checked on a worker, so a large library leaves the window answering.
-    co_await findMissingPhotos(std::move(walkedWithImages));
+    co_await findMissingPhotos(std::move(walked), std::move(missingLibraryPhotos));
     if (!self)
         co_return;
 
@@ -493,7 +499,7 @@ FullLibraryScanViewModel::newFolderItemsOffMain(QString label, QString folder, Q
     // The future is held in a variable: GCC 12 destroys awaited temporaries too early.
     QFuture<FolderWalk> walk = QtConcurrent::run(&scanPool(), [walker, label, folder, scanned, stop = m_workStop] {
         const ImageFileListing listing = walker->listImageFiles(folder, stop);
-        FolderWalk found{{}, listing.unreadableNames, !listing.files.isEmpty()};
+        FolderWalk found{{}, listing.unreadableNames, listing.foldersWithImages, listing.mountPoints};
         for (const QString& path : listing.files) {
             QString identifier = PhotoIdentifier::forFile(path);
             if (!scanned.contains(identifier))
@@ -595,7 +601,7 @@ void FullLibraryScanViewModel::applyPreparedItem(const PreparedItem& prepared)
     }
     // A photo moved within its source keeps its record, faces and people; faces of an older
     // version are then replaced by those found now, as on any photo analysed again.
-    if (!again && !prepared.item.asset && prepared.analysis && prepared.analysis->duplicateHash
+    if (!again && prepared.analysis && prepared.analysis->duplicateHash
         && takeOverMissingPhoto(identifier, prepared.item.sourceLabel, *prepared.analysis->duplicateHash,
                                 prepared.fileSize)) {
         if (m_scanData.photosToAnalyseAgain.contains(identifier))
@@ -675,38 +681,4 @@ void FullLibraryScanViewModel::postScanCompleteNotification()
     const QString body = QStringLiteral("%1 people found across %2 photos.").arg(m_people.size()).arg(visiblePhotoCount());
     // Delivered or not, the scan is over; the outcome is not checked.
     m_desktop->postNotification(QStringLiteral("Scan Complete"), body);
-}
-
-QCoro::Task<> FullLibraryScanViewModel::pruneDeletedLibraryPhotos()
-{
-    if (!m_photoLibraryService)
-        co_return;
-    QPointer<FullLibraryScanViewModel> self(this);
-    // Every stored library photo is looked up in the library, file by file, on a worker,
-    // over a copy of the scanned set.
-    QFuture<QSet<QString>> looking = QtConcurrent::run(
-        &EngineWorkers::pool(), [library = m_photoLibraryService, scanned = m_scanData.scannedAssetIDs] {
-            QHash<QString, QString> identifierOf; // local identifier -> photo identifier
-            for (const QString& identifier : scanned)
-                if (PhotoIdentifier::kind(identifier) == PhotoIdentifier::Kind::Photos)
-                    identifierOf.insert(PhotoIdentifier::rest(identifier), identifier);
-            if (identifierOf.isEmpty())
-                return QSet<QString>();
-            const QSet<QString> existing = library->existingIdentifiers(identifierOf.keys());
-            // A library that answers for fewer than half of its photos is more likely
-            // unreachable than emptied: remove nothing then.
-            if (existing.isEmpty() || 2 * existing.size() < identifierOf.size())
-                return QSet<QString>();
-            QSet<QString> gone;
-            for (auto it = identifierOf.cbegin(); it != identifierOf.cend(); ++it)
-                if (!existing.contains(it.key()))
-                    gone.insert(it.value());
-            return gone;
-        });
-    QSet<QString> gone = co_await looking;
-    if (!self)
-        co_return;
-    // What went from the scan data while the library was asked is gone already.
-    gone.removeIf([this](const QString& identifier) { return !m_scanData.scannedAssetIDs.contains(identifier); });
-    removeAssets(gone);
 }

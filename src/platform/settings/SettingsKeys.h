@@ -31,5 +31,9 @@ inline constexpr auto lastScanDate = "Trelvane.lastScanDate";
 // String list, absent: the labels of a scan that started analysing and did not finish (the
 // program quit or stopped); the next start shows them as that scan would have.
 inline constexpr auto unfinishedScanSourceLabels = "Trelvane.unfinishedScanSourceLabels";
+// String list, absent: folders of folder sources (or inside them) that a walk found to be
+// mount points and that still hold photos of the scan data; a missing photo below one that
+// is not mounted now is kept.
+inline constexpr auto sourceMountPoints = "Trelvane.sourceMountPoints";
 
 } // namespace SettingsKeys

@@ -4,7 +4,34 @@
 #include "platform/desktop/FolderChooser.h"
 #include "platform/photos/FileTreeWalker.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
+
+#include <sys/stat.h>
+
+namespace {
+
+std::optional<quint64> systemDeviceOf(const QString& folder)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        return std::nullopt;
+    return quint64(info.st_dev);
+}
+
+QString parentOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash > 0 ? path.left(slash) : QStringLiteral("/");
+}
+
+} // namespace
+
+FolderScanService::FolderScanService(DeviceQuery deviceOf)
+    : m_deviceOf(deviceOf ? std::move(deviceOf) : DeviceQuery(systemDeviceOf))
+{
+}
 
 const QSet<QString>& FolderScanService::imageExtensions()
 {
@@ -53,9 +80,15 @@ ImageFileListing FolderScanService::listImageFiles(const QString& folder, const 
     };
     FileTreeWalker::Callbacks callbacks;
     callbacks.enterFolder = [&](QByteArrayView name) { return !stop.isCancelled() && entered(name); };
+    // The files of one folder come one after the other.
+    QStringList holdingImages;
     callbacks.file = [&](const QString& folderPrefix, QByteArrayView name, int) {
-        if (isImage(name))
-            listing.files.append(folderPrefix + QFile::decodeName(name.toByteArray()));
+        if (!isImage(name))
+            return;
+        listing.files.append(folderPrefix + QFile::decodeName(name.toByteArray()));
+        if (holdingImages.isEmpty() || holdingImages.constLast().size() != folderPrefix.size() - 1
+            || !folderPrefix.startsWith(holdingImages.constLast()))
+            holdingImages.append(folderPrefix.chopped(1));
     };
     // Only what would have been scanned counts: a folder's contents are unknown, so it counts
     // whenever it would have been entered.
@@ -66,5 +99,36 @@ ImageFileListing FolderScanService::listImageFiles(const QString& folder, const 
         ++listing.unreadableNames;
     };
     FileTreeWalker::walk(folder, true, callbacks);
+    findMountPoints(QDir::cleanPath(QDir(folder).absolutePath()), holdingImages, listing);
     return listing;
+}
+
+void FolderScanService::findMountPoints(const QString& root, const QStringList& holdingImages,
+                                        ImageFileListing& listing) const
+{
+    for (const QString& holding : holdingImages) {
+        for (QString folder = holding.isEmpty() ? QStringLiteral("/") : holding;
+             !listing.foldersWithImages.contains(folder); folder = parentOf(folder)) {
+            listing.foldersWithImages.insert(folder);
+            if (folder == root || folder == u'/')
+                break;
+        }
+    }
+    // A drive mounted inside the folder (or the folder itself on one): its photos are out of
+    // reach, not gone, once it is unplugged, so the scan remembers where it was mounted.
+    QHash<QString, std::optional<quint64>> devices;
+    const auto deviceOf = [&](const QString& path) {
+        auto known = devices.constFind(path);
+        if (known == devices.cend())
+            known = devices.insert(path, m_deviceOf(path));
+        return *known;
+    };
+    for (const QString& folder : std::as_const(listing.foldersWithImages)) {
+        if (folder == u'/')
+            continue;
+        const std::optional<quint64> own = deviceOf(folder);
+        const std::optional<quint64> parent = deviceOf(parentOf(folder));
+        if (own && parent && *own != *parent)
+            listing.mountPoints.insert(folder);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class FolderChooser;
@@ -16,12 +17,24 @@ class FolderChooser;
 struct ImageFileListing {
     QStringList files;
     int unreadableNames = 0;
+    // The folder itself and every folder below it with an image at any depth, as absolute
+    // paths without a trailing "/"; empty when no image was found.
+    QSet<QString> foldersWithImages;
+    // Those of them that are mount points: their device differs from their parent folder's.
+    QSet<QString> mountPoints;
 };
 
 // The two file-system jobs behind folder sources: letting the user pick a folder, and listing
 // the image files below one. Holds no state; findImageFiles() may run on any thread.
 class FolderScanService {
 public:
+    // The device a folder is on, as stat() gives it; nothing when it cannot be asked. Tests
+    // stand in their own to make a mount point without mounting anything.
+    using DeviceQuery = std::function<std::optional<quint64>(const QString& folder)>;
+
+    // Over the file system's devices when none is given.
+    explicit FolderScanService(DeviceQuery deviceOf = {});
+
     // Lower-case extensions of the files that count as images.
     static const QSet<QString>& imageExtensions();
     // Folder names never entered, compared with exact case.
@@ -46,4 +59,10 @@ public:
     // findImageFiles(), with the count of what it had to leave out. Only what would have been
     // listed counts: image files, and folders that would have been entered.
     ImageFileListing listImageFiles(const QString& folder, const CancellationToken& stop = {}) const;
+
+private:
+    // Fills in the folders with images, from those holding one directly, and their mount points.
+    void findMountPoints(const QString& root, const QStringList& holdingImages, ImageFileListing& listing) const;
+
+    DeviceQuery m_deviceOf;
 };

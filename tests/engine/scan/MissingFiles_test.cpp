@@ -1,4 +1,7 @@
-#include "ScanFixture.h"
+#include "LibraryFolderFixture.h"
+
+#include "engine/MissingPhotos.h"
+#include "services/records/PhotoIdentifier.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,8 +49,9 @@ TEST_F(MissingFiles, AScanPrunesOnlyFilesProvenGone)
     ASSERT_TRUE(runScanToEnd());
     QStringList kept = e.scanData().assetInfo.keys();
     kept.sort();
-    QStringList expected{present, onGoneShare, onUnplugged, onEmptyMount, fileId(card + "/photo-9.png"),
-                         "photos:missing", "nonsense"};
+    // The deep one's folder is gone: it may have been an unplugged drive's mount point.
+    QStringList expected{present,      deletedDeep, onGoneShare, onUnplugged, onEmptyMount,
+                         fileId(card + "/photo-9.png"), "photos:missing", "nonsense"};
     expected.sort();
     EXPECT_EQ(kept, expected);
     EXPECT_EQ(storedScanData().assetInfo.size(), expected.size());
@@ -152,6 +156,77 @@ TEST_F(MissingFiles, OnlyAMissingPhotoOfTheSameLabelWithTheSameContentIsTakenOve
     EXPECT_EQ(facesOn(other + "/photo-4.png"), QList<QUuid>{personOf(other + "/photo-4.png")});
     // The new files go to their look-alikes by the ordinary rule; 3 went with its only photo.
     EXPECT_EQ(e.scanData().persons.size(), 3);
+}
+
+// Exact copies moved at once each keep their own record: a copy takes the missing one of its
+// file name, else the first left by file name, whatever order the copies arrive in.
+TEST(MissingPhotosSet, ExactCopiesAreTakenOverInFileNameOrder)
+{
+    const QString hash = QStringLiteral("same");
+    const auto copy = [&](const QString& identifier, std::optional<qint64> size = 10) {
+        return MissingPhotos::Photo{identifier, "Pics", hash, size, true};
+    };
+    const struct {
+        const char* what;
+        QStringList arriving;
+        QStringList taking; // what each arrival takes, in order; empty when nothing
+    } cases[] = {
+        {"moved, arriving backwards",
+         {"file:/p/sub/c.jpg", "file:/p/sub/a.jpg", "file:/p/sub/b.jpg"},
+         {"file:/p/c.jpg", "file:/p/a.jpg", "file:/p/b.jpg"}},
+        {"renamed: by file name",
+         {"file:/p/z.jpg", "file:/p/y.jpg", "file:/p/x.jpg", "file:/p/w.jpg"},
+         {"file:/p/a.jpg", "file:/p/b.jpg", "file:/p/c.jpg", ""}},
+        {"a library item takes no file", {"photos:a.jpg"}, {""}},
+    };
+    for (const auto& c : cases) {
+        // Stored in neither name nor hash order.
+        MissingPhotos missing({copy("file:/p/b.jpg"), copy("file:/p/c.jpg"), copy("file:/p/a.jpg")});
+        QStringList taken;
+        for (const QString& identifier : c.arriving) {
+            const auto photo = missing.take(identifier, "Pics", hash, 10);
+            taken.append(photo ? photo->identifier : QString());
+        }
+        EXPECT_EQ(taken, c.taking) << c.what;
+    }
+    MissingPhotos sized({copy("file:/p/a.jpg", 11), copy("file:/p/b.jpg")});
+    EXPECT_EQ(sized.take("file:/p/sub/a.jpg", "Pics", hash, 10)->identifier, "file:/p/b.jpg")
+        << "a copy of another size is another photo";
+    EXPECT_FALSE(sized.take("file:/p/a2.jpg", "Other", hash, std::nullopt)) << "another label";
+}
+
+// Photos moved within the photo library folder keep their people, as in a folder source;
+// what went from the library for good leaves after the listing.
+class LibraryMoves : public LibraryFolderFixture {};
+
+TEST_F(LibraryMoves, AMovedLibraryPhotoKeepsItsPersonAndADeletedOneGoes)
+{
+    for (int name : {1, 2, 3, 4, 5})
+        ASSERT_TRUE(namedImage(name).save(libraryRoot + QStringLiteral("/photo-%1.png").arg(name)));
+    auto& e = startScanEngine();
+    ASSERT_TRUE(runScanToEnd());
+    ASSERT_EQ(e.people().size(), 5);
+    const QUuid tony = e.people().at(0).id;
+    const QString tonysPhoto = e.photoIdentifiers(tony).value(0);
+    e.renamePerson(tony, "Tony");
+    const QString moved = PhotoIdentifier::rest(tonysPhoto);
+    const QString other = moved == "photo-1.png" ? "photo-2.png" : "photo-1.png";
+    e.finishSaving();
+    engine.reset();
+
+    ASSERT_TRUE(QDir(libraryRoot).mkpath("2019"));
+    ASSERT_TRUE(QFile::rename(libraryRoot + "/" + moved, libraryRoot + "/2019/" + moved));
+    ASSERT_TRUE(QFile::remove(libraryRoot + "/" + other));
+    auto& again = startScanEngine();
+    ASSERT_TRUE(runScanToEnd());
+    EXPECT_EQ(again.photoIdentifiers(tony), QStringList{"photos:2019/" + moved});
+    EXPECT_EQ(again.people().size(), 4) << "the deleted photo's person went with it";
+    bool named = false;
+    for (const PersonRecord& person : again.people())
+        named = named || (person.id == tony && person.name == "Tony");
+    EXPECT_TRUE(named);
+    EXPECT_FALSE(again.scanData().assetInfo.contains(tonysPhoto));
+    EXPECT_FALSE(again.scanData().assetInfo.contains("photos:" + other));
 }
 
 } // namespace

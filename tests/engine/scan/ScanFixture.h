@@ -5,6 +5,7 @@
 #include "platform/desktop/Presenter.h"
 #include "platform/FakeDesktopIntegration.h"
 #include "services/FakePhotoLibrary.h"
+#include "services/folders/FolderScanService.h"
 #include "services/photos/PhotoLibraryService.h"
 
 #include <QCoreApplication>
@@ -140,6 +141,7 @@ protected:
         withServices.desktop = desktop;
         withServices.photoLibrary = photoLibrary;
         withServices.presenter = presenter;
+        withServices.folderScan = folderScan;
         start(withServices);
         engine->setScanEnvironment({[this] {
                                         ++analyzerLoads;
@@ -174,6 +176,7 @@ protected:
     std::shared_ptr<FakePhotoLibrary> library = std::make_shared<FakePhotoLibrary>();
     std::shared_ptr<PhotoLibraryService> photoLibrary = std::make_shared<PhotoLibraryService>(library);
     std::shared_ptr<Presenter> presenter; // none unless a test gives one
+    std::shared_ptr<FolderScanService> folderScan; // the engine's own unless a test gives one
     QList<FolderSource> sources;
     int analyzerLoads = 0;
     bool failLoad = false;

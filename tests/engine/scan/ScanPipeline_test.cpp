@@ -319,8 +319,7 @@ TEST_F(ScanFixture, LibraryPhotosComeFirstNewestFirstWithTheirCreationDates)
     ASSERT_TRUE(runScanToEnd());
 
     EXPECT_EQ(statuses.join("\n").toStdString(),
-              QStringList({"Reading the Photos Library...", "Checking for photos removed from your library...",
-                           "Fetching photo list...", "Finding image files in album...",
+              QStringList({"Reading the Photos Library...", "Fetching photo list...", "Finding image files in album...",
                            "Scanning 3 new photo(s) from the Photos Library...", "Scanning 1 new image(s) from album...",
                            "Scan complete. 3 people found across 4 photos."})
                   .join("\n")

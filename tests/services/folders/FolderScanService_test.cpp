@@ -125,6 +125,32 @@ TEST(FolderScanServiceTest, MissingFolderOrAFileGivesNothing)
     EXPECT_TRUE(FolderScanService().findImageFiles(dir.filePath("single.jpg")).isEmpty());
 }
 
+// The listing names every folder with an image at any depth and those of them whose device
+// differs from their parent folder's: drives mounted inside the folder, or the folder itself
+// on one. Folders without images are not asked about.
+TEST(FolderScanServiceTest, FoldersWithImagesAndTheirMountPointsAreListed)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath("Pictures");
+    for (const char* file : {"top.jpg", "2019/a.jpg", "camera/DCIM/b.jpg", "camera/notes.txt", "empty/c.txt"})
+        touch(root + u'/' + QString::fromLatin1(file));
+    QStringList asked;
+    const auto listingWith = [&](QString driveAt) {
+        return FolderScanService([&, driveAt](const QString& folder) -> std::optional<quint64> {
+                   asked.append(folder);
+                   return folder == driveAt || folder.startsWith(driveAt + u'/') ? 2 : 1;
+               })
+            .listImageFiles(root);
+    };
+    const ImageFileListing listing = listingWith(root + "/camera");
+    EXPECT_EQ(listing.foldersWithImages,
+              QSet<QString>({root, root + "/2019", root + "/camera", root + "/camera/DCIM"}));
+    EXPECT_EQ(listing.mountPoints, QSet<QString>{root + "/camera"});
+    EXPECT_FALSE(asked.contains(root + "/empty"));
+    EXPECT_EQ(listingWith(root).mountPoints, QSet<QString>{root}) << "the folder itself on a drive";
+    EXPECT_TRUE(FolderScanService().listImageFiles(dir.filePath("none")).foldersWithImages.isEmpty());
+}
+
 TEST(FolderScanServiceTest, ChooseFolderAsksWithTheScanTextsAndPassesTheAnswerOn)
 {
     AnsweringChooser chooser;

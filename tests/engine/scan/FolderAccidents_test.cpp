@@ -1,0 +1,178 @@
+#include "LibraryFolderFixture.h"
+
+#include "engine/FolderPaths.h"
+#include "services/records/PhotoIdentifier.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+
+namespace {
+
+// What befalls folders of photos on disk: a move, a drive unplugged, a folder emptied. After
+// each, the person the user named is still on the same photos, or the user was asked before
+// anything went.
+//
+// Every accident starts alike: three exact copies of one face (a-7, b-7 and c-7) and one
+// other face (8) are laid out, scanned, and the person on the copies is named. The accident
+// happens, Trelvane starts again and scans.
+class FolderAccidents : public LibraryFolderFixture, public ::testing::WithParamInterface<int> {
+public:
+    // Below the test's folder.
+    QString path(const QString& relative) const { return dir.filePath(relative); }
+    QString library(const QString& relative) const { return relative.isEmpty() ? libraryRoot : libraryRoot + u'/' + relative; }
+    void addSource(const QString& relative)
+    {
+        sources.append(folderSource(makeFolder(relative)));
+        storeSources(sources);
+    }
+    void saveImages(const QString& folder, std::initializer_list<const char*> names)
+    {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const char* name : names)
+            ASSERT_TRUE(namedImage(QString::fromLatin1(name).section(u'-', 1).toInt())
+                            .save(folder + u'/' + QString::fromLatin1(name) + ".png"));
+    }
+    void saveNamedCopies(const QString& folder) { saveImages(folder, {"a-7", "b-7", "c-7"}); }
+    void move(const QString& from, const QString& to)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()));
+        ASSERT_TRUE(QFile::rename(from, to));
+    }
+    void removeNamedCopies(const QString& folder)
+    {
+        for (const char* name : {"a-7", "b-7", "c-7"})
+            ASSERT_TRUE(QFile::remove(folder + u'/' + QString::fromLatin1(name) + ".png"));
+    }
+    // A drive mounted at the folder: it and everything below it are on a device of their own.
+    void mountDrive(const QString& folder) { drives.insert(folder, 2); }
+    void unplugDrive(const QString& folder) { drives.remove(folder); }
+
+protected:
+    void SetUp() override
+    {
+        LibraryFolderFixture::SetUp();
+        folderScan = std::make_shared<FolderScanService>([this](const QString& folder) -> std::optional<quint64> {
+            for (auto it = drives.cbegin(); it != drives.cend(); ++it)
+                if (folder == it.key() || FolderPaths::isInside(folder, it.key()))
+                    return it.value();
+            return 1;
+        });
+    }
+
+    QHash<QString, quint64> drives;
+};
+
+struct Accident {
+    const char* what;
+    std::function<void(FolderAccidents&)> layOut;
+    std::function<void(FolderAccidents&)> happen;
+    // Where a photo of the named person is after the accident: its identifier then.
+    std::function<QString(FolderAccidents&, const QString&)> after = [](FolderAccidents&, const QString& id) {
+        return id;
+    };
+};
+
+QString fileIdentifier(const QString& path) { return PhotoIdentifier::forFile(path); }
+
+const Accident accidents[] = {
+    {"the library's photos moved into a subfolder",
+     [](FolderAccidents& t) {
+         t.saveNamedCopies(t.library(""));
+         t.saveImages(t.library(""), {"d-8"});
+     },
+     [](FolderAccidents& t) {
+         for (const char* name : {"a-7.png", "b-7.png", "c-7.png"})
+             t.move(t.library(name), t.library(QStringLiteral("2019/") + name));
+     },
+     [](FolderAccidents&, const QString& id) { return "photos:2019/" + PhotoIdentifier::rest(id); }},
+    {"a folder source's photos moved into a subfolder",
+     [](FolderAccidents& t) {
+         t.addSource("Pictures");
+         t.saveNamedCopies(t.path("Pictures"));
+         t.saveImages(t.path("Pictures"), {"d-8"});
+     },
+     [](FolderAccidents& t) {
+         for (const char* name : {"a-7.png", "b-7.png", "c-7.png"})
+             t.move(t.path("Pictures/") + name, t.path("Pictures/2019/") + name);
+     },
+     [](FolderAccidents& t, const QString& id) {
+         return fileIdentifier(t.path("Pictures/2019/") + QFileInfo(PhotoIdentifier::rest(id)).fileName());
+     }},
+    {"a drive mounted inside a source unplugged, its empty mount point left",
+     [](FolderAccidents& t) {
+         t.addSource("Pictures");
+         t.saveImages(t.path("Pictures"), {"d-8"});
+         t.saveNamedCopies(t.path("Pictures/camera"));
+         t.mountDrive(t.path("Pictures/camera"));
+     },
+     [](FolderAccidents& t) {
+         t.removeNamedCopies(t.path("Pictures/camera"));
+         t.unplugDrive(t.path("Pictures/camera"));
+     }},
+    {"a drive unplugged from over a folder with an image of its own",
+     [](FolderAccidents& t) {
+         t.addSource("Pictures");
+         t.saveImages(t.path("Pictures"), {"d-8"});
+         t.saveNamedCopies(t.path("Pictures/camera"));
+         t.mountDrive(t.path("Pictures/camera"));
+     },
+     [](FolderAccidents& t) {
+         t.removeNamedCopies(t.path("Pictures/camera"));
+         t.unplugDrive(t.path("Pictures/camera"));
+         t.saveImages(t.path("Pictures/camera"), {"e-9"});
+     }},
+    {"a folder inside a source emptied, which an unplugged drive's mount point looks like",
+     [](FolderAccidents& t) {
+         t.addSource("Pictures");
+         t.saveImages(t.path("Pictures"), {"d-8"});
+         t.saveNamedCopies(t.path("Pictures/2015"));
+     },
+     [](FolderAccidents& t) { t.removeNamedCopies(t.path("Pictures/2015")); }},
+    {"a folder source's own folder emptied",
+     [](FolderAccidents& t) {
+         t.addSource("Pictures");
+         t.saveNamedCopies(t.path("Pictures"));
+     },
+     [](FolderAccidents& t) { t.removeNamedCopies(t.path("Pictures")); }},
+};
+
+TEST_P(FolderAccidents, TheNamedPersonStaysOnTheSamePhotos)
+{
+    const Accident& accident = accidents[GetParam()];
+    SCOPED_TRACE(accident.what);
+    accident.layOut(*this);
+    auto& before = startScanEngine();
+    ASSERT_TRUE(runScanToEnd());
+    QUuid named;
+    for (const PersonRecord& person : before.people())
+        if (before.photoIdentifiers(person.id).size() == 3)
+            named = person.id;
+    ASSERT_FALSE(named.isNull());
+    before.renamePerson(named, "Named");
+    QStringList expected;
+    for (const QString& photo : before.photoIdentifiers(named))
+        expected.append(accident.after(*this, photo));
+    expected.sort();
+    before.finishSaving();
+    engine.reset();
+
+    accident.happen(*this);
+    auto& e = startScanEngine();
+    ASSERT_TRUE(runScanToEnd());
+    e.finishSaving();
+    QStringList photos = e.photoIdentifiers(named);
+    photos.sort();
+    EXPECT_EQ(photos.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    const auto person = std::find_if(e.people().cbegin(), e.people().cend(),
+                                     [&](const PersonRecord& p) { return p.id == named; });
+    ASSERT_NE(person, e.people().cend());
+    EXPECT_EQ(person->name, "Named");
+    for (const QString& photo : std::as_const(expected))
+        EXPECT_TRUE(storedScanData().assetInfo.contains(photo)) << photo.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, FolderAccidents, ::testing::Range(0, int(std::size(accidents))));
+
+} // namespace
