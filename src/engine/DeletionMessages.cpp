@@ -81,12 +81,37 @@ QString batchReason(TrashProblem problem)
     return QStringLiteral("the system reported an error");
 }
 
-QString batchSummary(int failed, const QStringList& reasons, int alreadyGone)
+void addReason(KeptReasons& reasons, const QString& reason, int photos)
+{
+    if (photos < 1)
+        return;
+    for (KeptReason& each : reasons) {
+        if (each.reason == reason) {
+            each.photos += photos;
+            return;
+        }
+    }
+    reasons.append({reason, photos});
+}
+
+QString batchSummary(int stayed, const KeptReasons& reasons, int alreadyGone)
 {
     QStringList sentences;
-    if (failed > 0)
-        sentences << QString::number(failed) + QStringLiteral(" photo(s) couldn't be removed and were kept: ")
-                + reasons.join(QStringLiteral("; ")) + u'.';
+    if (stayed > 0) {
+        // Each reason says how many it kept when there are several and they account for
+        // every photo that stayed.
+        int accounted = 0;
+        for (const KeptReason& each : reasons)
+            accounted += each.photos;
+        const bool counted = reasons.size() > 1 && accounted == stayed;
+        QStringList why;
+        for (const KeptReason& each : reasons)
+            why << (counted ? QString::number(each.photos) + QStringLiteral(" because ") + each.reason : each.reason);
+        QString sentence = QString::number(stayed) + QStringLiteral(" photo(s) couldn't be removed and were kept");
+        if (!why.isEmpty())
+            sentence += QStringLiteral(": ") + why.join(QStringLiteral("; "));
+        sentences << sentence + u'.';
+    }
     if (alreadyGone > 0)
         sentences << QString::number(alreadyGone)
                 + QStringLiteral(" photo(s) were already gone (deleted or moved outside Trelvane) and were removed "

@@ -2,11 +2,13 @@
 
 #include "platform/desktop/DesktopIntegration.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 // What the user reads when photos did not go to the Trash, or were gone before they could:
-// plain words for each problem, never the system's error names.
+// plain words for each problem, never the system's error names. Every screen that deletes
+// photos says why some were kept in these words.
 namespace DeletionMessages {
 
 // For one photo from a folder: "Couldn't move to Trash: " and what happened. `error` is the
@@ -21,8 +23,23 @@ QString alreadyGone();
 // was declined).
 QString batchReason(TrashProblem problem);
 inline const QString corruptedIdentifierReason = QStringLiteral("an identifier looks corrupted");
-// The batch's summary: how many stayed and why, how many were already gone. Empty when every
-// photo went to the Trash.
-QString batchSummary(int failed, const QStringList& reasons, int alreadyGone);
+// Why a duplicate removal kept a marked photo that it could have moved.
+inline const QString noOtherCopyReason = QStringLiteral("removing them would leave no copy on disk");
+inline const QString changedSinceScanReason =
+    QStringLiteral("they or the copies that would stay changed since the last scan");
+
+// Why the photos of a batch stayed: each reason once, in the order first met, with how many
+// photos it kept.
+struct KeptReason {
+    QString reason;
+    int photos = 0;
+    friend bool operator==(const KeptReason&, const KeptReason&) = default;
+};
+using KeptReasons = QList<KeptReason>;
+void addReason(KeptReasons& reasons, const QString& reason, int photos = 1);
+
+// The batch's summary: how many of its photos stayed and why, how many were already gone.
+// Empty when every photo went to the Trash.
+QString batchSummary(int stayed, const KeptReasons& reasons, int alreadyGone);
 
 } // namespace DeletionMessages

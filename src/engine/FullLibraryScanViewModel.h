@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/async/AsyncSemaphore.h"
+#include "engine/DeletionMessages.h"
 #include "engine/PeopleCounting.h"
 #include "platform/async/CancellationToken.h"
 #include "engine/SourceTallies.h"
@@ -117,6 +118,8 @@ public:
         // Why photos could not be moved and how many were already gone, in plain words; empty
         // when every photo went to the Trash.
         QString summary{};
+        // Why the failed ones stayed, for a caller that adds reasons of its own.
+        DeletionMessages::KeptReasons reasons{};
         friend bool operator==(const DeleteCounts&, const DeleteCounts&) = default;
     };
 

@@ -176,16 +176,15 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
     QSet<QString> removed;
     int kept = 0;              // held back by the caller's check
     QSet<QString> alreadyGone; // removed too
-    QStringList reasons;       // why the others stayed, each once
-    const auto keptBecause = [&](const QString& reason) {
-        if (!reasons.contains(reason))
-            reasons.append(reason);
+    DeletionMessages::KeptReasons reasons; // why the others stayed
+    const auto keptBecause = [&](const QString& reason, int photos = 1) {
+        DeletionMessages::addReason(reasons, reason, photos);
     };
     QStringList localIdentifiers;
     const auto counted = [&] {
         const int failed = total - int(removed.size()) - kept;
         return DeleteCounts{int(removed.size()), failed, kept, int(alreadyGone.size()),
-                            DeletionMessages::batchSummary(failed, reasons, int(alreadyGone.size()))};
+                            DeletionMessages::batchSummary(failed, reasons, int(alreadyGone.size())), reasons};
     };
     for (qsizetype next = 0; next < identifiers.size();) {
         const QString& identifier = identifiers.at(next);
@@ -280,8 +279,8 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
             removed.insert(PhotoIdentifier::forLibraryItem(localIdentifier));
             alreadyGone.insert(PhotoIdentifier::forLibraryItem(localIdentifier));
         }
-        if (deletion.deleted.size() + deletion.alreadyGone.size() < localIdentifiers.size())
-            keptBecause(DeletionMessages::batchReason(deletion.problem));
+        keptBecause(DeletionMessages::batchReason(deletion.problem),
+                    int(localIdentifiers.size() - deletion.deleted.size() - deletion.alreadyGone.size()));
         if (!self)
             co_return counted();
         if (progress)

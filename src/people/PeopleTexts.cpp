@@ -77,11 +77,10 @@ QString groupDeleteTrashButton(qint64 photoCount)
     return QStringLiteral("Move ") + QString::number(photoCount) + QStringLiteral(" Photo(s) to Trash");
 }
 
-QString groupDeleteResult(qint64 removed, qint64 failed)
+QString groupDeleteResult(qint64 deleted, const QString& whyKept)
 {
-    return QStringLiteral("Deleted ") + QString::number(removed) + QStringLiteral(" photo(s). ")
-        + QString::number(failed)
-        + QStringLiteral(" couldn't be deleted, so the group was kept with the remaining photos.");
+    return QStringLiteral("Deleted ") + QString::number(deleted) + QStringLiteral(" photo(s). ") + whyKept
+        + QStringLiteral(" The group was kept with the remaining photos.");
 }
 
 QString exportChooserMessage(const QString& name)

@@ -22,7 +22,9 @@ QString exportProgressText(int done, int total);      // "2/7"
 QString groupDeleteTitle(const QString& name);
 QString groupDeleteMessage(qint64 photoCount, qint64 sharedCount);
 QString groupDeleteTrashButton(qint64 photoCount);
-QString groupDeleteResult(qint64 removed, qint64 failed);
+// After a group delete that kept photos: how many went to the Trash, then the deletion's own
+// words for why the others were kept.
+QString groupDeleteResult(qint64 deleted, const QString& whyKept);
 
 QString exportChooserMessage(const QString& name);
 

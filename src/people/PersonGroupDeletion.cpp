@@ -68,7 +68,7 @@ QCoro::Task<std::optional<QString>> PersonGroupDeletion::run(QPointer<FullLibrar
         auto deleting = engine->deletePersonAndPhotos(person.id);
         const FullLibraryScanViewModel::DeleteCounts counts = co_await deleting;
         if (counts.failed > 0)
-            co_return PeopleTexts::groupDeleteResult(counts.removed, counts.failed);
+            co_return PeopleTexts::groupDeleteResult(counts.removed - counts.alreadyGone, counts.summary);
         co_return std::nullopt;
     }
     co_return std::nullopt;

@@ -46,9 +46,10 @@ QCoro::Task<> DuplicateRemoval::run(QPointer<DuplicateRemoval> self, QPointer<Fu
     if (engine && counts.removed > 0)
         engine->warmSimilarPhotosCache();
     const RemovalGuard::Tally tally = check->tally();
-    const int kept = tally.noOtherCopy + tally.changed + tally.gone;
+    const int trashed = counts.removed - counts.alreadyGone;
+    const int failed = total - trashed - counts.alreadyGone - tally.noOtherCopy - tally.changed;
     if (self)
-        self->finish({counts.removed, total, total - kept - counts.removed, tally.noOtherCopy, tally.changed, tally.gone});
+        self->finish({trashed, total, failed, tally.noOtherCopy, tally.changed, counts.alreadyGone, counts.reasons});
 }
 
 void DuplicateRemoval::setProgress(Progress progress)

@@ -10,7 +10,8 @@
 // guard about each photo just before it moves, and follows its progress. The removal ends
 // when the photos have gone; the engine then groups what is left on a worker while the screen
 // shows that it is looking. A photo the guard keeps is counted by its reason, apart from
-// those the deletion failed on. The removal goes on when its owner is deleted.
+// those the deletion failed on; a photo already gone from disk leaves the data. The removal
+// goes on when its owner is deleted.
 class DuplicateRemoval : public QObject {
     Q_OBJECT
 public:
@@ -20,12 +21,13 @@ public:
         friend bool operator==(const Progress&, const Progress&) = default;
     };
     struct Outcome {
-        int removed = 0;
+        int removed = 0; // moved to the Trash
         int total = 0;   // the photos that were marked
         int failed = 0;  // let go by the guard and not removed
         int kept = 0;    // no other copy of them would have stayed on disk
         int changed = 0; // they, or the copies that would stay, changed since the scan
-        int gone = 0;    // already gone from disk
+        int gone = 0;    // already gone from disk: they left the data
+        DeletionMessages::KeptReasons failedBecause{}; // why the failed ones stayed
         friend bool operator==(const Outcome&, const Outcome&) = default;
     };
 

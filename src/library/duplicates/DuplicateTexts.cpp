@@ -77,24 +77,14 @@ QString progressText(int done, int total)
 
 std::optional<QString> removalSummary(const DuplicateRemoval::Outcome& outcome)
 {
-    if (outcome.failed < 1 && outcome.kept < 1 && outcome.changed < 1 && outcome.gone < 1)
+    const int stayed = outcome.failed + outcome.kept + outcome.changed;
+    if (stayed < 1 && outcome.gone < 1)
         return std::nullopt;
-    QString summary = QStringLiteral("Removed ") + countText(outcome.removed) + QStringLiteral(" of ")
-        + countText(outcome.total) + QStringLiteral(" photo(s).");
-    // Library photos ask for a confirmation first; every photo goes to the Trash.
-    if (outcome.failed > 0)
-        summary += u' ' + countText(outcome.failed)
-            + QStringLiteral(" couldn't be removed — the confirmation may have been cancelled, the Trash may have "
-                             "refused the file, or it was already gone.");
-    if (outcome.kept > 0)
-        summary += QStringLiteral(" Kept ") + countText(outcome.kept)
-            + QStringLiteral(" photo(s) because removing them would leave no copy on disk.");
-    if (outcome.changed > 0)
-        summary += QStringLiteral(" Kept ") + countText(outcome.changed)
-            + QStringLiteral(" photo(s) because they or the copies that would stay changed since the last scan.");
-    if (outcome.gone > 0)
-        summary += u' ' + countText(outcome.gone) + QStringLiteral(" photo(s) were already gone from disk.");
-    return summary;
+    DeletionMessages::KeptReasons reasons = outcome.failedBecause;
+    DeletionMessages::addReason(reasons, DeletionMessages::noOtherCopyReason, outcome.kept);
+    DeletionMessages::addReason(reasons, DeletionMessages::changedSinceScanReason, outcome.changed);
+    return QStringLiteral("Removed ") + countText(outcome.removed) + QStringLiteral(" of ") + countText(outcome.total)
+        + QStringLiteral(" photo(s). ") + DeletionMessages::batchSummary(stayed, reasons, outcome.gone);
 }
 
 QString revealTitle(const QString& identifier)

@@ -27,10 +27,10 @@ QString removeButtonText(qsizetype markedCount, qint64 markedBytes);
 QString confirmationTitle(qsizetype markedCount);
 QString confirmationMessage();
 QString progressText(int done, int total);
-// The report of a removal that left photos behind, one sentence per reason: those the
-// deletion failed on, those kept because they were the last copy on disk, those kept because
-// they or their copies changed since the scan, and those already gone. Nothing when every
-// marked photo went.
+// The report of a removal that left photos behind or found them gone: how many were removed,
+// then in the words every deletion uses why the others were kept (the Trash's reasons, the
+// last copy on disk, a change since the scan) and how many were already gone. Nothing when
+// every marked photo went to the Trash.
 std::optional<QString> removalSummary(const DuplicateRemoval::Outcome& outcome);
 
 // The preview's reveal button, by the kind of photo.

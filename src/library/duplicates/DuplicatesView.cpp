@@ -33,7 +33,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -49,12 +48,6 @@ QWidget* card(QWidget* parent)
     widget->setPalette(pal);
     widget->setGraphicsEffect(new CardBackground(widget));
     return widget;
-}
-
-bool inAnyGroup(const QList<DuplicateMarking::Group>& groups, const QString& identifier)
-{
-    return std::any_of(groups.cbegin(), groups.cend(),
-                       [&](const DuplicateMarking::Group& group) { return group.identifiers.contains(identifier); });
 }
 
 } // namespace
@@ -403,10 +396,10 @@ void DuplicatesView::refreshMarks()
     const Criteria current = criteria();
     m_marked = m_marking.markedIdentifiers(autoMark, current, groupSource());
     const auto& info = m_engine.scanData().assetInfo;
-    // A previewed photo that has left the groups (removed, or no duplicate under this
-    // criterion) leaves the preview: "View & Edit" would open a file in the Trash. Groups
-    // still being made are awaited, unless the photo itself is gone.
-    if (m_preview && (!info.contains(*m_preview) || (!m_waiting && !inAnyGroup(m_groups, *m_preview))))
+    // A previewed photo that has left the data (removed, or pruned by a scan) leaves the
+    // preview: "View & Edit" would open a file in the Trash. One that is no duplicate under
+    // this criterion stays, so switching back finds it.
+    if (m_preview && !info.contains(*m_preview))
         m_preview.reset();
     m_markedBytes = m_marking.markedByteCount(autoMark, current, m_groups, [&info](const QString& identifier) {
         const auto entry = info.constFind(identifier);

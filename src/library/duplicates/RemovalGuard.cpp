@@ -127,9 +127,10 @@ std::optional<Reason> Check::refusal(const QString& identifier)
         const auto item = m_items.constFind(identifier);
         if (item == m_items.cend() || !item->path)
             return Reason::noOtherCopy;
+        // No regular file to keep a copy of: the Trash's own checks say what became of it.
         const std::optional<FileState> marked = FileState::of(*item->path);
         if (!marked)
-            return Reason::gone;
+            return std::nullopt;
         // Having no other copy is the reason given first: it holds whatever the files hold.
         bool anotherFile = false;
         for (int index : item->groups) {
@@ -151,19 +152,8 @@ std::optional<Reason> Check::refusal(const QString& identifier)
         return anotherFile ? Reason::changed : Reason::noOtherCopy;
     };
     const std::optional<Reason> reason = decide();
-    if (reason) {
-        switch (*reason) {
-        case Reason::noOtherCopy:
-            ++m_tally.noOtherCopy;
-            break;
-        case Reason::changed:
-            ++m_tally.changed;
-            break;
-        case Reason::gone:
-            ++m_tally.gone;
-            break;
-        }
-    }
+    if (reason)
+        ++(*reason == Reason::changed ? m_tally.changed : m_tally.noOtherCopy);
     return reason;
 }
 

@@ -21,7 +21,9 @@
 // exists on disk and is another file (device and inode, links followed), and both still hold
 // what the scan recorded. The files are read just before the photo would move, while the
 // engine's delete slot is held: no other deletion of this application can take the kept copy
-// in between.
+// in between. A marked photo with no regular file at its path is let go: the Trash moves
+// nothing else, and tells a photo deleted by hand, which then leaves the data, from one on a
+// drive that is not connected, which stays.
 namespace RemovalGuard {
 
 using Criteria = FullLibraryScanViewModel::DuplicateMatchingCriteria;
@@ -47,13 +49,11 @@ using MarkedGroups = QHash<QString, QList<MarkedGroup>>;
 enum class Reason {
     noOtherCopy, // no unmarked member of its groups is another file on disk
     changed,     // it, or every other copy that would stay, no longer holds what the scan saw
-    gone,        // its file was already gone
 };
 
 struct Tally {
     int noOtherCopy = 0;
     int changed = 0;
-    int gone = 0;
     friend bool operator==(const Tally&, const Tally&) = default;
 };
 

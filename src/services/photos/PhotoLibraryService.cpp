@@ -111,13 +111,18 @@ QCoro::Task<PhotoLibraryService::Deletion> PhotoLibraryService::deleteAssets(QSt
     for (const PhotoAsset& asset : found)
         identifiers.insert(asset.localIdentifier);
     const QString root = m_library->rootPath();
-    if (!root.isEmpty() && QFileInfo(root).isDir()) {
+    const bool rootThere = !root.isEmpty() && QFileInfo(root).isDir();
+    if (rootThere) {
         for (const QString& identifier : std::as_const(localIdentifiers))
             if (!identifiers.contains(identifier))
                 deletion.alreadyGone.insert(identifier);
     }
-    if (found.isEmpty())
+    if (found.isEmpty()) {
+        // A library folder that is not there may be on a drive that is not connected.
+        if (!root.isEmpty() && !rootThere)
+            deletion.problem = TrashProblem::unreachable;
         co_return deletion;
+    }
     const auto library = m_library;
     auto deleting = library->deleteAssets(found);
     const PhotoDeletionResult result = co_await deleting;

@@ -26,7 +26,8 @@ public:
     struct Deletion {
         QSet<QString> deleted;     // moved to the Trash
         QSet<QString> alreadyGone; // named no photo while the library's folder was there
-        // Why the found photos stayed when the Trash refused one; none when the user declined.
+        // Why the found photos stayed when the Trash refused one, unreachable when the library's
+        // folder is not there; none when the user declined.
         TrashProblem problem = TrashProblem::none;
     };
 

@@ -58,7 +58,8 @@ public:
 // has faces on f1 and L1.
 class PhotoDeletionTest : public PhotoOpsFixture {
 protected:
-    Engine& startWithPhotos()
+    // `more` are scanned photos of their own, "file:" ones in source "p".
+    Engine& startWithPhotos(const QStringList& more = {})
     {
         f1 = makeFileWith(QStringLiteral("p/f1.jpg"), "1");
         f2 = makeFileWith(QStringLiteral("p/f2.jpg"), "2");
@@ -66,6 +67,8 @@ protected:
         LibraryScanData data;
         addPhoto(data, fileId(f1), QStringLiteral("p"));
         addPhoto(data, fileId(f2), QStringLiteral("p"));
+        for (const QString& identifier : more)
+            addPhoto(data, identifier, identifier.startsWith(QStringLiteral("file:")) ? QStringLiteral("p") : photosLabel);
         for (const char* local : {"L1", "L2", "L3"}) {
             library->add(QString::fromLatin1(local));
             addPhoto(data, QStringLiteral("photos:") + QString::fromLatin1(local), photosLabel);
@@ -161,6 +164,82 @@ TEST_F(PhotoDeletionTest, PhotosTheCheckRefusesStayAndCountAsKept)
     const Counts none = QCoro::waitFor(e.deletePhotos({QStringLiteral("photos:L1")}, {}, [](const QString&) { return false; }));
     EXPECT_EQ(none, (Counts{0, 0, 1}));
     EXPECT_EQ(library->deletionRequests.size(), 1u);
+}
+
+// A photo deleted by hand leaves the data; one whose folder is not there (a drive that is not
+// connected, a library folder on one) is kept, with its reason.
+TEST_F(PhotoDeletionTest, GoneAndUnreachablePhotosAreToldApart)
+{
+    const QString byHand = dir.filePath(QStringLiteral("p/f1.jpg"));
+    const QString away = dir.filePath(QStringLiteral("p/drive/f3.jpg"));
+    const QString libraryRoot = makeFolder(QStringLiteral("library"));
+    const QString unreachable = DeletionMessages::batchReason(TrashProblem::unreachable);
+    struct Case {
+        const char* name;
+        QString root; // of the library, where L9 is not
+        QStringList identifiers;
+        Counts expected;
+        QStringList left; // still in the data
+    };
+    const Case cases[] = {
+        {"by hand and unplugged", libraryRoot, {fileId(byHand), fileId(away)},
+         {1, 1, 0, 1, "1" + notRemovedText + unreachable + QStringLiteral(". 1 photo(s) were already gone (deleted or "
+                                                                             "moved outside Trelvane) and were removed "
+                                                                             "from Trelvane too."),
+          {{unreachable, 1}}},
+         {fileId(away)}},
+        {"a library item, its folder there", libraryRoot, {QStringLiteral("photos:L9")},
+         {1, 0, 0, 1, QStringLiteral("1 photo(s) were already gone (deleted or moved outside Trelvane) and were "
+                                     "removed from Trelvane too.")},
+         {}},
+        {"a library item, its folder not there", dir.filePath(QStringLiteral("unplugged")),
+         {QStringLiteral("photos:L9")},
+         {0, 1, 0, 0, "1" + notRemovedText + unreachable + ".", {{unreachable, 1}}},
+         {QStringLiteral("photos:L9")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeFileWith(QStringLiteral("p/drive/f3.jpg"), "3");
+        Engine& e = startWithPhotos({fileId(away), QStringLiteral("photos:L9")});
+        ASSERT_TRUE(QFile::remove(byHand));
+        ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("p/drive"))).removeRecursively());
+        library->root = c.root;
+        const Counts counts = QCoro::waitFor(e.deletePhotos(c.identifiers));
+        EXPECT_EQ(counts, c.expected);
+        for (const QString& identifier : c.identifiers)
+            EXPECT_EQ(holds(identifier), c.left.contains(identifier)) << qPrintable(identifier);
+    }
+}
+
+TEST(DeletionMessages, TheBatchSummaryNamesEachReasonAndCountsSeveral)
+{
+    using DeletionMessages::batchSummary;
+    const QString full = DeletionMessages::batchReason(TrashProblem::diskFull);
+    const QString away = DeletionMessages::batchReason(TrashProblem::unreachable);
+    const QString gone = QStringLiteral(" photo(s) were already gone (deleted or moved outside Trelvane) and were "
+                                        "removed from Trelvane too.");
+    DeletionMessages::KeptReasons two;
+    DeletionMessages::addReason(two, away);
+    DeletionMessages::addReason(two, full, 2);
+    DeletionMessages::addReason(two, away);
+    DeletionMessages::addReason(two, full, 0);
+    EXPECT_EQ(two, (DeletionMessages::KeptReasons{{away, 2}, {full, 2}}));
+    const struct {
+        int stayed;
+        DeletionMessages::KeptReasons reasons;
+        int gone;
+        QString expected;
+    } cases[] = {
+        {0, {}, 0, QString()},
+        {2, {{away, 2}}, 0, "2" + notRemovedText + away + "."},
+        {4, two, 0, "4" + notRemovedText + "2 because " + away + "; 2 because " + full + "."},
+        // Counts that do not account for every photo kept are left out.
+        {5, two, 1, "5" + notRemovedText + away + "; " + full + ". 1" + gone},
+        {1, {}, 0, QStringLiteral("1 photo(s) couldn't be removed and were kept.")},
+        {0, {}, 3, "3" + gone},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(batchSummary(c.stayed, c.reasons, c.gone), c.expected) << c.stayed << " " << c.gone;
 }
 
 TEST_F(PhotoDeletionTest, EmptyListDoesNothing)

@@ -38,31 +38,30 @@ TEST(DuplicateTexts, RemovalTexts)
     EXPECT_EQ(DuplicateTexts::progressText(3, 5), QStringLiteral("Removing 3 of 5..."));
 }
 
-TEST(DuplicateTexts, RemovalSummaryGivesEachReasonItsOwnSentence)
+// The removal's report uses the words of every deletion: the Trash's reasons first, then the
+// guard's, each with its count when there are several.
+TEST(DuplicateTexts, RemovalSummarySaysWhyPhotosWereKeptInTheDeletionsWords)
 {
-    const QString failedReason = QStringLiteral(
-        " couldn't be removed — the confirmation may have been cancelled, the Trash may have refused the file, or it "
-        "was already gone.");
-    const QString keptReason = QStringLiteral(" photo(s) because removing them would leave no copy on disk.");
-    const QString changedReason =
-        QStringLiteral(" photo(s) because they or the copies that would stay changed since the last scan.");
-    const QString goneReason = QStringLiteral(" photo(s) were already gone from disk.");
+    const QString unreachable = DeletionMessages::batchReason(TrashProblem::unreachable);
+    const QString noCopy = QStringLiteral("removing them would leave no copy on disk");
+    const QString changed = QStringLiteral("they or the copies that would stay changed since the last scan");
+    const QString gone = QStringLiteral(" photo(s) were already gone (deleted or moved outside Trelvane) and were "
+                                        "removed from Trelvane too.");
+    const QString kept = QStringLiteral(" photo(s) couldn't be removed and were kept: ");
     struct Case {
-        DuplicateRemoval::Outcome outcome; // removed, total, failed, kept, changed, gone
+        DuplicateRemoval::Outcome outcome; // removed, total, failed, kept, changed, gone, failedBecause
         std::optional<QString> expected;
     };
     const Case cases[] = {
-        {{5, 5, 0, 0}, std::nullopt},
-        {{0, 0, 0, 0}, std::nullopt},
-        {{3, 5, 2, 0}, QStringLiteral("Removed 3 of 5 photo(s). 2") + failedReason},
-        {{1, 2, 0, 1}, QStringLiteral("Removed 1 of 2 photo(s). Kept 1") + keptReason},
-        {{0, 3, 0, 3}, QStringLiteral("Removed 0 of 3 photo(s). Kept 3") + keptReason},
-        {{2, 6, 1, 3}, QStringLiteral("Removed 2 of 6 photo(s). 1") + failedReason + QStringLiteral(" Kept 3") + keptReason},
-        {{1, 2, 0, 0, 1, 0}, QStringLiteral("Removed 1 of 2 photo(s). Kept 1") + changedReason},
-        {{0, 1, 0, 0, 0, 1}, QStringLiteral("Removed 0 of 1 photo(s). 1") + goneReason},
-        {{1, 5, 1, 1, 1, 1},
-         QStringLiteral("Removed 1 of 5 photo(s). 1") + failedReason + QStringLiteral(" Kept 1") + keptReason
-             + QStringLiteral(" Kept 1") + changedReason + QStringLiteral(" 1") + goneReason},
+        {{5, 5}, std::nullopt},
+        {{0, 0}, std::nullopt},
+        {{3, 5, 2, 0, 0, 0, {{unreachable, 2}}}, "Removed 3 of 5 photo(s). 2" + kept + unreachable + "."},
+        {{1, 2, 0, 1}, "Removed 1 of 2 photo(s). 1" + kept + noCopy + "."},
+        {{1, 2, 0, 0, 1}, "Removed 1 of 2 photo(s). 1" + kept + changed + "."},
+        {{0, 1, 0, 0, 0, 1}, "Removed 0 of 1 photo(s). 1" + gone},
+        {{1, 7, 1, 3, 1, 1, {{unreachable, 1}}},
+         "Removed 1 of 7 photo(s). 5" + kept + "1 because " + unreachable + "; 3 because " + noCopy + "; 1 because "
+             + changed + ". 1" + gone},
     };
     for (const Case& c : cases) {
         const std::optional<QString> summary = DuplicateTexts::removalSummary(c.outcome);

@@ -1,5 +1,6 @@
 #include "engine/EngineFixture.h"
 #include "library/duplicates/DuplicateRemoval.h"
+#include "library/duplicates/DuplicateTexts.h"
 #include "library/duplicates/RemovalGuard.h"
 #include "engine/PhotoFingerprint.h"
 #include "platform/FakeDesktopIntegration.h"
@@ -135,9 +136,10 @@ TEST_F(RemovalFiles, OnlyPhotosThatLeaveAnotherUnchangedCopyGo)
          {{fileId(linked),
            similar({fileId(original), fileId(linked)}) + similar({fileId(copy), fileId(linked)})}},
          {{fileId(linked), {}}}},
+        // The Trash tells a file deleted by hand from one on a drive that is not there.
         {"the marked file is already gone",
          {{fileId(missing), similar({fileId(original), fileId(missing)})}},
-         {{fileId(missing), Reason::gone}}},
+         {{fileId(missing), {}}}},
         {"two marks in one group that keeps a real copy",
          {{fileId(copy), similar(threeCopies)}, {fileId(second), similar(threeCopies)}},
          {{fileId(copy), {}}, {fileId(second), {}}}},
@@ -177,7 +179,7 @@ TEST_F(RemovalFiles, OnlyPhotosThatLeaveAnotherUnchangedCopyGo)
         for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it) {
             EXPECT_EQ(check.refusal(it.key()), *it) << c.name << ": " << it.key().toStdString();
             if (*it)
-                ++(**it == Reason::gone ? tally.gone : **it == Reason::changed ? tally.changed : tally.noOtherCopy);
+                ++(**it == Reason::changed ? tally.changed : tally.noOtherCopy);
         }
         EXPECT_EQ(check.tally(), tally) << c.name;
     }
@@ -331,27 +333,41 @@ TEST_F(DuplicateRemovalTest, AKeptCopyDeletedMidRemovalKeepsThePhotosAfterIt)
 }
 
 // What the user did to the files since the scan decides, and the outcome says which reason
-// kept each photo.
-TEST_F(DuplicateRemovalTest, PhotosChangedOrGoneSinceTheScanStayAndSaySo)
+// kept each photo: a photo deleted by hand leaves the data, so no later removal meets it
+// again; one whose folder is not there (its drive unplugged) stays, as does a changed one.
+TEST_F(DuplicateRemovalTest, PhotosChangedGoneOrUnreachableAreToldApart)
 {
-    FullLibraryScanViewModel& engine =
-        startWith({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"), QStringLiteral("d.jpg")});
+    FullLibraryScanViewModel& engine = startWith({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                                                  QStringLiteral("c.jpg"), QStringLiteral("d.jpg"),
+                                                  QStringLiteral("drive/e.jpg")});
     QFile replaced(paths[1]);
     ASSERT_TRUE(replaced.open(QIODevice::WriteOnly));
     replaced.write("another picture altogether");
     replaced.close();
     ASSERT_TRUE(QFile::remove(paths[2]));
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("p/drive"))).removeRecursively());
     DuplicateRemoval removal(engine, RemovalGuard::pathResolver(QString()));
-    const QStringList group{fileId(paths[0]), fileId(paths[1]), fileId(paths[2]), fileId(paths[3])};
+    QStringList group;
+    for (const QString& path : std::as_const(paths))
+        group << fileId(path);
+    Groups marked;
+    for (const QString& identifier : group.mid(1))
+        marked.insert(identifier, similar(group));
 
-    const auto outcome = removeAndWait(removal, {{fileId(paths[1]), similar(group)},
-                                                 {fileId(paths[2]), similar(group)},
-                                                 {fileId(paths[3]), similar(group)}});
+    const auto outcome = removeAndWait(removal, marked);
 
-    EXPECT_EQ(outcome, (DuplicateRemoval::Outcome{1, 3, 0, 0, 1, 1}));
+    const QString unreachable = DeletionMessages::batchReason(TrashProblem::unreachable);
+    EXPECT_EQ(outcome, (DuplicateRemoval::Outcome{1, 4, 1, 0, 1, 1, {{unreachable, 1}}}));
     EXPECT_EQ(desktop->trashed, QStringList{paths[3]});
     EXPECT_TRUE(QFile::exists(paths[1]));
-    EXPECT_TRUE(engine.scanData().assetInfo.contains(fileId(paths[1])));
+    const auto& info = engine.scanData().assetInfo;
+    EXPECT_TRUE(info.contains(fileId(paths[1])));
+    EXPECT_FALSE(info.contains(fileId(paths[2]))) << "gone by hand";
+    EXPECT_TRUE(info.contains(fileId(paths[4]))) << "on a drive that is not there";
+    const std::optional<QString> summary = DuplicateTexts::removalSummary(outcome);
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->contains(unreachable)) << qPrintable(*summary);
+    EXPECT_FALSE(summary->contains(QStringLiteral("already gone from disk"))) << qPrintable(*summary);
 }
 
 TEST_F(DuplicateRemovalTest, NothingMarkedStartsNothing)

@@ -293,30 +293,55 @@ TEST_F(DuplicatesViewTest, RenamesCarryMarksAndThePreview)
     EXPECT_EQ(v.previewPanel()->identifier(), std::optional<QString>(newId));
 }
 
-// The preview never offers a photo that has left the groups: one that is in no group of the
-// chosen criterion, or one that a removal put in the Trash.
-TEST_F(DuplicatesViewTest, ThePreviewGoesWhenItsPhotoLeavesTheGroups)
+// The preview holds its photo while the photo is in the data: a criterion under which it is
+// no duplicate keeps it, and switching back shows it in its group. Once a removal has put it
+// in the Trash it goes, as "View & Edit" would open a file that is not there.
+TEST_F(DuplicatesViewTest, ThePreviewGoesOnlyWhenItsPhotoLeavesTheData)
 {
     DuplicatesView& v = open(3, true);
     v.preview(photos[1]);
     ASSERT_EQ(v.previewPanel()->identifier(), std::optional<QString>(photos[1]));
     v.chooseCriteria(Criteria::fileName);
-    EXPECT_EQ(v.previewIdentifier(), std::optional<QString>(photos[1])) << "kept while the new groups are made";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !v.isWaitingForGroups(); }, 5000));
     EXPECT_TRUE(v.groups().isEmpty());
-    EXPECT_EQ(v.previewIdentifier(), std::nullopt);
-    EXPECT_EQ(v.previewPanel()->identifier(), std::nullopt);
+    EXPECT_EQ(v.previewIdentifier(), std::optional<QString>(photos[1]));
+    EXPECT_EQ(v.previewPanel()->identifier(), std::optional<QString>(photos[1]));
+    EXPECT_TRUE(v.previewPanel()->viewButton()->isVisible());
 
     v.chooseCriteria(Criteria::similarPhotos);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !v.isWaitingForGroups(); }, 5000));
-    v.preview(photos[2]);
+    EXPECT_EQ(v.previewIdentifier(), std::optional<QString>(photos[1]));
+    ASSERT_FALSE(tiles().isEmpty());
+    EXPECT_TRUE(tiles()[1]->state().isPreviewed);
+
     presenter->answer = [](const AlertRequest& request) { return request.destructiveButton >= 0 ? 1 : 0; };
     v.removeMarkedTapped();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !v.isRemoving(); }, 5000));
-    ASSERT_FALSE(QFile::exists(photos[2].mid(5)));
+    ASSERT_FALSE(QFile::exists(photos[1].mid(5)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !v.previewIdentifier(); }, 5000));
     EXPECT_EQ(v.previewPanel()->identifier(), std::nullopt);
     EXPECT_FALSE(v.previewPanel()->viewButton()->isVisible());
+}
+
+// A marked photo deleted by hand leaves the data and the groups when the removal meets it,
+// so the next removal does not meet it again.
+TEST_F(DuplicatesViewTest, AMarkedPhotoAlreadyGoneLeavesTheGroups)
+{
+    DuplicatesView& v = open(3, false);
+    v.setMark(photos[2], true, v.groups()[0].id);
+    ASSERT_TRUE(QFile::remove(photos[2].mid(5)));
+    presenter->answer = [](const AlertRequest& request) { return request.destructiveButton >= 0 ? 1 : 0; };
+
+    v.removeMarkedTapped();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.isRemoving(); }, 5000));
+    ASSERT_EQ(presenter->requests.size(), 2);
+    EXPECT_EQ(presenter->requests[1].message.toStdString(),
+              "Removed 0 of 1 photo(s). 1 photo(s) were already gone (deleted or moved outside Trelvane) and were "
+              "removed from Trelvane too.");
+    EXPECT_FALSE(engine->scanData().assetInfo.contains(photos[2]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.isWaitingForGroups() && v.groups().size() == 1; }, 5000));
+    EXPECT_EQ(v.groups()[0].identifiers, (QStringList{photos[0], photos[1]}));
+    EXPECT_TRUE(v.markedIdentifiers().isEmpty());
 }
 
 TEST_F(DuplicatesViewTest, ConfirmedRemovalTrashesKeepsTheLastRealCopyAndReports)
@@ -343,7 +368,8 @@ TEST_F(DuplicatesViewTest, ConfirmedRemovalTrashesKeepsTheLastRealCopyAndReports
     ASSERT_EQ(presenter->requests.size(), 2);
     EXPECT_EQ(presenter->requests[1].title, QStringLiteral("Some photos weren't removed"));
     EXPECT_EQ(presenter->requests[1].message.toStdString(),
-              "Removed 1 of 2 photo(s). Kept 1 photo(s) because removing them would leave no copy on disk.");
+              "Removed 1 of 2 photo(s). 1 photo(s) couldn't be removed and were kept: removing them would leave no copy "
+              "on disk.");
 }
 
 // With every member marked by hand no copy would be left: the whole group stays, and the
@@ -365,7 +391,8 @@ TEST_F(DuplicatesViewTest, AWholeGroupMarkedByHandIsKeptAndTheReportSaysWhy)
     ASSERT_EQ(presenter->requests.size(), 2);
     EXPECT_EQ(presenter->requests[1].title, QStringLiteral("Some photos weren't removed"));
     EXPECT_EQ(presenter->requests[1].message.toStdString(),
-              "Removed 0 of 3 photo(s). Kept 3 photo(s) because removing them would leave no copy on disk.");
+              "Removed 0 of 3 photo(s). 3 photo(s) couldn't be removed and were kept: removing them would leave no copy "
+              "on disk.");
     EXPECT_TRUE(v.markedIdentifiers().isEmpty());
 }
 

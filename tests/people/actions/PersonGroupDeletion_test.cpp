@@ -101,7 +101,8 @@ TEST_F(PersonGroupDeletionTest, FailedPhotosAreReportedAndThePersonKept)
     startWithPeople();
     desktop->failingTrashPaths.insert(files[1]);
     presenter.answer = [](const AlertRequest&) { return int(Deletion::moveToTrash); };
-    EXPECT_EQ(run(ann), PeopleTexts::groupDeleteResult(2, 1));
+    EXPECT_EQ(run(ann), QStringLiteral("Deleted 2 photo(s). 1 photo(s) couldn't be removed and were kept: the system "
+                                       "reported an error. The group was kept with the remaining photos."));
     EXPECT_TRUE(hasPerson(ann.id));
     EXPECT_EQ(engine->photoIdentifiers(ann.id), QStringList{fileId(files[1])});
 }

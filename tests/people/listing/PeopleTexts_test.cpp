@@ -53,8 +53,9 @@ TEST(PeopleTextsTest, GroupDeleteTexts)
     EXPECT_EQ(groupDeleteMessage(12, 3),
               start + " Warning: 3 of them also contain other people and will disappear from those groups too." + end);
     EXPECT_EQ(groupDeleteTrashButton(12), "Move 12 Photo(s) to Trash");
-    EXPECT_EQ(groupDeleteResult(4, 2),
-              "Deleted 4 photo(s). 2 couldn't be deleted, so the group was kept with the remaining photos.");
+    EXPECT_EQ(groupDeleteResult(4, "2 photo(s) couldn't be removed and were kept: the Trash can't be written to."),
+              "Deleted 4 photo(s). 2 photo(s) couldn't be removed and were kept: the Trash can't be written to. The "
+              "group was kept with the remaining photos.");
 }
 
 TEST(PeopleTextsTest, ExportAndMergeTexts)
