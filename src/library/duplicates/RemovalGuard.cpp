@@ -87,8 +87,7 @@ PathResolver pathResolver(const QString& photoLibraryFolder)
     };
 }
 
-Check::Check(const MarkedGroups& marked, const PathResolver& resolve, QHash<QString, ScannedAssetInfo> facts)
-    : m_facts(std::move(facts))
+Check::Check(const MarkedGroups& marked, const PathResolver& resolve, const QHash<QString, ScannedAssetInfo>& facts)
 {
     // A group's unmarked members are the same for each of its marked photos: they are found
     // once per group (the lists of one group share their data), so a thousand marks in a
@@ -106,18 +105,27 @@ Check::Check(const MarkedGroups& marked, const PathResolver& resolve, QHash<QStr
                 for (const QString& member : markedGroup.members) {
                     if (marked.contains(member))
                         continue;
-                    if (std::optional<QString> path = resolve(member))
+                    if (std::optional<QString> path = resolve(member)) {
                         group.kept.append({member, std::move(*path)});
+                        keepFacts(facts, member);
+                    }
                 }
                 m_groups.push_back(std::move(group));
                 index = groupOf.insert(key, int(m_groups.size()) - 1);
             }
             item.groups.push_back(*index);
         }
+        keepFacts(facts, it.key());
         m_identifiers.append(it.key());
         m_items.insert(it.key(), std::move(item));
     }
     m_identifiers.sort();
+}
+
+void Check::keepFacts(const QHash<QString, ScannedAssetInfo>& facts, const QString& identifier)
+{
+    if (const auto found = facts.constFind(identifier); found != facts.cend())
+        m_facts.insert(identifier, *found);
 }
 
 std::optional<Reason> Check::refusal(const QString& identifier)
@@ -190,7 +198,11 @@ QCoro::Task<std::shared_ptr<Check>> prepareOffGuiThread(MarkedGroups marked, Pat
 {
     QFuture<std::shared_ptr<Check>> preparing =
         QtConcurrent::run(&checkPool(), [marked = std::move(marked), resolve, facts = std::move(facts)]() mutable {
-            return std::make_shared<Check>(marked, resolve, std::move(facts));
+            // The snapshot goes here, before the result is handed back: held any longer, the
+            // engine's next change would find every photo's record shared and copy them all
+            // on the GUI thread.
+            const QHash<QString, ScannedAssetInfo> snapshot = std::exchange(facts, {});
+            return std::make_shared<Check>(marked, resolve, snapshot);
         });
     std::shared_ptr<Check> check = co_await preparing;
     co_return check;

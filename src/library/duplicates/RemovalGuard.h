@@ -63,8 +63,9 @@ struct Tally {
 // time, which the scan recorded as the date of a folder photo.
 class Check {
 public:
-    // Reads no file: `facts` are the scan's records of the photos.
-    Check(const MarkedGroups& marked, const PathResolver& resolve, QHash<QString, ScannedAssetInfo> facts);
+    // Reads no file: `facts` are the scan's records of the photos, of which it keeps those
+    // of the marked photos and their kept copies.
+    Check(const MarkedGroups& marked, const PathResolver& resolve, const QHash<QString, ScannedAssetInfo>& facts);
 
     // The marked photos, in identifier order.
     const QStringList& identifiers() const { return m_identifiers; }
@@ -89,6 +90,7 @@ private:
     };
     struct FileState;
 
+    void keepFacts(const QHash<QString, ScannedAssetInfo>& facts, const QString& identifier);
     bool holdsWhatTheScanSaw(const QString& identifier, const QString& path, const FileState& state, Criteria criteria);
     std::optional<QString> pictureHash(const QString& path, const FileState& state);
 
