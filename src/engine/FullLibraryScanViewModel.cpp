@@ -260,11 +260,16 @@ void FullLibraryScanViewModel::applyEnabledSourceLabels()
 
 void FullLibraryScanViewModel::storeEnabledSourceLabels(LabelSet labels)
 {
+    writeEnabledSourceLabels(std::move(labels));
+    m_settings->remove(SettingsKeys::unfinishedScanSourceLabels);
+}
+
+void FullLibraryScanViewModel::writeEnabledSourceLabels(LabelSet labels)
+{
     m_enabledSourceLabels = std::move(labels);
     QStringList stored(m_enabledSourceLabels.cbegin(), m_enabledSourceLabels.cend());
     stored.sort(); // order carries no meaning; sorted keeps the settings file stable
     m_settings->setStringList(SettingsKeys::enabledSourceLabels, stored);
-    m_settings->remove(SettingsKeys::unfinishedScanSourceLabels);
 }
 
 void FullLibraryScanViewModel::rememberUnfinishedScan()

@@ -38,6 +38,7 @@ class MissingPhotos;
 struct MissingLibraryPhotos;
 class PeopleMatchIndex;
 class PersistenceStore;
+struct ReconnectedPhotos;
 class PhotoLibraryService;
 class Presenter;
 struct PhotoAsset;
@@ -60,7 +61,7 @@ struct DetectedFace;
 //
 // The engine's operations are defined in one source file per concern: state and start-up
 // (FullLibraryScanViewModel.cpp), people (PeopleOperations.cpp), sources
-// (SourceManagement.cpp), the scan (ScanPipeline.cpp, PersonAssignment.cpp), duplicates
+// (SourceManagement.cpp, SourceReconnection.cpp), the scan (ScanPipeline.cpp, PersonAssignment.cpp), duplicates
 // (DuplicateGrouping.cpp), photo information and rename (PhotoInformation.cpp), deletion
 // (PhotoDeletion.cpp) and export (PersonExport.cpp).
 class FullLibraryScanViewModel : public QObject {
@@ -494,6 +495,8 @@ private:
     // Makes these labels the visible ones in the settings too; an unfinished scan is then
     // accounted for.
     void storeEnabledSourceLabels(LabelSet labels);
+    // The same, leaving an unfinished scan's record alone.
+    void writeEnabledSourceLabels(LabelSet labels);
     // Records, with the scan's first checkpoint that saves, the sources of the scan, until
     // it ends: the next start shows them when the program ended first.
     void rememberUnfinishedScan();
@@ -530,8 +533,16 @@ private:
     std::optional<QUuid> sourceOfFolder(const QString& folder) const;
     // The file photos of a label that a source, gone from the list or renamed, leaves
     // behind: those in its folder (`folder`, empty when it cannot be located) that no
-    // remaining source of the label holds.
-    QSet<QString> photosOfDepartedSource(const QString& label, const QString& folder) const;
+    // other source of the label (than `departing`) holds.
+    QSet<QString> photosOfDepartedSource(const QString& label, const QString& folder, const QUuid& departing) const;
+    // ---- reconnecting a source (SourceReconnection.cpp) ----------------------------------
+
+    // Gives the photos found in the folder a source was reconnected to their new identifiers,
+    // and every photo of the source its new name; what changed meanwhile is left alone.
+    // Returns how many were found.
+    int carryPhotosOver(const ReconnectedPhotos& found, const QString& oldName, const QString& newName);
+    // The source's photos stay shown under its new name.
+    void carryEnabledLabel(const QString& oldName, const QString& newName);
     void stopFolderAccess(const QUuid& sourceId);
 
     // ---- the scan (ScanPipeline.cpp, PersonAssignment.cpp) -------------------------------
@@ -585,6 +596,9 @@ private:
     // changes made and the people whose photos changed (PhotoRename.cpp).
     void movePhotoRecord(const QString& oldIdentifier, const QString& newIdentifier, qint64& changes,
                          QSet<QUuid>& touched);
+    // The same for many photos at once (old identifier -> new), in one pass over the faces.
+    // No new identifier may be an old one of the same call.
+    void movePhotoRecords(const QHash<QString, QString>& moves, qint64& changes, QSet<QUuid>& touched);
 
     // ---- photo operations (PhotoRename.cpp, PersonExport.cpp) ---------------------------
 
@@ -675,6 +689,7 @@ private:
     // applied.
     CancellationToken m_workStop;
     bool m_started = false;
+    UuidSet m_reconnectingSources; // whose reconnect is between its folder choice and its end
     bool m_startingUp = false;
 
     // ---- collaborators -------------------------------------------------------------------

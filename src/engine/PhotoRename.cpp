@@ -136,58 +136,78 @@ FullLibraryScanViewModel::PhotoRenameResult FullLibraryScanViewModel::renamePhot
 void FullLibraryScanViewModel::movePhotoRecord(const QString& oldIdentifier, const QString& newIdentifier,
                                                qint64& changes, QSet<QUuid>& touched)
 {
-    // The tallies forget both photos as they were and count the one that is left; the old
-    // identifier keeps nothing.
+    movePhotoRecords({{oldIdentifier, newIdentifier}}, changes, touched);
+}
+
+void FullLibraryScanViewModel::movePhotoRecords(const QHash<QString, QString>& moves, qint64& changes,
+                                                QSet<QUuid>& touched)
+{
+    if (moves.isEmpty())
+        return;
     const auto labelOf = [this](const QString& identifier) {
         const auto info = m_scanData.assetInfo.constFind(identifier);
         return info != m_scanData.assetInfo.cend() ? std::optional(info->sourceLabel) : std::nullopt;
     };
-    std::optional<QString> label = labelOf(oldIdentifier);
-    int faces = m_sourceTallies.photoRemoved(oldIdentifier, label ? &*label : nullptr,
-                                             m_scanData.scannedAssetIDs.contains(oldIdentifier));
-    label = labelOf(newIdentifier);
-    faces += m_sourceTallies.photoRemoved(newIdentifier, label ? &*label : nullptr,
-                                          m_scanData.scannedAssetIDs.contains(newIdentifier));
-
     // The faces analysed again are looked up by photo from rows cached at the first photo;
-    // those rows name the old identifier, so the new one would find no stored face to pair.
+    // those rows name the old identifiers, so the new ones would find no stored face to pair.
     m_faceReanalysis.reset();
-    m_scanData.scannedAssetIDs.remove(oldIdentifier);
-    m_scanData.scannedAssetIDs.insert(newIdentifier);
-    changes += 2;
-    if (m_scanData.photosToAnalyseAgain.remove(oldIdentifier)) {
-        m_scanData.photosToAnalyseAgain.insert(newIdentifier);
+    // The faces each moved photo carries, as the tallies count them.
+    QHash<QString, int> facesOf;
+    QSet<QString> targets;
+    for (auto it = moves.cbegin(); it != moves.cend(); ++it) {
+        const QString& oldIdentifier = it.key();
+        const QString& newIdentifier = it.value();
+        targets.insert(newIdentifier);
+        // The tallies forget both photos as they were and count the one that is left; the old
+        // identifier keeps nothing.
+        std::optional<QString> label = labelOf(oldIdentifier);
+        int faces = m_sourceTallies.photoRemoved(oldIdentifier, label ? &*label : nullptr,
+                                                 m_scanData.scannedAssetIDs.contains(oldIdentifier));
+        label = labelOf(newIdentifier);
+        faces += m_sourceTallies.photoRemoved(newIdentifier, label ? &*label : nullptr,
+                                              m_scanData.scannedAssetIDs.contains(newIdentifier));
+        facesOf.insert(newIdentifier, faces);
+
+        m_scanData.scannedAssetIDs.remove(oldIdentifier);
+        m_scanData.scannedAssetIDs.insert(newIdentifier);
         changes += 2;
-    }
+        if (m_scanData.photosToAnalyseAgain.remove(oldIdentifier)) {
+            m_scanData.photosToAnalyseAgain.insert(newIdentifier);
+            changes += 2;
+        }
 
-    const std::optional<ScannedAssetInfo> info = m_scanData.assetInfo.contains(oldIdentifier)
-        ? std::optional(m_scanData.assetInfo.take(oldIdentifier))
-        : std::nullopt;
-    ++changes;
-    if (info) {
-        m_scanData.assetInfo.insert(newIdentifier, *info);
+        const std::optional<ScannedAssetInfo> info = m_scanData.assetInfo.contains(oldIdentifier)
+            ? std::optional(m_scanData.assetInfo.take(oldIdentifier))
+            : std::nullopt;
         ++changes;
+        if (info) {
+            m_scanData.assetInfo.insert(newIdentifier, *info);
+            ++changes;
+        }
     }
 
-    // The people on either photo: one on both now has one photo fewer.
+    // One pass over the faces and the people for all moves. The people on either photo of a
+    // move: one on both now has one photo fewer.
     for (FaceRecord& face : m_scanData.faces) {
-        if (face.assetLocalIdentifier == oldIdentifier) {
-            face.assetLocalIdentifier = newIdentifier;
+        if (const auto moved = moves.constFind(face.assetLocalIdentifier); moved != moves.cend()) {
+            face.assetLocalIdentifier = *moved;
             touched.insert(face.personID);
             ++changes;
-        } else if (face.assetLocalIdentifier == newIdentifier) {
+        } else if (targets.contains(face.assetLocalIdentifier)) {
             touched.insert(face.personID);
         }
     }
     for (PersonRecord& person : m_scanData.persons) {
-        if (person.representativeAssetID == oldIdentifier) {
-            person.representativeAssetID = newIdentifier;
+        if (const auto moved = moves.constFind(person.representativeAssetID); moved != moves.cend()) {
+            person.representativeAssetID = *moved;
             ++changes;
         }
     }
-    label = labelOf(newIdentifier);
-    m_sourceTallies.factsChanged(newIdentifier, nullptr, label ? &*label : nullptr, true);
-    m_sourceTallies.facesChanged(newIdentifier, label ? &*label : nullptr, faces);
+    for (const QString& newIdentifier : std::as_const(targets)) {
+        const std::optional<QString> label = labelOf(newIdentifier);
+        m_sourceTallies.factsChanged(newIdentifier, nullptr, label ? &*label : nullptr, true);
+        m_sourceTallies.facesChanged(newIdentifier, label ? &*label : nullptr, facesOf.value(newIdentifier));
+    }
 }
 
 void FullLibraryScanViewModel::applyRename(QString oldIdentifier, QString newIdentifier)

@@ -183,37 +183,6 @@ void FullLibraryScanViewModel::setFolderSource(QUuid sourceId, bool enabled)
     }
 }
 
-QCoro::Task<> FullLibraryScanViewModel::reconnectFolderSource(QUuid sourceId)
-{
-    const auto chosen = co_await chooseBookmarkedFolder(std::nullopt);
-    if (!chosen)
-        co_return;
-    const QString& folder = chosen->path;
-    FolderSourceList sources = m_folderSources;
-    const auto source = std::find_if(sources.begin(), sources.end(),
-                                     [&](const FolderSource& s) { return s.id == sourceId; });
-    if (source == sources.end())
-        co_return;
-    // The folder it had, looked up before its bookmark and access change.
-    const QString oldFolder = folderOf(*source);
-    const QString newName = FolderPaths::lastComponent(folder);
-    const QString oldName = std::exchange(source->name, newName);
-    source->bookmarkData = chosen->bookmark;
-    setFolderSources(std::move(sources));
-    saveFolderSources();
-    stopFolderAccess(sourceId);
-    // Under another name the source is another one: the photos it had go with its old name.
-    // Under the same name they stay, and the next scan finds those that moved.
-    if (oldName != newName)
-        removeAssets(photosOfDepartedSource(oldName, oldFolder));
-    if (m_folderAccess->startAccessing(folder)) {
-        m_activeFolderAccess.insert(sourceId, folder);
-        UuidSet reconnect = m_sourcesNeedingReconnect;
-        reconnect.remove(sourceId);
-        setSourcesNeedingReconnect(std::move(reconnect));
-    }
-}
-
 void FullLibraryScanViewModel::removeFolderSource(FolderSource removed)
 {
     // The removed folder, looked up before its access entry goes.
@@ -224,10 +193,11 @@ void FullLibraryScanViewModel::removeFolderSource(FolderSource removed)
     sources.removeIf([&](const FolderSource& source) { return source.id == removed.id; });
     setFolderSources(std::move(sources));
     saveFolderSources();
-    removeAssets(photosOfDepartedSource(removed.name, removedFolder));
+    removeAssets(photosOfDepartedSource(removed.name, removedFolder, removed.id));
 }
 
-QSet<QString> FullLibraryScanViewModel::photosOfDepartedSource(const QString& label, const QString& folder) const
+QSet<QString> FullLibraryScanViewModel::photosOfDepartedSource(const QString& label, const QString& folder,
+                                                               const QUuid& departing) const
 {
     // Folders of the same name share a label, and a folder may even be named like the
     // Photos library, so the label alone does not say which photos were this folder's: only
@@ -236,13 +206,14 @@ QSet<QString> FullLibraryScanViewModel::photosOfDepartedSource(const QString& la
     // name are the ones it could have held.
     QStringList remainingFolders;
     for (const FolderSource& source : m_folderSources) {
-        if (source.name != label)
+        if (source.name != label || source.id == departing)
             continue;
         if (const QString remaining = folderOf(source); !remaining.isEmpty())
             remainingFolders.append(remaining);
     }
-    const bool labelStillUsed = std::any_of(m_folderSources.cbegin(), m_folderSources.cend(),
-                                            [&](const FolderSource& s) { return s.name == label; });
+    const bool labelStillUsed = std::any_of(m_folderSources.cbegin(), m_folderSources.cend(), [&](const FolderSource& s) {
+        return s.name == label && s.id != departing;
+    });
 
     QSet<QString> identifiers;
     for (auto it = m_scanData.assetInfo.cbegin(); it != m_scanData.assetInfo.cend(); ++it) {

@@ -15,6 +15,7 @@ void finish(QCoro::Task<> task)
 {
     ASSERT_TRUE(task.isReady());
 }
+
 } // namespace
 
 class SourceManagementTest : public EngineFixture {
@@ -194,23 +195,29 @@ TEST_F(SourceManagementTest, ReconnectingRenamesTheSourceAndReopensIt)
     EXPECT_EQ(e.statusText(), "Could not save access to that folder. Try again.");
     EXPECT_EQ(e.folderSources().at(0).bookmarkData, "unresolvable");
 
-    // A folder of the same name keeps the scanned photos.
+    // A folder of the same name: the photo found there moves to it.
     access->unbookmarkable.clear();
+    makeFile(QStringLiteral("new/Pics/a.jpg"));
     chooser->answers = {sameName};
-    finish(e.reconnectFolderSource(source.id));
+    auto reconnecting = e.reconnectFolderSource(source.id);
+    ASSERT_TRUE(finishes(reconnecting));
     EXPECT_FALSE(e.sourcesNeedingReconnect().contains(source.id));
     EXPECT_EQ(e.activeFolderAccess().value(source.id), sameName);
     EXPECT_EQ(e.folderSources().at(0).name, "Pics");
-    EXPECT_TRUE(e.scanData().assetInfo.contains(photo));
+    const QString moved = fileId(sameName + QStringLiteral("/a.jpg"));
+    EXPECT_EQ(e.scanData().assetInfo.keys(), QStringList{moved});
 
-    // Another name makes it another source: the old one's photos go with it, right then.
+    // Another name renames the source and its photos, which stay.
     const QString renamed = makeFolder(QStringLiteral("Renamed"));
+    makeFile(QStringLiteral("Renamed/a.jpg"));
     chooser->answers = {renamed};
-    finish(e.reconnectFolderSource(source.id));
+    reconnecting = e.reconnectFolderSource(source.id);
+    ASSERT_TRUE(finishes(reconnecting));
     EXPECT_EQ(access->stopped, QStringList{sameName});
     EXPECT_EQ(storedSources().at(0).name, "Renamed");
-    EXPECT_FALSE(e.scanData().assetInfo.contains(photo));
-    EXPECT_FALSE(storedScanData().assetInfo.contains(photo));
+    EXPECT_EQ(e.scanData().assetInfo.value(fileId(renamed + QStringLiteral("/a.jpg"))).sourceLabel, "Renamed");
+    e.finishSaving();
+    EXPECT_EQ(storedScanData().assetInfo.keys(), QStringList{fileId(renamed + QStringLiteral("/a.jpg"))});
 }
 
 TEST_F(SourceManagementTest, RemovingAFolderRemovesOnlyItsOwnFiles)

@@ -1,5 +1,6 @@
 #include "ScanFixture.h"
 
+#include "engine/RecordingPresenter.h"
 #include "services/records/PhotoIdentifier.h"
 #include "services/storage/PersistenceStore.h"
 
@@ -7,18 +8,6 @@
 #include <QFileInfo>
 
 namespace {
-
-// Records every alert and answers it with `answer`, else with its default button.
-class RecordingPresenter final : public Presenter {
-public:
-    QCoro::Task<int> present(AlertRequest request) override
-    {
-        requests.push_back(request);
-        co_return answer.value_or(request.defaultButton);
-    }
-    std::vector<AlertRequest> requests;
-    std::optional<int> answer;
-};
 
 class SaveReports : public ScanFixture {
 protected:

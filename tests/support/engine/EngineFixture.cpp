@@ -4,6 +4,8 @@
 #include "services/storage/PersistenceStore.h"
 #include "services/storage/ScanSourceStore.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,4 +150,12 @@ void EngineFixture::addFace(LibraryScanData& data, const PersonRecord& person, c
     face.assetLocalIdentifier = photo;
     face.boundingBox = box;
     data.faces.append(face);
+}
+
+bool EngineFixture::finishes(QCoro::Task<>& task, int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!task.isReady() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return task.isReady();
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoroTask>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -37,6 +38,8 @@ protected:
     // The settings, clock, folder chooser, folder access, volumes root and scan-data file
     // every engine here is made with; fixtures add their own collaborators to these.
     FullLibraryScanViewModel::Collaborators collaborators() const;
+    // Runs the event loop until the task is done; false after the time-out.
+    static bool finishes(QCoro::Task<>& task, int milliseconds = 10000);
     // Starts a new engine over what is stored.
     FullLibraryScanViewModel& start();
     FullLibraryScanViewModel& start(FullLibraryScanViewModel::Collaborators with);
