@@ -110,6 +110,11 @@ TrelvaneApplication::StartResult TrelvaneApplication::start()
                             .arg(QDir::toNativeSeparators(m_guard.dataFolder()), lock.reason));
         return StartResult::dataFolderUnusable;
     }
+    if (lock.status == SingleInstanceGuard::Status::diskFull) {
+        // Nothing can be saved, so no second Trelvane can be overwritten: the window opens,
+        // with saves off, and the engine says why.
+        m_options.engine.dataDiskFull = lock.reason;
+    }
 
     // The window shows at once; the scan data is read while it answers.
     auto* content = new ContentView(*m_aboutState, *m_options.support, m_options.desktop, m_options.engine, nullptr,

@@ -45,6 +45,7 @@ public:
 
     // Takes the instance lock and opens the window, or, when another instance holds the
     // lock or the data folder cannot hold one, opens a notice saying so and nothing else.
+    // A data folder whose disk is full holds no lock either: the window opens with saves off.
     StartResult start();
 
     AboutPopoverState& aboutState() const { return *m_aboutState; }

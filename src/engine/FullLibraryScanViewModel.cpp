@@ -79,6 +79,8 @@ FullLibraryScanViewModel::FullLibraryScanViewModel(Collaborators collaborators, 
     m_persistenceStore = m_scanDataFile.isEmpty()
         ? std::make_shared<PersistenceStore>(*m_settings)
         : std::make_shared<PersistenceStore>(*m_settings, m_scanDataFile);
+    if (!collaborators.dataDiskFull.isEmpty())
+        m_persistenceStore->refuseSavesForFullDisk(collaborators.dataDiskFull);
     m_sourceStore = std::make_unique<ScanSourceStore>(*m_settings, SettingsKeys::folderSources);
     watchWrites();
 
@@ -93,10 +95,16 @@ FullLibraryScanViewModel::~FullLibraryScanViewModel()
 {
     m_workStop.cancel();
     // A scan cut off by the end of the program keeps what it has analysed, as a checkpoint
-    // would; the store writes it before it goes.
-    if (m_isScanning && m_appliedSinceCheckpoint > 0 && !m_persistenceStore->saveRefusal()) {
-        m_persistenceStore->saveQueued(m_scanData);
-        rememberUnfinishedScan();
+    // would, and carries on at the next start if what it saved is on disk.
+    if (m_isScanning && !m_persistenceStore->saveRefusal()) {
+        const bool unsaved = m_appliedSinceCheckpoint > 0;
+        if (unsaved)
+            m_persistenceStore->saveQueued(m_scanData);
+        if (unsaved || m_checkpointQueued) {
+            m_persistenceStore->waitForWrites();
+            if (!m_persistenceStore->writeFailure())
+                rememberUnfinishedScan();
+        }
     }
     stopWatchingWrites();
     // The stores hold the settings by reference and finish pending writes when they go, so
@@ -272,6 +280,18 @@ void FullLibraryScanViewModel::writeEnabledSourceLabels(LabelSet labels)
     m_settings->setStringList(SettingsKeys::enabledSourceLabels, stored);
 }
 
+void FullLibraryScanViewModel::rememberUnfinishedScanOnceSaved()
+{
+    m_checkpointQueued = true;
+    if (m_unfinishedScanRecorded)
+        return;
+    // The record makes the next start show what the scan saved: only data on disk may be.
+    m_persistenceStore->writesDone().then(this, [this, scan = m_scansStarted] {
+        if (m_isScanning && m_scansStarted == scan && !m_persistenceStore->writeFailure())
+            rememberUnfinishedScan();
+    });
+}
+
 void FullLibraryScanViewModel::rememberUnfinishedScan()
 {
     if (std::exchange(m_unfinishedScanRecorded, true))
@@ -387,6 +407,7 @@ void FullLibraryScanViewModel::applyRemoval(AssetRemoval removal)
 {
     const QSet<QString>& identifiers = removal.identifiers;
     qint64 changes = 0;
+    m_trashedNotRemoved.subtract(identifiers);
 
     for (const QString& identifier : identifiers) {
         const auto info = m_scanData.assetInfo.constFind(identifier);

@@ -150,6 +150,9 @@ public:
         std::shared_ptr<FolderAccess> folderAccess;     // the file system when empty
         // The scan-data file; the standard one in the data folder when empty.
         QString scanDataFile;
+        // The system's words when the data folder's disk was full at start: nothing of the
+        // scan data is saved in this run then.
+        QString dataDiskFull;
         // Where removable volumes are mounted; the first of /run/media/$USER, /media/$USER
         // and /mnt that exists when empty.
         QString volumesRoot;
@@ -470,11 +473,12 @@ private:
     // After a save: when the store refuses saves, says so in the status text and, the first
     // time, in an alert.
     void reportSaveRefusal();
-    // The store and the settings report failed writes here, once per run each, on this thread.
+    // The store and the settings report failed writes here, on this thread: each is told
+    // once until a write goes through, and again when one fails after that.
     void watchWrites();
     void stopWatchingWrites();
     void reportWriteFailure();
-    void reportSettingsWriteFailure(const QString& filePath);
+    void reportSettingsWriteFailure();
     // After start-up: an undecodable data file that was moved aside, once.
     void reportMovedAside();
     // Shows the alert on the next turn of the event loop (the first report may come from
@@ -500,6 +504,8 @@ private:
     // Records, with the scan's first checkpoint that saves, the sources of the scan, until
     // it ends: the next start shows them when the program ended first.
     void rememberUnfinishedScan();
+    // The same once the checkpoint just queued is on disk; nothing when its write failed.
+    void rememberUnfinishedScanOnceSaved();
     // The folder of a source: where its access runs, else where its bookmark points; empty
     // when it cannot be resolved.
     QString folderOf(const FolderSource& source) const;
@@ -549,6 +555,15 @@ private:
 
     struct ScanItem;
     struct PreparedItem;
+    // Moves the files in a turn of the Trash (a quit holds the turns, so nothing moves after
+    // its save) and notes those that left their place until their records go.
+    struct TrashStep;
+    QCoro::Task<QList<TrashStep>> trashFilesInTurn(QStringList identifiers, DeleteCheck check = {});
+    // The moves themselves, in order on the Trash worker, each right after `check` lets its
+    // file go, stopping after the report interval (always after at least one); the steps are
+    // those of the first files.
+    static QCoro::Task<QList<TrashStep>> trashFilesOffGuiThread(std::shared_ptr<DesktopIntegration> desktop,
+                                                                QStringList identifiers, DeleteCheck check);
 
     QCoro::Task<> runScan();
     // Makes the analysis ready; why not, for the user, when it cannot be.
@@ -667,10 +682,12 @@ private:
     std::shared_ptr<FaceReanalysis> m_faceReanalysis;
     // The file photos the running scan found missing after its walks.
     std::unique_ptr<MissingPhotos> m_missingPhotos;
-    // Photos the running scan applied since its last save, and whether it has recorded
-    // itself as unfinished.
+    // Photos the running scan applied since its last save, whether it queued a checkpoint,
+    // and whether it has recorded itself as unfinished.
     int m_appliedSinceCheckpoint = 0;
+    bool m_checkpointQueued = false;
     bool m_unfinishedScanRecorded = false;
+    qint64 m_scansStarted = 0;
     // The people's embeddings as the scan matches them, current at m_peopleMatchRevision.
     std::shared_ptr<PeopleMatchIndex> m_peopleMatchIndex;
     qint64 m_peopleMatchRevision = 0;
@@ -684,6 +701,12 @@ private:
     qint64 m_peopleRequested = 0;
     qint64 m_peopleApplied = 0;
     AsyncMutex m_deleteSlot; // waiters are served first in, first out
+    // One batch of moves to the Trash at a time. A quit takes it and, once approved, keeps it
+    // while the engine lives.
+    AsyncMutex m_trashTurn;
+    AsyncMutex::Guard m_trashTurnKeptForQuit;
+    // Photos whose files went to the Trash while their records still stand in the data.
+    QSet<QString> m_trashedNotRemoved;
     // Cancelled when the engine goes, and only then: the scan's workers give up at their next
     // step, so quitting mid-scan waits for no analysis, and a result they give up is never
     // applied.
@@ -703,7 +726,8 @@ private:
     QString m_volumesRoot;
     QString m_scanDataFile;
     bool m_saveRefusalReported = false;
-    bool m_writeFailureReported = false;
-    bool m_settingsFailureReported = false;
+    // The runs of failed writes the user was told of: a run is told once.
+    qint64 m_toldWriteFailureRun = 0;
+    qint64 m_toldSettingsFailureRun = 0;
     bool m_preparingToQuit = false;
 };

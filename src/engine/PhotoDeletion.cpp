@@ -47,18 +47,20 @@ TrashResult trashFile(DesktopIntegration* desktop, const QString& path)
     return desktop->moveToTrash(path);
 }
 
+} // namespace
+
 // One file handed to the worker: moved, refused by the Trash, or kept back by the caller's check.
-struct TrashStep {
+struct FullLibraryScanViewModel::TrashStep {
     TrashResult result;
     bool kept = false;
+
+    // Whatever the data says, the file is no longer where the photo's record points.
+    bool leftItsPlace() const { return !kept && (result.ok || result.problem == TrashProblem::gone); }
 };
 
-// Moves the files of `identifiers` (all local files) in order on the Trash worker, each
-// right after `check` lets it go, stopping after the report interval (always after at least
-// one); the steps are those of the first files.
-QCoro::Task<QList<TrashStep>> trashFilesOffGuiThread(std::shared_ptr<DesktopIntegration> desktop,
-                                                     QStringList identifiers,
-                                                     FullLibraryScanViewModel::DeleteCheck check = {})
+QCoro::Task<QList<FullLibraryScanViewModel::TrashStep>>
+FullLibraryScanViewModel::trashFilesOffGuiThread(std::shared_ptr<DesktopIntegration> desktop, QStringList identifiers,
+                                                 DeleteCheck check)
 {
     QFuture<QList<TrashStep>> moving = QtConcurrent::run(&TrashWorker::pool(), [desktop, identifiers, check] {
         QList<TrashStep> steps;
@@ -78,6 +80,8 @@ QCoro::Task<QList<TrashStep>> trashFilesOffGuiThread(std::shared_ptr<DesktopInte
     co_return steps;
 }
 
+namespace {
+
 // The library items `check` lets go, asked on the Trash worker.
 QCoro::Task<QStringList> checkedOffGuiThread(QStringList identifiers, FullLibraryScanViewModel::DeleteCheck check)
 {
@@ -93,6 +97,24 @@ QCoro::Task<QStringList> checkedOffGuiThread(QStringList identifiers, FullLibrar
 }
 
 } // namespace
+
+QCoro::Task<QList<FullLibraryScanViewModel::TrashStep>>
+FullLibraryScanViewModel::trashFilesInTurn(QStringList identifiers, DeleteCheck check)
+{
+    QPointer<FullLibraryScanViewModel> self(this);
+    auto waiting = m_trashTurn.lock();
+    const AsyncMutex::Guard turn = co_await waiting;
+    if (!self)
+        co_return QList<TrashStep>{};
+    auto moving = trashFilesOffGuiThread(m_desktop, identifiers, check);
+    QList<TrashStep> steps = co_await moving;
+    if (!self)
+        co_return steps;
+    for (qsizetype i = 0; i < steps.size(); ++i)
+        if (steps.at(i).leftItsPlace())
+            m_trashedNotRemoved.insert(identifiers.at(i));
+    co_return steps;
+}
 
 QCoro::Task<FullLibraryScanViewModel::DeleteSlot> FullLibraryScanViewModel::acquireDeleteSlot()
 {
@@ -129,7 +151,7 @@ QCoro::Task<FullLibraryScanViewModel::DeleteOutcome> FullLibraryScanViewModel::d
         break;
     }
     case PhotoIdentifier::Kind::File: {
-        auto moving = trashFilesOffGuiThread(m_desktop, QStringList(identifier));
+        auto moving = trashFilesInTurn(QStringList(identifier));
         const TrashResult trashed = (co_await moving).value(0).result;
         if (trashed.ok) {
             outcome = DeleteOutcome::deleted;
@@ -155,6 +177,7 @@ QCoro::Task<FullLibraryScanViewModel::DeleteOutcome> FullLibraryScanViewModel::d
     // Whether it went to the Trash or was gone already, the photo leaves Trelvane at once.
     if (outcome == DeleteOutcome::alreadyGone)
         setStatusText(DeletionMessages::alreadyGone());
+    m_trashedNotRemoved.insert(identifier);
     auto removing = removeAssetsOffMain(QSet<QString>{identifier});
     co_await removing;
     co_return outcome;
@@ -213,7 +236,7 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
              && PhotoIdentifier::kind(identifiers.at(i)) == PhotoIdentifier::Kind::File;
              ++i)
             files.append(identifiers.at(i));
-        auto moving = trashFilesOffGuiThread(m_desktop, files, check);
+        auto moving = trashFilesInTurn(files, check);
         const QList<TrashStep> results = co_await moving;
         // Counted before anything else: what went to the Trash went, even when the engine
         // was closed meanwhile.
@@ -289,6 +312,7 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
             co_return counted();
     }
 
+    m_trashedNotRemoved.unite(removed);
     auto removing = removeAssetsOffMain(removed);
     co_await removing;
     if (!self)

@@ -11,6 +11,8 @@ QString whatHappened(PersistenceStore::SaveRefusal::Cause cause)
         return QStringLiteral("the scan data file could not be decoded or moved aside");
     case PersistenceStore::SaveRefusal::Cause::newerFormat:
         return QStringLiteral("the scan data file was written by a newer version of Trelvane");
+    case PersistenceStore::SaveRefusal::Cause::diskFull:
+        return QStringLiteral("the disk that holds it was full when Trelvane started");
     }
     return {};
 }
@@ -39,6 +41,13 @@ QString SaveNotices::statusText(const PersistenceStore::SaveRefusal& refusal)
 
 AlertRequest SaveNotices::alert(const PersistenceStore::SaveRefusal& refusal)
 {
+    if (refusal.cause == PersistenceStore::SaveRefusal::Cause::diskFull)
+        return okAlert(QStringLiteral("Disk Full"),
+                       QStringLiteral("The disk that holds Trelvane's data is full, so Trelvane saves nothing "
+                                      "until it starts again. Scans still run, but nothing found or changed now "
+                                      "is kept once Trelvane quits. Make room on the disk, then quit and open "
+                                      "Trelvane again.")
+                           + fileAndReason(refusal.filePath, refusal.systemReason));
     QString happened = whatHappened(refusal.cause);
     happened[0] = happened[0].toUpper();
     return okAlert(QStringLiteral("Scan Data Not Saved"),
@@ -64,13 +73,25 @@ AlertRequest SaveNotices::alert(const PersistenceStore::WriteFailure& failure)
                        + fileAndReason(failure.filePath, failure.systemReason));
 }
 
-AlertRequest SaveNotices::quitQuestion(const PersistenceStore::WriteFailure& failure)
+AlertRequest SaveNotices::quitQuestion(const std::optional<PersistenceStore::WriteFailure>& data,
+                                       const std::optional<QString>& settingsFilePath)
 {
     AlertRequest request;
     request.title = QStringLiteral("Quit Without Saving?");
-    request.message = QStringLiteral("The scan data file still cannot be written. If you quit now, your latest "
-                                     "changes, such as names, merges and deleted people, are lost.")
-        + fileAndReason(failure.filePath, failure.systemReason);
+    if (data && settingsFilePath) {
+        request.message = QStringLiteral("Neither the scan data file nor the settings file can be written. If you "
+                                         "quit now, your latest changes, such as names, merges, deleted people "
+                                         "and folder sources, are lost.")
+            + fileAndReason(data->filePath, data->systemReason) + QStringLiteral("\nSettings file: %1").arg(*settingsFilePath);
+    } else if (data) {
+        request.message = QStringLiteral("The scan data file still cannot be written. If you quit now, your latest "
+                                         "changes, such as names, merges and deleted people, are lost.")
+            + fileAndReason(data->filePath, data->systemReason);
+    } else {
+        request.message = QStringLiteral("The settings file still cannot be written. If you quit now, your latest "
+                                         "settings, such as your folder sources, are lost.\n\nFile: %1")
+                              .arg(settingsFilePath.value_or(QString()));
+    }
     request.buttons = {QStringLiteral("Quit Anyway"), QStringLiteral("Cancel")};
     request.defaultButton = 1;
     request.cancelButton = 1;

@@ -18,9 +18,10 @@ AlertRequest alert(const PersistenceStore::SaveRefusal& refusal);
 QString statusText(const PersistenceStore::WriteFailure& failure);
 AlertRequest alert(const PersistenceStore::WriteFailure& failure);
 
-// Asked at quit when the last write still fails: button 0 quits and drops the changes,
-// button 1 (the default) stays.
-AlertRequest quitQuestion(const PersistenceStore::WriteFailure& failure);
+// Asked at quit when the last write of the scan data or of the settings file (at least one
+// of them) still fails: button 0 quits and drops the changes, button 1 (the default) stays.
+AlertRequest quitQuestion(const std::optional<PersistenceStore::WriteFailure>& data,
+                          const std::optional<QString>& settingsFilePath);
 inline constexpr int quitAnyway = 0;
 
 // Start-up found data it could not decode and moved it aside.

@@ -18,9 +18,8 @@ void FullLibraryScanViewModel::watchWrites()
     m_persistenceStore->setWriteFailureHandler([this](const PersistenceStore::WriteFailure&) {
         QMetaObject::invokeMethod(this, &FullLibraryScanViewModel::reportWriteFailure, Qt::QueuedConnection);
     });
-    m_settings->setWriteFailureHandler([this](const QString& filePath) {
-        QMetaObject::invokeMethod(
-            this, [this, filePath] { reportSettingsWriteFailure(filePath); }, Qt::QueuedConnection);
+    m_settings->setWriteFailureHandler([this](const QString&) {
+        QMetaObject::invokeMethod(this, &FullLibraryScanViewModel::reportSettingsWriteFailure, Qt::QueuedConnection);
     });
 }
 
@@ -46,19 +45,18 @@ void FullLibraryScanViewModel::reportWriteFailure()
 {
     // A write that went through since then has kept everything.
     const std::optional<PersistenceStore::WriteFailure> failure = m_persistenceStore->writeFailure();
-    if (m_writeFailureReported || !failure)
+    if (!failure || std::exchange(m_toldWriteFailureRun, failure->run) == failure->run)
         return;
-    m_writeFailureReported = true;
     setStatusText(SaveNotices::statusText(*failure));
     presentLater(SaveNotices::alert(*failure));
 }
 
-void FullLibraryScanViewModel::reportSettingsWriteFailure(const QString& filePath)
+void FullLibraryScanViewModel::reportSettingsWriteFailure()
 {
-    if (m_settingsFailureReported)
+    const std::optional<Settings::WriteFailure> failure = m_settings->writeFailure();
+    if (!failure || std::exchange(m_toldSettingsFailureRun, failure->run) == failure->run)
         return;
-    m_settingsFailureReported = true;
-    presentLater(SaveNotices::settingsNotSaved(filePath));
+    presentLater(SaveNotices::settingsNotSaved(failure->filePath));
 }
 
 void FullLibraryScanViewModel::reportMovedAside()
@@ -92,6 +90,17 @@ QCoro::Task<bool> FullLibraryScanViewModel::prepareToQuit()
         co_return false;
     m_preparingToQuit = true;
     QPointer<FullLibraryScanViewModel> self(this);
+    // No file moves to the Trash from here on: one moved after the save below would stay
+    // listed after the restart. A deletion under way waits, and goes on if the quit does not.
+    AsyncMutex::Guard trashTurn;
+    if (!m_trashTurnKeptForQuit) {
+        auto waiting = m_trashTurn.lock();
+        trashTurn = co_await waiting;
+        if (!self)
+            co_return true;
+    }
+    const QSet<QString> trashed = m_trashedNotRemoved;
+    removeAssets(trashed);
     const std::shared_ptr<PersistenceStore> store = m_persistenceStore;
     co_await store->writesDone();
     if (!self)
@@ -105,13 +114,28 @@ QCoro::Task<bool> FullLibraryScanViewModel::prepareToQuit()
             co_return true;
         failure = store->writeFailure();
     }
+    // The folder sources live in the settings.
+    const std::shared_ptr<Settings> settings = m_settings;
+    co_await settings->writeInBackground();
+    if (!self)
+        co_return true;
+    const std::optional<Settings::WriteFailure> settingsFailure = settings->writeFailure();
+    // The question says it all: an alert of the same failures coming after it would not.
+    if (failure)
+        m_toldWriteFailureRun = failure->run;
+    if (settingsFailure)
+        m_toldSettingsFailureRun = settingsFailure->run;
     bool quit = true;
-    if (failure && m_presenter) {
+    if ((failure || settingsFailure) && m_presenter) {
         const std::shared_ptr<Presenter> presenter = m_presenter;
-        quit = co_await presenter->present(SaveNotices::quitQuestion(*failure)) == SaveNotices::quitAnyway;
+        const AlertRequest question = SaveNotices::quitQuestion(
+            failure, settingsFailure ? std::optional(settingsFailure->filePath) : std::nullopt);
+        quit = co_await presenter->present(question) == SaveNotices::quitAnyway;
         if (!self)
             co_return quit;
     }
+    if (quit && trashTurn)
+        m_trashTurnKeptForQuit = std::move(trashTurn);
     m_preparingToQuit = false;
     co_return quit;
 }

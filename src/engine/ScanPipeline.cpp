@@ -194,7 +194,9 @@ QCoro::Task<> FullLibraryScanViewModel::startScan()
     m_totalToScan = 0;
     emit totalToScanChanged();
     m_appliedSinceCheckpoint = 0;
+    m_checkpointQueued = false;
     m_unfinishedScanRecorded = false;
+    ++m_scansStarted;
 
     QPointer<FullLibraryScanViewModel> self(this);
     bool failed = false;
@@ -570,7 +572,7 @@ QCoro::Task<> FullLibraryScanViewModel::processItems(QList<ScanItem> items)
             refreshPeopleOffMain(false);
             if (m_persistenceStore->saveInBackground(m_scanData)) {
                 m_appliedSinceCheckpoint = 0;
-                rememberUnfinishedScan();
+                rememberUnfinishedScanOnceSaved();
             }
             reportSaveRefusal();
         }

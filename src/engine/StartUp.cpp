@@ -70,6 +70,8 @@ void FullLibraryScanViewModel::applyStartUp(StartUpChecks checks)
     restoreFolderAccess();
     m_started = true;
     reportMovedAside();
+    // Nothing of this run can be kept: the user learns it before making anything.
+    reportSaveRefusal();
 }
 
 QCoro::Task<> FullLibraryScanViewModel::startUp()

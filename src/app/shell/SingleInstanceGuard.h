@@ -16,10 +16,12 @@ public:
         acquired,       // this process now holds the lock
         heldElsewhere,  // another running Trelvane holds it
         folderUnusable, // the data folder cannot hold a lock at all (a file, read-only, …)
+        diskFull,       // the data folder's disk has no room for the lock file
     };
     struct Result {
         Status status = Status::acquired;
-        QString reason; // for folderUnusable: why, as the system says it ("Permission denied")
+        // For folderUnusable and diskFull: why, as the system says it ("Permission denied").
+        QString reason;
     };
 
     // Takes the lock, creating the data folder if needed.

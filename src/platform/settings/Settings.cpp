@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPromise>
 #include <QSettings>
 #include <QThreadPool>
 
@@ -74,12 +75,17 @@ void Settings::remove(const QString& key)
 
 void Settings::sync()
 {
-    // Through a QSettings of its own, as the worker writes: a QSettings keeps the first error
-    // it met for good, and this one would report it again after the disk has room.
-    QSettings written(m_settings->fileName(), QSettings::IniFormat);
-    written.sync();
-    m_writes->checked(written);
+    writeFile(m_settings->fileName(), *m_writes);
     m_settings->sync();
+}
+
+void Settings::writeFile(const QString& path, Writes& writes)
+{
+    // Through a QSettings of its own: a QSettings keeps the first error it met for good, and
+    // a long-lived one would report it again after the disk has room.
+    QSettings written(path, QSettings::IniFormat);
+    written.sync();
+    writes.checked(written);
 }
 
 void Settings::setWriteFailureHandler(WriteFailureHandler handler)
@@ -90,13 +96,34 @@ void Settings::setWriteFailureHandler(WriteFailureHandler handler)
 
 void Settings::Writes::checked(const QSettings& written)
 {
-    // A format error is about reading a damaged file, which the write then replaces.
-    if (written.status() != QSettings::AccessError)
-        return;
-    qCCritical(Log::persistence()) << "Could not write the settings file";
     std::lock_guard guard(lock);
+    // A format error is about reading a damaged file, which the write then replaces.
+    if (written.status() != QSettings::AccessError) {
+        failure.reset();
+        return;
+    }
+    qCCritical(Log::persistence()) << "Could not write the settings file";
+    failure = WriteFailure{written.fileName(), failure ? failure->run : ++failureRuns};
     if (onFailure)
         onFailure(written.fileName());
+}
+
+std::optional<Settings::WriteFailure> Settings::writeFailure() const
+{
+    std::lock_guard guard(m_writes->lock);
+    return m_writes->failure;
+}
+
+QFuture<void> Settings::writeInBackground()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> written = promise->future();
+    writingPool().start([path = m_settings->fileName(), writes = m_writes, promise] {
+        writeFile(path, *writes);
+        promise->finish();
+    });
+    return written;
 }
 QString Settings::filePath() const { return m_settings->fileName(); }
 
@@ -126,9 +153,7 @@ void Settings::writeSoon()
     writingPool().start([path = m_settings->fileName(), writes = m_writes] {
         // A change made from here on asks for a write of its own.
         writes->queued.store(false);
-        QSettings written(path, QSettings::IniFormat);
-        written.sync();
-        writes->checked(written);
+        writeFile(path, *writes);
     });
 }
 

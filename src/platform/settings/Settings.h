@@ -3,6 +3,7 @@
 #include "platform/core/Date.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,16 @@ public:
     // quickly: a handler being removed is never called afterwards, so it runs under a lock.
     using WriteFailureHandler = std::function<void(const QString& filePath)>;
     void setWriteFailureHandler(WriteFailureHandler handler);
+    // The last write that failed, while none after it went through; `run` rises with each
+    // failure that follows a write that went through, so failures in a row share it.
+    struct WriteFailure {
+        QString filePath;
+        qint64 run = 0;
+    };
+    std::optional<WriteFailure> writeFailure() const;
+    // Writes the changes on the settings' worker after the writes asked before; finishes
+    // once that write is done, whichever way it went (writeFailure() says).
+    QFuture<void> writeInBackground();
 
     std::optional<bool> boolValue(const QString& key) const;
     std::optional<qint64> intValue(const QString& key) const;
@@ -66,12 +77,16 @@ private:
     std::optional<QString> tagged(const QString& key, QLatin1StringView tag) const;
     void setTagged(const QString& key, QLatin1StringView tag, const QString& payload);
     void writeSoon();
+    struct Writes;
+    static void writeFile(const QString& path, Writes& writes);
 
     // Shared with the write jobs, which may outlive the store.
     struct Writes {
         std::atomic<bool> queued = false;
-        std::mutex lock; // guards the handler
+        std::mutex lock; // guards the three below
         WriteFailureHandler onFailure;
+        std::optional<WriteFailure> failure;
+        qint64 failureRuns = 0;
         void checked(const QSettings& written);
     };
 

@@ -260,7 +260,7 @@ bool PersistenceStore::writeDataFile(const LibraryScanData& data)
         m_writeFailure.reset();
         return true;
     }
-    m_writeFailure = WriteFailure{m_filePath, failure};
+    m_writeFailure = WriteFailure{m_filePath, failure, m_writeFailure ? m_writeFailure->run : ++m_failureRuns};
     if (m_onWriteFailure)
         m_onWriteFailure(*m_writeFailure);
     return false;
@@ -333,6 +333,11 @@ void PersistenceStore::protectExistingFile(SaveRefusal::Cause cause, const QStri
     qCCritical(Log::persistence()).noquote()
         << "Saves of scan-data.json are off until the next start, so that the existing file is not overwritten:"
         << systemReason;
+}
+
+void PersistenceStore::refuseSavesForFullDisk(const QString& systemReason)
+{
+    protectExistingFile(SaveRefusal::Cause::diskFull, systemReason);
 }
 
 std::optional<PersistenceStore::SaveRefusal> PersistenceStore::saveRefusal() const

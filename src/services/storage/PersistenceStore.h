@@ -84,6 +84,9 @@ public:
     struct WriteFailure {
         QString filePath;
         QString systemReason;
+        // Rises with each failure that follows a write that went through (or none), and only
+        // then: failures in a row share it.
+        qint64 run = 0;
     };
     std::optional<WriteFailure> writeFailure() const;
     // Called on the queue's thread after each failed write; an empty handler removes it.
@@ -104,12 +107,15 @@ public:
     // Why every save is refused for the rest of the run: the file kept and what the system
     // said of it. Nothing while saves go through.
     struct SaveRefusal {
-        enum class Cause { unreadable, undecodableAndNotMovable, newerFormat };
+        enum class Cause { unreadable, undecodableAndNotMovable, newerFormat, diskFull };
         QString filePath;
         Cause cause = Cause::unreadable;
         QString systemReason;
     };
     std::optional<SaveRefusal> saveRefusal() const;
+    // Turns every save off for the run: the data folder's disk was found full at start, so no
+    // lock guards the file against another Trelvane that finds room later.
+    void refuseSavesForFullDisk(const QString& systemReason);
 
     // The queue all file work runs on, in submission order.
     SerialWorker& ioQueue() { return m_ioQueue; }
@@ -149,6 +155,7 @@ private:
     std::optional<SaveRefusal> m_refusal;
     std::optional<MovedAside> m_movedAside;
     std::optional<WriteFailure> m_writeFailure;
+    qint64 m_failureRuns = 0;
     std::function<void(const WriteFailure&)> m_onWriteFailure;
     SerialWorker m_ioQueue; // last: drained (pending writes finish) before the rest goes
 };

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -178,6 +179,62 @@ TEST_F(Application, aDataFolderThatCannotBeUsedIsNamedWithTheReasonNotTakenForAS
             EXPECT_EQ(label->textFormat(), Qt::PlainText);
         notice->close();
     }
+}
+
+// A small tmpfs filled to the last byte, for as long as it lives; nothing where mounting is
+// not allowed.
+class FullDisk {
+public:
+    explicit FullDisk(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        QDir().mkpath(path);
+        if (::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=64k") != 0)
+            return;
+        m_mounted = true;
+        QFile filler(path + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) > 0) {
+        }
+    }
+    ~FullDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
+
+// A data folder on a full disk cannot hold the instance lock. Trelvane starts anyway, saves
+// nothing (so no other Trelvane can be overwritten), and says at once that the disk is full.
+TEST_F(Application, aFullDataDiskStartsWithSavesOffAndSaysSo)
+{
+    const FullDisk disk(dir.filePath(QStringLiteral("full")));
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    const QString folder = dir.filePath(QStringLiteral("full/Trelvane"));
+    SingleInstanceGuard guard(folder);
+    const SingleInstanceGuard::Result lock = guard.tryAcquire();
+    EXPECT_EQ(lock.status, SingleInstanceGuard::Status::diskFull);
+    EXPECT_EQ(lock.reason, QStringLiteral("No space left on device"));
+
+    TrelvaneApplication::Options o = options();
+    o.dataFolder = folder;
+    o.engine.scanDataFile = folder + QStringLiteral("/scan-data.json");
+    TrelvaneApplication app(o);
+    ASSERT_EQ(app.start(), TrelvaneApplication::StartResult::started);
+    ASSERT_NE(app.window(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !presenter->requests.isEmpty(); }));
+    const AlertRequest& alert = presenter->requests.front();
+    EXPECT_EQ(alert.title, QStringLiteral("Disk Full"));
+    EXPECT_TRUE(alert.message.contains(QStringLiteral("No space left on device"))) << alert.message.toStdString();
+    EXPECT_FALSE(alert.message.contains(QStringLiteral("permission"))) << "a full disk is no rights problem";
+    EXPECT_TRUE(app.window()->content()->engine().scanDataNotSaved());
 }
 
 class ApplicationQuit : public Application {

@@ -105,6 +105,46 @@ TEST_F(InterruptedScan, AScanCutOffBeforeItSavedChangesNothingShown)
     EXPECT_EQ(next.people().size(), 1);
 }
 
+// Only data on disk may be shown at the next start: a checkpoint whose write failed records
+// nothing, and the quit's save records the scan only if it goes through.
+TEST_F(InterruptedScan, OnlyASaveThatWentThroughRecordsTheScan)
+{
+    const struct {
+        const char* name;
+        bool roomAtQuit;
+    } cases[] = {{"the quit's save fails too", false}, {"the quit's save goes through", true}};
+    for (const auto& c : cases) {
+        engine.reset();
+        analyzer = std::make_shared<FakeAnalyzer>();
+        sources.clear();
+        QDir(dir.filePath("new")).removeRecursively();
+        auto& first = startFolderScanWithTheLibraryOff();
+        breakDataFolder();
+        clock->advance(15); // the first result lands at a checkpoint, whose write fails
+        const std::vector<int> started = analyzer->started();
+        analyzer->release(started.at(0));
+        ASSERT_TRUE(waitFor([&] { return first.scannedCount() == 1; })) << c.name;
+        first.finishSaving();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(settings->contains("Trelvane.unfinishedScanSourceLabels")) << c.name;
+        analyzer->release(started.at(1)); // no checkpoint is due: saved by the quit
+        ASSERT_TRUE(waitFor([&] { return first.scannedCount() == 2; })) << c.name;
+        if (c.roomAtQuit)
+            repairDataFolder();
+        engine.reset();
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+        EXPECT_EQ(settings->contains("Trelvane.unfinishedScanSourceLabels"), c.roomAtQuit) << c.name;
+        if (!c.roomAtQuit)
+            repairDataFolder();
+
+        analyzer->gated = false;
+        auto& next = startScanEngine(2);
+        EXPECT_EQ(next.photoCount("new"), c.roomAtQuit ? 2 : 0) << c.name;
+        EXPECT_EQ(next.enabledSourceLabels().contains("new"), c.roomAtQuit) << c.name;
+        EXPECT_EQ(next.people().size(), c.roomAtQuit ? 3 : 1) << c.name;
+    }
+}
+
 // Quitting mid-scan saves what was analysed since the last checkpoint, as a checkpoint: the
 // next start shows it beside what was shown before, and the next scan does not do it again.
 TEST_F(InterruptedScan, AQuitSavesWhatWasAnalysedAsACheckpoint)

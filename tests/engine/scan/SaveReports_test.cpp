@@ -7,6 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace {
 
 class SaveReports : public ScanFixture {
@@ -17,19 +22,18 @@ protected:
         presenter = recorder;
     }
 
-    // The data folder becomes a file, so nothing can be written in it, or turns back.
-    void breakDataFolder()
+    // A folder where the settings file belongs, or the file back in its place.
+    void breakSettingsFile()
     {
-        const QString folder = QFileInfo(scanDataFilePath()).path();
-        ASSERT_TRUE(QDir().rename(folder, folder + ".kept"));
-        QFile blocker(folder);
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        const QString file = settings->filePath();
+        ASSERT_TRUE(!QFile::exists(file) || QFile::rename(file, file + ".kept"));
+        ASSERT_TRUE(QDir().mkpath(file));
     }
-    void repairDataFolder()
+    void repairSettingsFile()
     {
-        const QString folder = QFileInfo(scanDataFilePath()).path();
-        ASSERT_TRUE(QFile::remove(folder));
-        ASSERT_TRUE(QDir().rename(folder + ".kept", folder));
+        const QString file = settings->filePath();
+        ASSERT_TRUE(QDir(file).removeRecursively());
+        ASSERT_TRUE(!QFile::exists(file + ".kept") || QFile::rename(file + ".kept", file));
     }
 
     // Data with one person, "Person 1", on one photo.
@@ -62,37 +66,47 @@ protected:
     std::shared_ptr<RecordingPresenter> recorder = std::make_shared<RecordingPresenter>();
 };
 
-// The store keeps a data file it could not read and saves nothing over it; the user must
-// learn that this session's results are not kept, once, and can still scan.
-TEST_F(SaveReports, AnUnreadableDataFileIsReportedAtTheFirstSaveOnlyAndScansStillRun)
+// The store keeps anything at the data path it cannot read as a file and saves nothing over
+// it; the user learns at start that this session's results are not kept, once, and can
+// still scan.
+TEST_F(SaveReports, AnUnreadableDataFileIsToldAtStartOnlyAndScansStillRun)
 {
-    // A folder where the file belongs cannot be read as a file, even by the superuser.
-    ASSERT_TRUE(QDir().mkpath(scanDataFilePath()));
     makeImageFolder("folder", {1, 2});
-    PersistenceStore probe(*settings, scanDataFilePath());
-    probe.loadOnQueue();
-    const auto refusal = probe.saveRefusal();
-    ASSERT_TRUE(refusal && !refusal->systemReason.isEmpty());
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    } cases[] = {
+        {"a folder", [](const QString& path) { return QDir().mkpath(path); }},
+        {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+    };
+    for (const auto& c : cases) {
+        engine.reset();
+        recorder->requests.clear();
+        QDir(scanDataFilePath()).removeRecursively();
+        QFile::remove(scanDataFilePath());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(scanDataFilePath()).path()));
+        ASSERT_TRUE(c.make(scanDataFilePath())) << c.name;
+        PersistenceStore probe(*settings, scanDataFilePath());
+        probe.loadOnQueue();
+        const auto refusal = probe.saveRefusal();
+        ASSERT_TRUE(refusal && !refusal->systemReason.isEmpty()) << c.name;
 
-    auto& engine = startScanEngine();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(recorder->requests.empty()) << "nothing was saved yet";
+        auto& engine = startScanEngine();
+        ASSERT_TRUE(waitFor([&] { return !recorder->requests.empty(); })) << c.name;
+        const AlertRequest& alert = recorder->requests.front();
+        EXPECT_EQ(alert.title, "Scan Data Not Saved") << c.name;
+        EXPECT_TRUE(alert.message.contains(scanDataFilePath())) << c.name;
+        EXPECT_TRUE(alert.message.contains(refusal->systemReason)) << c.name;
+        EXPECT_TRUE(engine.statusText().startsWith("Scan data not saved:")) << engine.statusText().toStdString();
 
-    engine.removeAssets({"file:/not/scanned.jpg"});
-    EXPECT_TRUE(engine.statusText().startsWith("Scan data not saved:")) << engine.statusText().toStdString();
-    EXPECT_TRUE(engine.statusText().contains(refusal->systemReason));
-    ASSERT_TRUE(waitFor([&] { return !recorder->requests.empty(); }));
-    const AlertRequest& alert = recorder->requests.front();
-    EXPECT_EQ(alert.title, "Scan Data Not Saved");
-    EXPECT_TRUE(alert.message.contains(scanDataFilePath()));
-    EXPECT_TRUE(alert.message.contains(refusal->systemReason));
-
-    ASSERT_TRUE(runScanToEnd());
-    EXPECT_EQ(engine.statusText(), "Scan complete. 2 people found across 2 photos.");
-    EXPECT_EQ(engine.scanData().scannedAssetIDs.size(), 2);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(recorder->requests.size(), 1u);
-    EXPECT_TRUE(QFileInfo(scanDataFilePath()).isDir());
+        engine.removeAssets({"file:/not/scanned.jpg"});
+        ASSERT_TRUE(runScanToEnd()) << c.name;
+        EXPECT_EQ(engine.statusText(), "Scan complete. 2 people found across 2 photos.") << c.name;
+        EXPECT_EQ(engine.scanData().scannedAssetIDs.size(), 2) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(recorder->requests.size(), 1u) << c.name;
+        EXPECT_FALSE(QFileInfo(scanDataFilePath()).isFile()) << c.name << ": nothing was written in its place";
+    }
 }
 
 TEST_F(SaveReports, SavesThatGoThroughSayNothing)
@@ -131,6 +145,103 @@ TEST_F(SaveReports, AFailedWriteIsToldOnceAndTheNextChangeSavesEverything)
     engine.finishSaving();
     EXPECT_FALSE(engine.scanDataNotSaved());
     EXPECT_EQ(storedName(person), "Anna");
+}
+
+// A failed write is told once while writes keep failing, not after one went through, and
+// again when a write fails after that: for the scan data and for the settings alike.
+TEST_F(SaveReports, AFailureAfterAWriteThatWentThroughIsToldAgain)
+{
+    const QUuid person = storePerson();
+    auto& engine = startScanEngine();
+    int names = 0;
+    const struct {
+        const char* title;
+        std::function<void()> breakIt;
+        std::function<void()> repair;
+        std::function<void()> change; // returns once the write was tried
+    } cases[] = {
+        {"Scan Data Not Saved", [&] { breakDataFolder(); }, [&] { repairDataFolder(); },
+         [&] {
+             engine.renamePerson(person, QStringLiteral("Anna %1").arg(++names));
+             engine.finishSaving();
+         }},
+        {"Settings Not Saved", [&] { breakSettingsFile(); }, [&] { repairSettingsFile(); },
+         [&] {
+             settings->setInt("Trelvane.test", ++names);
+             settings->sync();
+         }},
+    };
+    for (const auto& c : cases) {
+        recorder->requests.clear();
+        const auto told = [&] {
+            QCoreApplication::processEvents();
+            return std::count_if(recorder->requests.cbegin(), recorder->requests.cend(),
+                                 [&](const AlertRequest& r) { return r.title == c.title; });
+        };
+        c.breakIt();
+        c.change();
+        ASSERT_TRUE(waitFor([&] { return told() == 1; })) << c.title;
+        c.change();
+        EXPECT_EQ(told(), 1) << c.title << ": failures in a row are told once";
+        c.repair();
+        c.change();
+        EXPECT_EQ(told(), 1) << c.title;
+        c.breakIt();
+        c.change();
+        EXPECT_TRUE(waitFor([&] { return told() == 2; })) << c.title << ": a new failure is told again";
+        c.repair();
+    }
+    EXPECT_EQ(recorder->requests.size(), 2u) << "nothing else was told";
+}
+
+// At quit the settings, which hold the folder sources, are written once more, and asked
+// about as the scan data is: one question names whatever still cannot be written.
+TEST_F(SaveReports, AQuitWhoseSettingsCannotBeWrittenAsks)
+{
+    const QUuid person = storePerson();
+    const struct {
+        const char* name;
+        bool dataBroken;
+        QStringList named;
+    } cases[] = {
+        {"the settings", false, {"settings file", "folder sources"}},
+        {"both", true, {"Neither the scan data file nor the settings file", "folder sources", "deleted people"}},
+    };
+    for (const auto& c : cases) {
+        recorder->requests.clear();
+        recorder->answer.reset();
+        auto& engine = startScanEngine();
+        breakSettingsFile();
+        settings->setInt("Trelvane.test", 1);
+        if (c.dataBroken) {
+            breakDataFolder();
+            engine.renamePerson(person, "Anna");
+        }
+        EXPECT_FALSE(prepareToQuit()) << c.name << ": the default answer stays";
+        const auto isQuestion = [](const AlertRequest& r) { return r.title == "Quit Without Saving?"; };
+        EXPECT_EQ(std::count_if(recorder->requests.cbegin(), recorder->requests.cend(), isQuestion), 1) << c.name;
+        const auto found = std::find_if(recorder->requests.cbegin(), recorder->requests.cend(), isQuestion);
+        ASSERT_NE(found, recorder->requests.cend()) << c.name;
+        const AlertRequest question = *found;
+        EXPECT_TRUE(question.message.contains(settings->filePath())) << c.name;
+        for (const QString& words : c.named)
+            EXPECT_TRUE(question.message.contains(words)) << c.name << ": " << question.message.toStdString();
+        EXPECT_EQ(question.message.contains(scanDataFilePath()), c.dataBroken) << c.name;
+
+        recorder->answer = question.destructiveButton;
+        EXPECT_TRUE(prepareToQuit()) << c.name;
+        repairSettingsFile();
+        if (c.dataBroken)
+            repairDataFolder();
+        recorder->answer.reset();
+        const size_t asked = recorder->requests.size();
+        EXPECT_TRUE(prepareToQuit()) << c.name << ": room again, nobody is asked";
+        EXPECT_EQ(recorder->requests.size(), asked) << c.name;
+        QFile written(settings->filePath());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().contains("Trelvane.test")) << c.name << ": written at the quit";
+        engine.finishSaving();
+    }
 }
 
 // Quitting saves once more; only when that fails too is the user asked, and "Cancel" keeps
@@ -222,8 +333,7 @@ TEST_F(SaveReports, AFailedSettingsWriteIsTold)
 {
     startScanEngine();
     const QString settingsFile = settings->filePath();
-    ASSERT_TRUE(QFile::rename(settingsFile, settingsFile + ".kept") || !QFile::exists(settingsFile));
-    ASSERT_TRUE(QDir().mkpath(settingsFile)); // a folder where the file belongs
+    breakSettingsFile();
     settings->setBool("Trelvane.photosLibraryEnabled", false);
     ASSERT_TRUE(waitFor([&] { return !recorder->requests.empty(); }));
     EXPECT_EQ(recorder->requests.front().title, "Settings Not Saved");
@@ -231,7 +341,7 @@ TEST_F(SaveReports, AFailedSettingsWriteIsTold)
     settings->sync();
     QCoreApplication::processEvents();
     EXPECT_EQ(recorder->requests.size(), 1u);
-    QDir(settingsFile).removeRecursively();
+    repairSettingsFile();
 }
 
 } // namespace

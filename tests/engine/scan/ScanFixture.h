@@ -10,6 +10,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -163,6 +166,21 @@ protected:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         }
         return true;
+    }
+
+    // The data folder becomes a file, so nothing can be written in it, or turns back.
+    void breakDataFolder()
+    {
+        const QString folder = QFileInfo(scanDataFilePath()).path();
+        ASSERT_TRUE(QDir().rename(folder, folder + ".kept"));
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    void repairDataFolder()
+    {
+        const QString folder = QFileInfo(scanDataFilePath()).path();
+        ASSERT_TRUE(QFile::remove(folder));
+        ASSERT_TRUE(QDir().rename(folder + ".kept", folder));
     }
 
     bool runScanToEnd()

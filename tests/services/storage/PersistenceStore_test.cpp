@@ -277,6 +277,7 @@ TEST_F(PersistenceStoreTest, failedWritesAreReportedUntilOneGoesThrough)
     EXPECT_EQ(failure->filePath, file);
     EXPECT_TRUE(failure->systemReason.contains("Not a directory")) << failure->systemReason.toStdString();
     EXPECT_EQ(reported.back().systemReason, failure->systemReason);
+    EXPECT_EQ(reported.front().run, reported.back().run) << "failures in a row are one run";
 
     ASSERT_TRUE(QFile::remove(folder));
     ASSERT_TRUE(QDir().rename(moved, folder));
@@ -286,6 +287,15 @@ TEST_F(PersistenceStoreTest, failedWritesAreReportedUntilOneGoesThrough)
     EXPECT_FALSE(store.writeFailure());
     EXPECT_EQ(PersistenceStore(settings, file).loadOnQueue(), sampleScanData(4));
     EXPECT_EQ(reported.size(), 2u);
+
+    // Failing again after a write that went through starts another run.
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    ASSERT_TRUE(writeBytes(folder, "not a folder"));
+    store.save(sampleScanData(5));
+    ASSERT_TRUE(store.writeFailure());
+    EXPECT_NE(store.writeFailure()->run, failure->run);
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(moved, folder));
 }
 
 TEST_F(PersistenceStoreTest, failedEncodingIsLoggedAndKeepsThePreviousFile)
