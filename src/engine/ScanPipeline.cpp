@@ -7,6 +7,7 @@
 #include "engine/PersonNumbering.h"
 #include "engine/PhotoFingerprint.h"
 #include "engine/ScanAnalyzer.h"
+#include "engine/UnreachableSources.h"
 #include "platform/async/BoundedRunner.h"
 #include "platform/decoders/ImageDecoder.h"
 #include "platform/desktop/DesktopIntegration.h"
@@ -181,6 +182,22 @@ bool FullLibraryScanViewModel::autoScanIfNeeded()
     return true;
 }
 
+namespace {
+
+// The text a scan ends with, and the enabled folder sources it could not reach.
+QString withUnreachableSources(const FullLibraryScanViewModel& engine, const QString& text)
+{
+    QStringList names;
+    for (const FolderSource& source : engine.folderSources()) {
+        if (source.isEnabled && engine.sourcesNeedingReconnect().contains(source.id) && !names.contains(source.name))
+            names.append(source.name);
+    }
+    const QString unreachable = UnreachableSources::sentence(names);
+    return unreachable.isEmpty() ? text : text + u' ' + unreachable;
+}
+
+} // namespace
+
 QCoro::Task<> FullLibraryScanViewModel::startScan()
 {
     if (m_isScanning)
@@ -335,9 +352,12 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     emit totalToScanChanged();
 
     if (total == 0) {
-        setStatusText(photosAccessMissing && m_photosLibraryEnabled
-                          ? QStringLiteral("The Photos Library can't be read, and nothing new found elsewhere.")
-                          : QStringLiteral("Nothing new to scan."));
+        // A folder that went while the scan ran is found now: the reconnect banner shows it.
+        restoreFolderAccess();
+        setStatusText(withUnreachableSources(*this,
+            photosAccessMissing && m_photosLibraryEnabled
+                ? QStringLiteral("The Photos Library can't be read, and nothing new found elsewhere.")
+                : QStringLiteral("Nothing new to scan.")));
         m_isScanning = false;
         emit isScanningChanged();
         m_scanStartDate.reset();
@@ -420,9 +440,10 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     if (!self)
         co_return;
     m_suppressPeopleRefresh = false;
-    setStatusText(QStringLiteral("Scan complete. %1 people found across %2 photos.")
-                      .arg(m_people.size())
-                      .arg(visiblePhotoCount()));
+    restoreFolderAccess();
+    setStatusText(withUnreachableSources(*this, QStringLiteral("Scan complete. %1 people found across %2 photos.")
+                                             .arg(m_people.size())
+                                             .arg(visiblePhotoCount())));
     m_isScanning = false;
     emit isScanningChanged();
     scheduleSimilarPhotosWarmUp();
@@ -680,7 +701,8 @@ void FullLibraryScanViewModel::postScanCompleteNotification()
         qCWarning(lcScan) << "no desktop integration: scan-complete notification not posted";
         return;
     }
-    const QString body = QStringLiteral("%1 people found across %2 photos.").arg(m_people.size()).arg(visiblePhotoCount());
+    const QString body = withUnreachableSources(*this,
+        QStringLiteral("%1 people found across %2 photos.").arg(m_people.size()).arg(visiblePhotoCount()));
     // Delivered or not, the scan is over; the outcome is not checked.
     m_desktop->postNotification(QStringLiteral("Scan Complete"), body);
 }
