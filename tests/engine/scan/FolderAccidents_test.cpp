@@ -1,6 +1,7 @@
 #include "LibraryFolderFixture.h"
 
 #include "engine/FolderPaths.h"
+#include "engine/RecordingPresenter.h"
 #include "services/records/PhotoIdentifier.h"
 
 #include <QDir>
@@ -45,6 +46,17 @@ public:
         for (const char* name : {"a-7", "b-7", "c-7"})
             ASSERT_TRUE(QFile::remove(folder + u'/' + QString::fromLatin1(name) + ".png"));
     }
+    void renameFolder(const QString& from, const QString& to) { ASSERT_TRUE(QDir().rename(path(from), path(to))); }
+    // Library → Reconnect on the first source, choosing `folder`; any question gets its default.
+    void reconnect(const QString& folder)
+    {
+        chooser->answers = {path(folder)};
+        auto task = engine->reconnectFolderSource(sources.first().id);
+        ASSERT_TRUE(finishes(task));
+    }
+    void answerQuestions() { presenter = asked; }
+    std::shared_ptr<RecordingPresenter> asked = std::make_shared<RecordingPresenter>();
+
     // A drive mounted at the folder: it and everything below it are on a device of their own.
     void mountDrive(const QString& folder) { drives.insert(folder, 2); }
     void unplugDrive(const QString& folder) { drives.remove(folder); }
@@ -72,7 +84,17 @@ struct Accident {
     std::function<QString(FolderAccidents&, const QString&)> after = [](FolderAccidents&, const QString& id) {
         return id;
     };
+    // What the user does once Trelvane is back, before the scan.
+    std::function<void(FolderAccidents&)> onRestart = [](FolderAccidents&) {};
 };
+
+void layOutAskingSource(FolderAccidents& t)
+{
+    t.answerQuestions();
+    t.addSource("Pictures");
+    t.saveImages(t.path("Pictures"), {"d-8"});
+    t.saveNamedCopies(t.path("Pictures"));
+}
 
 QString fileIdentifier(const QString& path) { return PhotoIdentifier::forFile(path); }
 
@@ -136,6 +158,27 @@ const Accident accidents[] = {
          t.saveNamedCopies(t.path("Pictures"));
      },
      [](FolderAccidents& t) { t.removeNamedCopies(t.path("Pictures")); }},
+    {"a folder source renamed on disk, then reconnected to its new name",
+     layOutAskingSource,
+     [](FolderAccidents& t) { t.renameFolder("Pictures", "Pictures-2019"); },
+     [](FolderAccidents& t, const QString& id) {
+         return fileIdentifier(t.path("Pictures-2019/") + QFileInfo(PhotoIdentifier::rest(id)).fileName());
+     },
+     [](FolderAccidents& t) {
+         t.reconnect("Pictures-2019");
+         EXPECT_TRUE(t.asked->requests.empty());
+     }},
+    {"a renamed folder that lost a photo, reconnected: the user is asked, and Cancel keeps all",
+     layOutAskingSource,
+     [](FolderAccidents& t) {
+         t.renameFolder("Pictures", "Pictures-2019");
+         ASSERT_TRUE(QFile::remove(t.path("Pictures-2019/d-8.png")));
+     },
+     [](FolderAccidents&, const QString& id) { return id; },
+     [](FolderAccidents& t) {
+         t.reconnect("Pictures-2019");
+         EXPECT_EQ(t.asked->requests.size(), 1u);
+     }},
 };
 
 TEST_P(FolderAccidents, TheNamedPersonStaysOnTheSamePhotos)
@@ -160,6 +203,7 @@ TEST_P(FolderAccidents, TheNamedPersonStaysOnTheSamePhotos)
 
     accident.happen(*this);
     auto& e = startScanEngine();
+    accident.onRestart(*this);
     ASSERT_TRUE(runScanToEnd());
     e.finishSaving();
     QStringList photos = e.photoIdentifiers(named);
