@@ -1,13 +1,10 @@
 #include "engine/ReconnectQuestion.h"
 
+#include "engine/QuotedName.h"
+
 namespace {
 
 constexpr qsizetype namesShown = 5;
-
-QString quoted(const QString& text)
-{
-    return u'\u201C' + text + u'\u201D';
-}
 
 QString peopleSentence(const QStringList& names)
 {
@@ -27,12 +24,12 @@ AlertRequest ReconnectQuestion::ask(const QString& oldName, const QString& newNa
                                     const QStringList& namedPeople)
 {
     AlertRequest request;
-    request.title = QStringLiteral("Reconnect to %1?").arg(quoted(newName));
+    request.title = QStringLiteral("Reconnect to %1?").arg(quotedName(newName));
     // One arg() call for all three: a folder name may itself hold "%1".
     const QString notFound = missingPhotos == 1
         ? QStringLiteral("%1 photo of %2 was not found in %3. If you reconnect, the next scan removes it")
         : QStringLiteral("%1 photos of %2 were not found in %3. If you reconnect, the next scan removes them");
-    request.message = notFound.arg(QString::number(missingPhotos), quoted(oldName), quoted(newName))
+    request.message = notFound.arg(QString::number(missingPhotos), quotedName(oldName), quotedName(newName))
         + peopleSentence(namedPeople)
         + QStringLiteral(".\n\nChoose Cancel to keep everything as it is, for example to put the photos back first.");
     request.buttons = {QStringLiteral("Reconnect"), QStringLiteral("Cancel")};

@@ -3,6 +3,7 @@
 #include "engine/EngineWorkers.h"
 #include "engine/FolderAccess.h"
 #include "engine/FolderPaths.h"
+#include "engine/QuotedName.h"
 #include "engine/ReconnectQuestion.h"
 #include "engine/ReconnectedPhotos.h"
 #include "platform/desktop/Presenter.h"
@@ -28,11 +29,6 @@
 Q_LOGGING_CATEGORY(lcReconnect, "trelvane.engine.reconnect")
 
 namespace {
-
-QString quoted(const QString& text)
-{
-    return u'\u201C' + text + u'\u201D';
-}
 
 struct Findings {
     ReconnectedPhotos photos;
@@ -102,7 +98,7 @@ QCoro::Task<> FullLibraryScanViewModel::reconnectFolderSource(QUuid sourceId)
 
     // Walking the folder and hashing files may take a while: a worker does it, on copies.
     const QString previousStatus = statusText();
-    const QString lookingText = QStringLiteral("Looking for the photos of %1 in %2...").arg(quoted(oldName), quoted(newName));
+    const QString lookingText = QStringLiteral("Looking for the photos of %1 in %2...").arg(quotedName(oldName), quotedName(newName));
     Findings findings;
     if (!photos.isEmpty()) {
         setStatusText(lookingText);
@@ -171,7 +167,7 @@ QCoro::Task<> FullLibraryScanViewModel::reconnectFolderSource(QUuid sourceId)
     }
     if (!photos.isEmpty() && statusText() == lookingText) {
         setStatusText(QStringLiteral("%1 reconnected: %2 of %3 photos found there.")
-                          .arg(quoted(newName), QString::number(carried), QString::number(photos.size())));
+                          .arg(quotedName(newName), QString::number(carried), QString::number(photos.size())));
     }
 }
 

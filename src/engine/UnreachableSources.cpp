@@ -1,12 +1,14 @@
 #include "engine/UnreachableSources.h"
 
+#include "engine/QuotedName.h"
+
 QString UnreachableSources::sentence(const QStringList& sourceNames)
 {
     if (sourceNames.isEmpty())
         return {};
     QStringList quoted;
     for (const QString& name : sourceNames)
-        quoted.append(u'\u201C' + name + u'\u201D');
+        quoted.append(quotedName(name));
     const QString last = quoted.takeLast();
     const QString names = quoted.isEmpty() ? last : quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
     return sourceNames.size() == 1
