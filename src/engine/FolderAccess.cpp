@@ -14,6 +14,11 @@ std::optional<FolderAccess::ResolvedFolder> SystemFolderAccess::resolveBookmark(
     return ResolvedFolder{resolved->path, resolved->isStale};
 }
 
+QString SystemFolderAccess::bookmarkedFolder(const QByteArray& bookmark) const
+{
+    return FolderBookmark::path(bookmark).value_or(QString());
+}
+
 std::optional<QByteArray> SystemFolderAccess::makeBookmark(const QString& folderPath) const
 {
     return FolderBookmark::create(folderPath);

@@ -20,6 +20,9 @@ public:
 
     // The folder a bookmark names, or nothing when it cannot be resolved.
     virtual std::optional<ResolvedFolder> resolveBookmark(const QByteArray& bookmark) const = 0;
+    // The folder a bookmark was made of, whether or not it can be resolved now: where the
+    // source's photos were found. Empty when the bookmark names no folder.
+    virtual QString bookmarkedFolder(const QByteArray& bookmark) const = 0;
     // A bookmark of the folder, or nothing when none can be made.
     virtual std::optional<QByteArray> makeBookmark(const QString& folderPath) const = 0;
     // Access may be refused; stopAccessing is called once for every access started.
@@ -34,6 +37,7 @@ public:
 class SystemFolderAccess final : public FolderAccess {
 public:
     std::optional<ResolvedFolder> resolveBookmark(const QByteArray& bookmark) const override;
+    QString bookmarkedFolder(const QByteArray& bookmark) const override;
     std::optional<QByteArray> makeBookmark(const QString& folderPath) const override;
     bool startAccessing(const QString& folderPath) override;
     void stopAccessing(const QString& folderPath) override;

@@ -371,6 +371,12 @@ QString FullLibraryScanViewModel::folderOf(const FolderSource& source) const
     return resolved ? resolved->path : QString();
 }
 
+QString FullLibraryScanViewModel::storedFolderOf(const FolderSource& source) const
+{
+    const QString resolved = folderOf(source);
+    return resolved.isEmpty() ? m_folderAccess->bookmarkedFolder(source.bookmarkData) : resolved;
+}
+
 void FullLibraryScanViewModel::removeAssets(const QSet<QString>& identifiers)
 {
     if (identifiers.isEmpty())

@@ -327,7 +327,9 @@ public:
                                   std::optional<QString> startingAt = std::nullopt);
     QCoro::Task<> reconnectFolderSource(QUuid sourceId);
     void setFolderSource(QUuid sourceId, bool enabled);
-    void removeFolderSource(FolderSource source);
+    // Removes the source and the photos in its folder. When named people would leave with
+    // them, the user is asked first, and Cancel keeps everything.
+    QCoro::Task<> removeFolderSource(FolderSource source);
     void resetAllScanData();
 
     // ---- the scan ------------------------------------------------------------------------
@@ -509,6 +511,8 @@ private:
     // The folder of a source: where its access runs, else where its bookmark points; empty
     // when it cannot be resolved.
     QString folderOf(const FolderSource& source) const;
+    // Where a source's folder is, reachable or not: its photos are the files below it.
+    QString storedFolderOf(const FolderSource& source) const;
     // What start-up works out from the stored data before the engine takes it.
     struct StartUpInput {
         LabelSet enabledLabels;
@@ -535,13 +539,20 @@ private:
     // Asks for a folder and makes its bookmark. Nothing when the user cancelled, no chooser
     // is present or no bookmark could be made (the status text then says so).
     QCoro::Task<std::optional<BookmarkedFolder>> chooseBookmarkedFolder(std::optional<QString> startingAt);
-    // The source whose folder is this one, however either path is spelt.
+    // The source whose folder is this one, however either path is spelt, reachable or not.
     std::optional<QUuid> sourceOfFolder(const QString& folder) const;
+    // ---- removing a source (SourceRemoval.cpp) -------------------------------------------
+
     // The file photos of a label that a source, gone from the list or renamed, leaves
-    // behind: those in its folder (`folder`, empty when it cannot be located) that no
-    // other source of the label (than `departing`) holds.
+    // behind: those below its folder (`folder`, empty when its bookmark names none) and
+    // below no other folder of a source of the label (than `departing`), reachable or not.
     QSet<QString> photosOfDepartedSource(const QString& label, const QString& folder, const QUuid& departing) const;
+    void removeSourceAndPhotos(const FolderSource& removed);
     // ---- reconnecting a source (SourceReconnection.cpp) ----------------------------------
+
+    // True when `folder` is no other source's folder; otherwise false, once the user has
+    // been told.
+    QCoro::Task<bool> mayReconnectTo(const QString& folder, const FolderSource& reconnecting);
 
     // Gives the photos found in the folder a source was reconnected to their new identifiers,
     // and every photo of the source its new name; what changed meanwhile is left alone.
@@ -713,6 +724,7 @@ private:
     CancellationToken m_workStop;
     bool m_started = false;
     UuidSet m_reconnectingSources; // whose reconnect is between its folder choice and its end
+    UuidSet m_sourcesBeingRemoved; // whose removal waits for the user's answer
     bool m_startingUp = false;
 
     // ---- collaborators -------------------------------------------------------------------

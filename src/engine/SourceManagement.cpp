@@ -136,7 +136,7 @@ std::optional<QUuid> FullLibraryScanViewModel::sourceOfFolder(const QString& fol
 {
     const QString wanted = canonicalFolder(folder);
     for (const FolderSource& source : m_folderSources) {
-        const QString existing = folderOf(source);
+        const QString existing = storedFolderOf(source);
         if (!existing.isEmpty() && canonicalFolder(existing) == wanted)
             return source.id;
     }
@@ -181,56 +181,6 @@ void FullLibraryScanViewModel::setFolderSource(QUuid sourceId, bool enabled)
         saveFolderSources();
         return;
     }
-}
-
-void FullLibraryScanViewModel::removeFolderSource(FolderSource removed)
-{
-    // The removed folder, looked up before its access entry goes.
-    const QString removedFolder = folderOf(removed);
-    stopFolderAccess(removed.id);
-
-    FolderSourceList sources = m_folderSources;
-    sources.removeIf([&](const FolderSource& source) { return source.id == removed.id; });
-    setFolderSources(std::move(sources));
-    saveFolderSources();
-    removeAssets(photosOfDepartedSource(removed.name, removedFolder, removed.id));
-}
-
-QSet<QString> FullLibraryScanViewModel::photosOfDepartedSource(const QString& label, const QString& folder,
-                                                               const QUuid& departing) const
-{
-    // Folders of the same name share a label, and a folder may even be named like the
-    // Photos library, so the label alone does not say which photos were this folder's: only
-    // files inside it go, and not those inside a remaining folder of the same name. When the
-    // departed folder cannot be located, the files outside every remaining folder of that
-    // name are the ones it could have held.
-    QStringList remainingFolders;
-    for (const FolderSource& source : m_folderSources) {
-        if (source.name != label || source.id == departing)
-            continue;
-        if (const QString remaining = folderOf(source); !remaining.isEmpty())
-            remainingFolders.append(remaining);
-    }
-    const bool labelStillUsed = std::any_of(m_folderSources.cbegin(), m_folderSources.cend(), [&](const FolderSource& s) {
-        return s.name == label && s.id != departing;
-    });
-
-    QSet<QString> identifiers;
-    for (auto it = m_scanData.assetInfo.cbegin(); it != m_scanData.assetInfo.cend(); ++it) {
-        if (it->sourceLabel != label || PhotoIdentifier::kind(it.key()) != PhotoIdentifier::Kind::File)
-            continue;
-        const QString path = PhotoIdentifier::rest(it.key());
-        if (labelStillUsed) {
-            if (!folder.isEmpty() && !FolderPaths::isInside(path, folder))
-                continue;
-            const bool kept = std::any_of(remainingFolders.cbegin(), remainingFolders.cend(),
-                                          [&](const QString& remaining) { return FolderPaths::isInside(path, remaining); });
-            if (kept)
-                continue;
-        }
-        identifiers.insert(it.key());
-    }
-    return identifiers;
 }
 
 void FullLibraryScanViewModel::resetAllScanData()

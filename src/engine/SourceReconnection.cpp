@@ -4,8 +4,8 @@
 #include "engine/FolderAccess.h"
 #include "engine/FolderPaths.h"
 #include "engine/QuotedName.h"
-#include "engine/ReconnectQuestion.h"
 #include "engine/ReconnectedPhotos.h"
+#include "engine/SourceQuestions.h"
 #include "platform/desktop/Presenter.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsKeys.h"
@@ -34,23 +34,6 @@ struct Findings {
     ReconnectedPhotos photos;
     QStringList namedPeopleLost; // named people whose every face is on a missing photo
 };
-
-QStringList namedPeopleOnlyOn(const QStringList& missing, const QList<FaceRecord>& faces,
-                              const QList<PersonRecord>& persons)
-{
-    const QSet<QString> gone(missing.cbegin(), missing.cend());
-    QSet<QUuid> onGone;
-    QSet<QUuid> elsewhere;
-    for (const FaceRecord& face : faces)
-        (gone.contains(face.assetLocalIdentifier) ? onGone : elsewhere).insert(face.personID);
-    QStringList names;
-    for (const PersonRecord& person : persons) {
-        if (onGone.contains(person.id) && !elsewhere.contains(person.id)
-            && !FullLibraryScanViewModel::isAutomaticName(person.name))
-            names.append(person.name);
-    }
-    return names;
-}
 
 } // namespace
 
@@ -81,11 +64,13 @@ QCoro::Task<> FullLibraryScanViewModel::reconnectFolderSource(QUuid sourceId)
     const QString& folder = chosen->path;
     const QString oldName = source->name;
     const QString newName = FolderPaths::lastComponent(folder);
+    if (!co_await mayReconnectTo(folder, *source) || !self)
+        co_return;
 
-    // The folder it had, looked up before its bookmark and access change; when the bookmark
-    // no longer resolves (the folder was renamed), where its photos were.
-    const QSet<QString> own = photosOfDepartedSource(oldName, folderOf(*source), sourceId);
-    QString oldFolder = folderOf(*source);
+    // The folder it had, looked up before its bookmark and access change: where its photos
+    // were, even when it no longer resolves (the folder was renamed).
+    QString oldFolder = storedFolderOf(*source);
+    const QSet<QString> own = photosOfDepartedSource(oldName, oldFolder, sourceId);
     QList<ReconnectedPhotos::Photo> photos;
     QStringList paths;
     for (const QString& identifier : own) {
@@ -112,7 +97,8 @@ QCoro::Task<> FullLibraryScanViewModel::reconnectFolderSource(QUuid sourceId)
                                      faces = m_scanData.faces, persons = m_scanData.persons] {
                 Findings found;
                 found.photos = ReconnectedPhotos::find(photos, oldFolder, folder, known, *walker, stop);
-                found.namedPeopleLost = namedPeopleOnlyOn(found.photos.missing, faces, persons);
+                const QSet<QString> missing(found.photos.missing.cbegin(), found.photos.missing.cend());
+                found.namedPeopleLost = SourceQuestions::namedPeopleOnlyOn(missing, faces, persons);
                 return found;
             });
         findings = co_await finding;
@@ -130,20 +116,23 @@ QCoro::Task<> FullLibraryScanViewModel::reconnectFolderSource(QUuid sourceId)
             restoreStatus();
             co_return;
         }
-        auto asking = m_presenter->present(ReconnectQuestion::ask(oldName, newName, int(findings.photos.missing.size()),
-                                                                  findings.namedPeopleLost));
+        auto asking = m_presenter->present(SourceQuestions::reconnect(
+            oldName, newName, int(findings.photos.missing.size()), findings.namedPeopleLost));
         const int answer = co_await asking;
         if (!self)
             co_return;
-        if (answer != ReconnectQuestion::reconnect) {
+        if (answer != SourceQuestions::goAhead) {
             restoreStatus();
             co_return;
         }
     }
 
     // The source may have gone or been reconnected elsewhere while the folder was read.
+    // Another source may have been given the folder meanwhile too.
     std::optional<FolderSource> current = sourceNow();
-    if (!current || current->name != oldName || current->bookmarkData != source->bookmarkData) {
+    const std::optional<QUuid> holder = sourceOfFolder(folder);
+    if (!current || current->name != oldName || current->bookmarkData != source->bookmarkData
+        || (holder && *holder != sourceId)) {
         qCInfo(lcReconnect) << "The source changed while its new folder was read; nothing was changed";
         restoreStatus();
         co_return;
@@ -169,6 +158,21 @@ QCoro::Task<> FullLibraryScanViewModel::reconnectFolderSource(QUuid sourceId)
         setStatusText(QStringLiteral("%1 reconnected: %2 of %3 photos found there.")
                           .arg(quotedName(newName), QString::number(carried), QString::number(photos.size())));
     }
+}
+
+QCoro::Task<bool> FullLibraryScanViewModel::mayReconnectTo(const QString& folder, const FolderSource& reconnecting)
+{
+    // Two sources of one folder would count its photos twice, and the next scan would take
+    // the photos of one for the other's.
+    const std::optional<QUuid> holder = sourceOfFolder(folder);
+    if (!holder || *holder == reconnecting.id)
+        co_return true;
+    qCInfo(lcReconnect) << "The chosen folder already is another source; the source was not reconnected";
+    if (!m_presenter)
+        co_return false;
+    auto telling = m_presenter->present(SourceQuestions::alreadyASource(folder, reconnecting.name));
+    co_await telling;
+    co_return false;
 }
 
 int FullLibraryScanViewModel::carryPhotosOver(const ReconnectedPhotos& found, const QString& oldName,

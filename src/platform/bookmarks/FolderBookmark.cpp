@@ -20,15 +20,21 @@ std::optional<QByteArray> create(const QString& folderPath)
     return folderPath.toUtf8();
 }
 
-std::optional<Resolved> resolve(const QByteArray& bookmark)
+std::optional<QString> path(const QByteArray& bookmark)
 {
     const QString path = QString::fromUtf8(bookmark);
     // Bytes that are not valid UTF-8 would decode to a different path.
-    if (path.isEmpty() || path.toUtf8() != bookmark || path.contains(QChar(0)))
+    if (path.isEmpty() || path.toUtf8() != bookmark || path.contains(QChar(0)) || !QFileInfo(path).isAbsolute())
         return std::nullopt;
-    if (!isReadableFolder(QFileInfo(path)))
+    return path;
+}
+
+std::optional<Resolved> resolve(const QByteArray& bookmark)
+{
+    const std::optional<QString> named = path(bookmark);
+    if (!named || !isReadableFolder(QFileInfo(*named)))
         return std::nullopt;
-    return Resolved{path, false};
+    return Resolved{*named, false};
 }
 
 } // namespace FolderBookmark

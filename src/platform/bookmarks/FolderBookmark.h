@@ -19,6 +19,10 @@ struct Resolved {
 // A bookmark of an existing folder given by an absolute path; nothing for anything else.
 std::optional<QByteArray> create(const QString& folderPath);
 
+// The absolute path a bookmark names, whether or not a folder is there now; nothing for
+// bytes that are not an absolute path.
+std::optional<QString> path(const QByteArray& bookmark);
+
 // The folder a bookmark names while it is still a readable directory; nothing otherwise
 // (missing folder, unmounted volume, no permission, bytes that are not an absolute path).
 std::optional<Resolved> resolve(const QByteArray& bookmark);

@@ -13,8 +13,9 @@ class QWidget;
 // What both source sheets do with folders, through the engine.
 namespace FolderSourceActions {
 
-// Removes the source with this id as the engine lists it now; a row older than the list may
-// name a source that is already gone, which then changes nothing.
+// Removes the source with this id as the engine lists it now (the engine asks first when
+// named people would go); a row older than the list may name a source that is already gone,
+// which then changes nothing.
 void remove(FullLibraryScanViewModel& engine, const QUuid& id);
 
 // Lets the user choose a folder to add. `addButton` is disabled while the chooser is up, so

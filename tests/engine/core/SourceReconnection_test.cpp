@@ -1,6 +1,6 @@
 #include "engine/EngineFixture.h"
 #include "engine/PhotoFingerprint.h"
-#include "engine/ReconnectQuestion.h"
+#include "engine/SourceQuestions.h"
 #include "engine/ReconnectedPhotos.h"
 #include "engine/RecordingPresenter.h"
 #include "services/storage/ScanSourceStore.h"
@@ -12,7 +12,7 @@ namespace {
 
 using Engine = FullLibraryScanViewModel;
 
-TEST(ReconnectQuestion, SaysHowManyPhotosAndNamedPeopleGoAndCancelIsTheDefault)
+TEST(SourceQuestions, ReconnectSaysHowManyPhotosAndNamedPeopleGoAndCancelIsTheDefault)
 {
     struct Case {
         int photos;
@@ -31,7 +31,7 @@ TEST(ReconnectQuestion, SaysHowManyPhotosAndNamedPeopleGoAndCancelIsTheDefault)
          "removes them, and with them 7 named people who are on no other photo: A, B, %1, D, E and 2 more."},
     };
     for (const Case& c : cases) {
-        const AlertRequest question = ReconnectQuestion::ask("photos", "photos-2019", c.photos, c.names);
+        const AlertRequest question = SourceQuestions::reconnect("photos", "photos-2019", c.photos, c.names);
         EXPECT_EQ(question.title, QString::fromUtf8("Reconnect to \u201Cphotos-2019\u201D?"));
         EXPECT_EQ(question.message, QString::fromUtf8(c.message)
                                         + "\n\nChoose Cancel to keep everything as it is, for example to put the "
@@ -39,8 +39,56 @@ TEST(ReconnectQuestion, SaysHowManyPhotosAndNamedPeopleGoAndCancelIsTheDefault)
         EXPECT_EQ(question.buttons, QStringList({"Reconnect", "Cancel"}));
         EXPECT_EQ(question.defaultButton, 1);
         EXPECT_EQ(question.cancelButton, 1);
-        EXPECT_EQ(question.destructiveButton, ReconnectQuestion::reconnect);
+        EXPECT_EQ(question.destructiveButton, SourceQuestions::goAhead);
     }
+}
+
+TEST(SourceQuestions, RemoveSaysHowManyPhotosAndWhichNamedPeopleGoAndCancelIsTheDefault)
+{
+    struct Case {
+        int photos;
+        QStringList names;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, {"Barack"},
+         "If you remove \u201Cphotos\u201D, its 1 photo leaves Trelvane, and with it 1 named person who is on no "
+         "other photo: Barack. The file itself stays on disk."},
+        {240, {"A", "%2"},
+         "If you remove \u201Cphotos\u201D, its 240 photos leave Trelvane, and with them 2 named people who are on "
+         "no other photo: A, %2. The files themselves stay on disk."},
+    };
+    for (const Case& c : cases) {
+        const AlertRequest question = SourceQuestions::remove("photos", c.photos, c.names);
+        EXPECT_EQ(question.title, QString::fromUtf8("Remove \u201Cphotos\u201D?"));
+        EXPECT_EQ(question.message, QString::fromUtf8(c.message) + "\n\nChoose Cancel to keep everything as it is.");
+        EXPECT_EQ(question.buttons, QStringList({"Remove", "Cancel"}));
+        EXPECT_EQ(question.defaultButton, 1);
+        EXPECT_EQ(question.cancelButton, 1);
+        EXPECT_EQ(question.destructiveButton, SourceQuestions::goAhead);
+    }
+}
+
+TEST(SourceQuestions, NamedPeopleGoOnlyWhenNoneOfTheirFacesIsLeft)
+{
+    const auto person = [](const char* name) {
+        PersonRecord record;
+        record.id = QUuid::createUuid();
+        record.name = name;
+        return record;
+    };
+    const QList<PersonRecord> persons{person("Gone"), person("Stays"), person("Person 3")};
+    const auto face = [](const PersonRecord& on, const char* photo) {
+        FaceRecord record;
+        record.personID = on.id;
+        record.assetLocalIdentifier = photo;
+        return record;
+    };
+    QList<FaceRecord> faces;
+    for (const PersonRecord& on : persons)
+        faces.append(face(on, "file:/a/1.jpg"));
+    faces.append(face(persons.at(1), "file:/b/2.jpg"));
+    EXPECT_EQ(SourceQuestions::namedPeopleOnlyOn({"file:/a/1.jpg"}, faces, persons), QStringList{"Gone"});
 }
 
 TEST(ReconnectedPhotos, TheOldFolderIsTheClosestOneAboveThePhotosThatBearsTheSourcesName)
@@ -184,7 +232,7 @@ TEST_F(SourceReconnection, PhotosNotFoundAreToldFirstAndCancelKeepsEverything)
     ASSERT_TRUE(reconnectTo("photos-2019"));
     ASSERT_EQ(presenter->requests.size(), 1u);
     EXPECT_EQ(presenter->requests.at(0).message,
-              ReconnectQuestion::ask("photos", "photos-2019", 1, {"Tony"}).message);
+              SourceQuestions::reconnect("photos", "photos-2019", 1, {"Tony"}).message);
     // Cancel, the default: nothing changed.
     EXPECT_EQ(e.folderSources().at(0).name, "photos");
     EXPECT_EQ(e.folderSources().at(0).bookmarkData, source.bookmarkData);
@@ -195,7 +243,7 @@ TEST_F(SourceReconnection, PhotosNotFoundAreToldFirstAndCancelKeepsEverything)
     EXPECT_EQ(ScanSourceStore(*settings, "Trelvane.folderSources").load().at(0).name, "photos");
 
     // Reconnect after all: the missing photo stays, under the new name, for the next scan.
-    presenter->answer = ReconnectQuestion::reconnect;
+    presenter->answer = SourceQuestions::goAhead;
     ASSERT_TRUE(reconnectTo("photos-2019"));
     ASSERT_EQ(presenter->requests.size(), 2u);
     const QString renamed = fileId(dir.filePath("photos-2019/a.jpg"));

@@ -2,6 +2,7 @@
 
 #include "engine/FolderPaths.h"
 #include "engine/RecordingPresenter.h"
+#include "engine/SourceQuestions.h"
 #include "services/records/PhotoIdentifier.h"
 
 #include <QDir>
@@ -54,12 +55,27 @@ public:
         auto task = engine->reconnectFolderSource(sources.first().id);
         ASSERT_TRUE(finishes(task));
     }
+    // The source's Remove button in the sources sheet; any question gets its default.
+    void removeSource(int index)
+    {
+        auto task = engine->removeFolderSource(sources.at(index));
+        ASSERT_TRUE(finishes(task));
+    }
     void answerQuestions() { presenter = asked; }
+    // The engine running now, and the sources as the test added them.
+    FullLibraryScanViewModel& running() const { return *engine; }
+    const QList<FolderSource>& added() const { return sources; }
     std::shared_ptr<RecordingPresenter> asked = std::make_shared<RecordingPresenter>();
 
     // A drive mounted at the folder: it and everything below it are on a device of their own.
     void mountDrive(const QString& folder) { drives.insert(folder, 2); }
     void unplugDrive(const QString& folder) { drives.remove(folder); }
+    // A drive unplugged where the system takes its mount folder away with it.
+    void unplugDriveAndFolder(const QString& relative)
+    {
+        move(path(relative), path("unplugged"));
+        unplugDrive(path(relative));
+    }
 
 protected:
     void SetUp() override
@@ -97,6 +113,18 @@ void layOutAskingSource(FolderAccidents& t)
 }
 
 QString fileIdentifier(const QString& path) { return PhotoIdentifier::forFile(path); }
+
+// Two sources named "photos": the first on the home disk, holding an image of its own; the
+// second on a drive, holding the named person.
+void layOutSameNamedSources(FolderAccidents& t)
+{
+    t.answerQuestions();
+    t.addSource("home/photos");
+    t.saveImages(t.path("home/photos"), {"d-8"});
+    t.addSource("drive/photos");
+    t.saveNamedCopies(t.path("drive/photos"));
+    t.mountDrive(t.path("drive/photos"));
+}
 
 const Accident accidents[] = {
     {"the library's photos moved into a subfolder",
@@ -178,6 +206,59 @@ const Accident accidents[] = {
      [](FolderAccidents& t) {
          t.reconnect("Pictures-2019");
          EXPECT_EQ(t.asked->requests.size(), 1u);
+     }},
+    {"two sources of one name, the drive of one unplugged, the other's folder deleted and that source removed",
+     layOutSameNamedSources,
+     [](FolderAccidents& t) {
+         t.unplugDriveAndFolder("drive/photos");
+         ASSERT_TRUE(QDir(t.path("home/photos")).removeRecursively());
+     },
+     [](FolderAccidents&, const QString& id) { return id; },
+     [](FolderAccidents& t) {
+         t.removeSource(0);
+         EXPECT_TRUE(t.asked->requests.empty());
+         EXPECT_EQ(t.running().folderSources().size(), 1);
+     }},
+    {"two sources of one name, the drive of one unplugged, the other's folder renamed and reconnected",
+     layOutSameNamedSources,
+     [](FolderAccidents& t) {
+         t.unplugDriveAndFolder("drive/photos");
+         t.renameFolder("home/photos", "home/photos-2019");
+     },
+     [](FolderAccidents&, const QString& id) { return id; },
+     [](FolderAccidents& t) {
+         t.reconnect("home/photos-2019");
+         // The drive's photos are not the renamed folder's missing ones.
+         EXPECT_TRUE(t.asked->requests.empty());
+         for (const char* name : {"a-7", "b-7", "c-7"}) {
+             const QString id = fileIdentifier(t.path("drive/photos/") + name + ".png");
+             EXPECT_EQ(t.running().scanData().assetInfo.value(id).sourceLabel, "photos");
+         }
+     }},
+    {"a source holding the named person removed: the user is asked, and Cancel keeps all",
+     layOutAskingSource,
+     [](FolderAccidents&) {},
+     [](FolderAccidents&, const QString& id) { return id; },
+     [](FolderAccidents& t) {
+         t.removeSource(0);
+         ASSERT_EQ(t.asked->requests.size(), 1u);
+         EXPECT_TRUE(t.asked->requests.front().message.contains("Named"));
+         EXPECT_EQ(t.running().folderSources().size(), 1);
+     }},
+    {"a renamed folder reconnected to the folder of another source: refused, and nothing changes",
+     [](FolderAccidents& t) {
+         layOutAskingSource(t);
+         t.addSource("Other");
+         t.saveImages(t.path("Other"), {"e-9"});
+     },
+     [](FolderAccidents& t) { t.renameFolder("Pictures", "Pictures-2019"); },
+     [](FolderAccidents&, const QString& id) { return id; },
+     [](FolderAccidents& t) {
+         t.reconnect("Other");
+         ASSERT_EQ(t.asked->requests.size(), 1u);
+         EXPECT_EQ(t.asked->requests.front().title.toStdString(),
+                   SourceQuestions::alreadyASource(t.path("Other"), "Pictures").title.toStdString());
+         EXPECT_EQ(t.running().folderSources(), t.added());
      }},
 };
 

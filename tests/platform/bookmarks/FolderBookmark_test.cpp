@@ -40,6 +40,11 @@ TEST(FolderBookmark, onlyExistingAbsoluteFoldersAreBookmarkedOrResolved)
     for (const QByteArray& bytes : {file.toUtf8(), goneBookmark, QByteArray("relative"), QByteArray(),
                                     root.path().toUtf8() + "/\xff"})
         EXPECT_FALSE(FolderBookmark::resolve(bytes)) << bytes.toStdString();
+
+    // A folder that is gone is still where its photos were.
+    EXPECT_EQ(FolderBookmark::path(goneBookmark), gone);
+    for (const QByteArray& bytes : {QByteArray("relative"), QByteArray(), root.path().toUtf8() + "/\xff"})
+        EXPECT_FALSE(FolderBookmark::path(bytes)) << bytes.toStdString();
 }
 
 TEST(FolderBookmark, anUnreadableFolderDoesNotResolve)

@@ -29,6 +29,10 @@ public:
             resolved->isStale = stale.contains(bookmark);
         return resolved;
     }
+    QString bookmarkedFolder(const QByteArray& bookmark) const override
+    {
+        return m_system.bookmarkedFolder(bookmark.startsWith("fresh:") ? bookmark.mid(6) : bookmark);
+    }
     std::optional<QByteArray> makeBookmark(const QString& folderPath) const override
     {
         if (unbookmarkable.contains(folderPath))
