@@ -132,7 +132,9 @@ TrelvaneApplication::StartResult TrelvaneApplication::start()
 
 void TrelvaneApplication::openStartNotice(QMessageBox::Icon icon, const QString& text, const QString& informativeText)
 {
-    m_notice = new QMessageBox(icon, QStringLiteral("Trelvane"), text, QMessageBox::Ok);
+    m_notice = new QMessageBox(icon, QStringLiteral("Trelvane"), text, QMessageBox::NoButton);
+    // A button of our own: a standard one carries the desktop theme's icon (a green arrow).
+    m_notice->setDefaultButton(m_notice->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
     m_notice->setTextFormat(Qt::PlainText);
     m_notice->setInformativeText(informativeText);
     // A folder's name is the file system's text.
@@ -163,6 +165,14 @@ void TrelvaneApplication::quit()
         m_window->close();
     else
         QCoreApplication::quit();
+}
+
+void TrelvaneApplication::endOnSignal(int signalNumber)
+{
+    qInfo("Quitting on signal %d", signalNumber);
+    if (m_window)
+        m_window->content()->engine().insistOnQuitting();
+    quit();
 }
 
 void TrelvaneApplication::showAbout()

@@ -57,10 +57,13 @@ public:
     // The menu commands.
     void showAbout();
     void checkForUpdates(bool userInitiated);
-    // Quits as "Quit Trelvane" does, also when a logout or a signal asks: the window closes
-    // once its saves are on disk (or the user chose to drop them). Without a window the
-    // event loop ends at once.
+    // Quits as "Quit Trelvane" does: the window closes once its saves are on disk (or the
+    // user chose to drop them). Without a window the event loop ends at once.
     void quit();
+    // A logout, kill or Ctrl+C: quits as quit() does, but nobody may be there to answer, so
+    // nothing is asked. A question already open is settled after one more save attempt,
+    // and what still could not be saved is logged.
+    void endOnSignal(int signalNumber);
 
 private:
     void buildMenu();

@@ -13,9 +13,9 @@ int main(int argc, char** argv)
     TrelvaneApplication::applyLook(app);
 
     TrelvaneApplication trelvane;
-    // A logout, kill or Ctrl+C quits as the menu does, so the queued saves land.
+    // A logout, kill or Ctrl+C quits as the menu does, so the queued saves land, but asks nothing.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &trelvane, &TrelvaneApplication::quit);
+    QObject::connect(&termination, &TerminationSignals::received, &trelvane, &TrelvaneApplication::endOnSignal);
     if (trelvane.start() != TrelvaneApplication::StartResult::started) {
         QObject::connect(trelvane.startNotice(), &QDialog::finished, &app, [] { QApplication::exit(1); });
         return app.exec();

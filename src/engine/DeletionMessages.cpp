@@ -1,5 +1,7 @@
 #include "engine/DeletionMessages.h"
 
+#include "engine/QuotedName.h"
+
 namespace DeletionMessages {
 
 namespace {
@@ -10,9 +12,11 @@ QString kept(const QString& what)
     return what + QStringLiteral(", so the photo was kept where it is.");
 }
 
-QString whyOnePhotoStayed(TrashProblem problem)
+QString whyOnePhotoStayed(TrashProblem problem, const QString& fileName)
 {
     switch (problem) {
+    case TrashProblem::tooManyNames:
+        return kept(QStringLiteral("the Trash already holds too many files named ") + quotedName(fileName));
     case TrashProblem::noTrash:
         return kept(QStringLiteral("the drive that holds this photo has no Trash that can be used"));
     case TrashProblem::trashReadOnly:
@@ -36,15 +40,15 @@ QString whyOnePhotoStayed(TrashProblem problem)
 
 } // namespace
 
-QString fileNotTrashed(TrashProblem problem, const QString& error)
+QString fileNotTrashed(TrashProblem problem, const QString& error, const QString& fileName)
 {
-    const QString why = whyOnePhotoStayed(problem);
+    const QString why = whyOnePhotoStayed(problem, fileName);
     return QStringLiteral("Couldn't move to Trash: ") + (why.isEmpty() ? error : why);
 }
 
-QString libraryItemNotDeleted(TrashProblem problem)
+QString libraryItemNotDeleted(TrashProblem problem, const QString& fileName)
 {
-    const QString why = whyOnePhotoStayed(problem);
+    const QString why = whyOnePhotoStayed(problem, fileName);
     if (why.isEmpty())
         return QStringLiteral("Delete didn't complete for this photo (the confirmation was cancelled, or the file "
                               "couldn't be moved to the Trash).");
@@ -74,6 +78,8 @@ QString batchReason(TrashProblem problem)
         return QStringLiteral("their folder can't be reached (is the drive connected?)");
     case TrashProblem::notAFile:
         return QStringLiteral("only files can be moved to the Trash");
+    case TrashProblem::tooManyNames:
+        return QStringLiteral("the Trash already holds too many files of their names");
     case TrashProblem::gone:
     case TrashProblem::failed:
         break;

@@ -12,10 +12,11 @@
 namespace DeletionMessages {
 
 // For one photo from a folder: "Couldn't move to Trash: " and what happened. `error` is the
-// Trash's own line, used only for a problem no plainer words fit.
-QString fileNotTrashed(TrashProblem problem, const QString& error);
+// Trash's own line, used only for a problem no plainer words fit; `fileName` is the photo's
+// file name, for the words that name it.
+QString fileNotTrashed(TrashProblem problem, const QString& error, const QString& fileName);
 // For one Photos Library item; `problem` is none when the user declined.
-QString libraryItemNotDeleted(TrashProblem problem);
+QString libraryItemNotDeleted(TrashProblem problem, const QString& fileName);
 // One photo that was no longer there: it leaves Trelvane too.
 QString alreadyGone();
 

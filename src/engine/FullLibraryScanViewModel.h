@@ -3,6 +3,7 @@
 #include "platform/async/AsyncSemaphore.h"
 #include "engine/DeletionMessages.h"
 #include "engine/PeopleCounting.h"
+#include "engine/QuitDecision.h"
 #include "platform/async/CancellationToken.h"
 #include "engine/SourceTallies.h"
 #include "platform/core/Date.h"
@@ -253,6 +254,10 @@ public:
     // write failed, and when that fails too asks whether to quit and drop the changes.
     // True when quitting may go on.
     QCoro::Task<bool> prepareToQuit();
+    // Makes every quit from now on one that cannot be declined (a signal from the session or
+    // the system): nothing is asked, a question open now is settled after one more save
+    // attempt, and what still cannot be saved is logged. The quit itself is the caller's.
+    void insistOnQuitting() { m_quitDecision.insist(); }
     qint64 scanRevision() const { return m_scanRevision; }
     bool suppressPeopleRefresh() const { return m_suppressPeopleRefresh; }
     qint64 nextPersonNumber() const { return m_nextPersonNumber; }
@@ -742,4 +747,5 @@ private:
     qint64 m_toldWriteFailureRun = 0;
     qint64 m_toldSettingsFailureRun = 0;
     bool m_preparingToQuit = false;
+    QuitDecision m_quitDecision;
 };

@@ -146,7 +146,7 @@ QCoro::Task<FullLibraryScanViewModel::DeleteOutcome> FullLibraryScanViewModel::d
             outcome = DeleteOutcome::alreadyGone;
         } else {
             qCCritical(Log::deletion) << "Photos-library delete did not complete";
-            why = DeletionMessages::libraryItemNotDeleted(deletion.problem);
+            why = DeletionMessages::libraryItemNotDeleted(deletion.problem, QFileInfo(localIdentifier).fileName());
         }
         break;
     }
@@ -159,7 +159,8 @@ QCoro::Task<FullLibraryScanViewModel::DeleteOutcome> FullLibraryScanViewModel::d
             outcome = DeleteOutcome::alreadyGone;
         } else {
             qCCritical(Log::deletion, "Failed to trash local file: %s", qUtf8Printable(trashed.error));
-            why = DeletionMessages::fileNotTrashed(trashed.problem, trashed.error);
+            why = DeletionMessages::fileNotTrashed(trashed.problem, trashed.error,
+                                                   QFileInfo(PhotoIdentifier::rest(identifier)).fileName());
         }
         break;
     }

@@ -1,5 +1,7 @@
 #include "engine/SaveNotices.h"
 
+#include "platform/log/Log.h"
+
 namespace {
 
 QString whatHappened(PersistenceStore::SaveRefusal::Cause cause)
@@ -74,29 +76,47 @@ AlertRequest SaveNotices::alert(const PersistenceStore::WriteFailure& failure)
 }
 
 AlertRequest SaveNotices::quitQuestion(const std::optional<PersistenceStore::WriteFailure>& data,
-                                       const std::optional<QString>& settingsFilePath)
+                                       const std::optional<Settings::WriteFailure>& settings)
 {
     AlertRequest request;
     request.title = QStringLiteral("Quit Without Saving?");
-    if (data && settingsFilePath) {
+    if (data && settings) {
         request.message = QStringLiteral("Neither the scan data file nor the settings file can be written. If you "
                                          "quit now, your latest changes, such as names, merges, deleted people "
                                          "and folder sources, are lost.")
-            + fileAndReason(data->filePath, data->systemReason) + QStringLiteral("\nSettings file: %1").arg(*settingsFilePath);
+            + fileAndReason(data->filePath, data->systemReason)
+            + QStringLiteral("\nSettings file: %1\nReason: %2").arg(settings->filePath, settings->systemReason);
     } else if (data) {
         request.message = QStringLiteral("The scan data file still cannot be written. If you quit now, your latest "
                                          "changes, such as names, merges and deleted people, are lost.")
             + fileAndReason(data->filePath, data->systemReason);
     } else {
         request.message = QStringLiteral("The settings file still cannot be written. If you quit now, your latest "
-                                         "settings, such as your folder sources, are lost.\n\nFile: %1")
-                              .arg(settingsFilePath.value_or(QString()));
+                                         "settings, such as your folder sources, are lost.")
+            + fileAndReason(settings ? settings->filePath : QString(), settings ? settings->systemReason : QString());
     }
     request.buttons = {QStringLiteral("Quit Anyway"), QStringLiteral("Cancel")};
     request.defaultButton = 1;
     request.cancelButton = 1;
     request.destructiveButton = quitAnyway;
     return request;
+}
+
+void SaveNotices::logLostAtQuit(const std::optional<PersistenceStore::WriteFailure>& data,
+                                const std::optional<Settings::WriteFailure>& settings)
+{
+    if (data) {
+        qCCritical(Log::persistence()).noquote()
+            << "Quitting without the latest scan data (names, merges, deleted people): the file could not be written:"
+            << data->systemReason;
+        qCDebug(Log::persistence()).noquote() << "Scan data file not written:" << data->filePath;
+    }
+    if (settings) {
+        qCCritical(Log::persistence()).noquote()
+            << "Quitting without the latest settings (folder sources among them): the file could not be written:"
+            << settings->systemReason;
+        qCDebug(Log::persistence()).noquote() << "Settings file not written:" << settings->filePath;
+    }
 }
 
 AlertRequest SaveNotices::alert(const PersistenceStore::MovedAside& moved)
@@ -108,12 +128,12 @@ AlertRequest SaveNotices::alert(const PersistenceStore::MovedAside& moved)
                        .arg(moved.filePath, moved.reason));
 }
 
-AlertRequest SaveNotices::settingsNotSaved(const QString& filePath)
+AlertRequest SaveNotices::settingsNotSaved(const Settings::WriteFailure& failure)
 {
     return okAlert(QStringLiteral("Settings Not Saved"),
                    QStringLiteral("The settings file could not be written, so your latest settings, such as your "
                                   "folder sources, may not be kept when Trelvane quits. Trelvane tries again with "
                                   "your next change; make room on the disk or make the file and its folder "
-                                  "writable so that it can.\n\nFile: %1")
-                       .arg(filePath));
+                                  "writable so that it can.")
+                       + fileAndReason(failure.filePath, failure.systemReason));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/Presenter.h"
+#include "platform/settings/Settings.h"
 #include "services/storage/PersistenceStore.h"
 
 #include <QString>
@@ -21,13 +22,16 @@ AlertRequest alert(const PersistenceStore::WriteFailure& failure);
 // Asked at quit when the last write of the scan data or of the settings file (at least one
 // of them) still fails: button 0 quits and drops the changes, button 1 (the default) stays.
 AlertRequest quitQuestion(const std::optional<PersistenceStore::WriteFailure>& data,
-                          const std::optional<QString>& settingsFilePath);
+                          const std::optional<Settings::WriteFailure>& settings);
 inline constexpr int quitAnyway = 0;
+// A quit nobody could decline went on with these writes failing: the log keeps what was lost.
+void logLostAtQuit(const std::optional<PersistenceStore::WriteFailure>& data,
+                   const std::optional<Settings::WriteFailure>& settings);
 
 // Start-up found data it could not decode and moved it aside.
 AlertRequest alert(const PersistenceStore::MovedAside& moved);
 
 // The settings file could not be written.
-AlertRequest settingsNotSaved(const QString& filePath);
+AlertRequest settingsNotSaved(const Settings::WriteFailure& failure);
 
 } // namespace SaveNotices

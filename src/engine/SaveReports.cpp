@@ -43,6 +43,9 @@ void FullLibraryScanViewModel::reportSaveRefusal()
 
 void FullLibraryScanViewModel::reportWriteFailure()
 {
+    // A quit under way asks one question that names every failure.
+    if (m_preparingToQuit)
+        return;
     // A write that went through since then has kept everything.
     const std::optional<PersistenceStore::WriteFailure> failure = m_persistenceStore->writeFailure();
     if (!failure || std::exchange(m_toldWriteFailureRun, failure->run) == failure->run)
@@ -53,10 +56,12 @@ void FullLibraryScanViewModel::reportWriteFailure()
 
 void FullLibraryScanViewModel::reportSettingsWriteFailure()
 {
+    if (m_preparingToQuit)
+        return;
     const std::optional<Settings::WriteFailure> failure = m_settings->writeFailure();
     if (!failure || std::exchange(m_toldSettingsFailureRun, failure->run) == failure->run)
         return;
-    presentLater(SaveNotices::settingsNotSaved(failure->filePath));
+    presentLater(SaveNotices::settingsNotSaved(*failure));
 }
 
 void FullLibraryScanViewModel::reportMovedAside()
@@ -84,6 +89,20 @@ std::optional<QString> FullLibraryScanViewModel::scanDataNotSaved() const
     return std::nullopt;
 }
 
+namespace {
+
+// Returns once the queued saves are over and the settings were written once more, whichever
+// way the writes went.
+QCoro::Task<> writesOver(std::shared_ptr<PersistenceStore> store, std::shared_ptr<Settings> settings)
+{
+    auto writing = store->writesDone();
+    co_await writing;
+    auto writingSettings = settings->writeInBackground();
+    co_await writingSettings;
+}
+
+} // namespace
+
 QCoro::Task<bool> FullLibraryScanViewModel::prepareToQuit()
 {
     if (m_preparingToQuit)
@@ -106,33 +125,42 @@ QCoro::Task<bool> FullLibraryScanViewModel::prepareToQuit()
     if (!self)
         co_return true;
     std::optional<PersistenceStore::WriteFailure> failure = store->writeFailure();
-    if (failure) {
-        // The newest data, which may hold more than the write that failed.
-        store->saveQueued(m_scanData);
-        co_await store->writesDone();
-        if (!self)
-            co_return true;
-        failure = store->writeFailure();
-    }
-    // The folder sources live in the settings.
+    // Once more with the newest data, which may hold more than the write that failed, and
+    // the settings, which hold the folder sources.
     const std::shared_ptr<Settings> settings = m_settings;
-    co_await settings->writeInBackground();
+    if (failure)
+        store->saveQueued(m_scanData);
+    auto saving = writesOver(store, settings);
+    co_await saving;
     if (!self)
         co_return true;
-    const std::optional<Settings::WriteFailure> settingsFailure = settings->writeFailure();
+    failure = store->writeFailure();
+    std::optional<Settings::WriteFailure> settingsFailure = settings->writeFailure();
     // The question says it all: an alert of the same failures coming after it would not.
     if (failure)
         m_toldWriteFailureRun = failure->run;
     if (settingsFailure)
         m_toldSettingsFailureRun = settingsFailure->run;
     bool quit = true;
-    if ((failure || settingsFailure) && m_presenter) {
-        const std::shared_ptr<Presenter> presenter = m_presenter;
-        const AlertRequest question = SaveNotices::quitQuestion(
-            failure, settingsFailure ? std::optional(settingsFailure->filePath) : std::nullopt);
-        quit = co_await presenter->present(question) == SaveNotices::quitAnyway;
+    if (failure || settingsFailure) {
+        auto deciding = m_quitDecision.decide(m_presenter, SaveNotices::quitQuestion(failure, settingsFailure),
+                                              SaveNotices::quitAnyway);
+        const QuitDecision::Outcome outcome = co_await deciding;
         if (!self)
-            co_return quit;
+            co_return outcome != QuitDecision::Outcome::declined;
+        if (outcome == QuitDecision::Outcome::insistedWhileAsking) {
+            if (failure)
+                store->saveQueued(m_scanData);
+            auto lastTry = writesOver(store, settings);
+            co_await lastTry;
+            if (!self)
+                co_return true;
+            failure = store->writeFailure();
+            settingsFailure = settings->writeFailure();
+        }
+        quit = outcome != QuitDecision::Outcome::declined;
+        if (m_quitDecision.insisted())
+            SaveNotices::logLostAtQuit(failure, settingsFailure);
     }
     if (quit && trashTurn)
         m_trashTurnKeptForQuit = std::move(trashTurn);

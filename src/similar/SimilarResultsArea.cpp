@@ -138,11 +138,9 @@ void SimilarResultsArea::refresh(const SimilarFacesViewModel::ResultList& shown)
         m_message->setText(m_model.statusText());
     else if (m_model.matchedPersonName())
         m_message->setText(QStringLiteral("No photos meet this similarity threshold — try lowering it."));
-    else if (m_model.statusText() == SimilarFacesViewModel::initialStatusText)
-        m_message->setText(QStringLiteral("Results will appear here once you drop a photo."));
     else
-        // A search that found nobody: the query panel says why, and one empty state is enough.
-        m_message->clear();
+        // Also after a search that found nobody: the query panel says why.
+        m_message->setText(QStringLiteral("Results will appear here once you drop a photo."));
 }
 
 void SimilarResultsArea::toggleSelectAll()

@@ -1,5 +1,6 @@
 #include "app/about/AboutInfo.h"
 
+#include "app/web/ServiceConfiguration.h"
 #include "platform/BuildConfig.h"
 
 AboutInfo AboutInfo::make(std::optional<QString> name, std::optional<QString> version, std::optional<QString> build)
@@ -10,6 +11,8 @@ AboutInfo AboutInfo::make(std::optional<QString> name, std::optional<QString> ve
 
 AboutInfo AboutInfo::current()
 {
-    return make(QString::fromUtf8(BuildConfig::bundleName), QString::fromUtf8(BuildConfig::shortVersion),
-                QString::fromUtf8(BuildConfig::buildNumber));
+    AboutInfo info = make(QString::fromUtf8(BuildConfig::bundleName), QString::fromUtf8(BuildConfig::shortVersion),
+                          QString::fromUtf8(BuildConfig::buildNumber));
+    info.goesOnline = ServiceConfiguration::compiledIn().namesService();
+    return info;
 }

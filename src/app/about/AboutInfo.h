@@ -10,6 +10,9 @@ struct AboutInfo {
     QString appName;
     QString appVersion;
     QString buildNumber;
+    // Whether the build names a web service, so that the update check and the support
+    // number lookup go online; by default it names none and nothing does.
+    bool goesOnline = false;
 
     static AboutInfo make(std::optional<QString> name, std::optional<QString> version, std::optional<QString> build);
     // The values compiled into the program.

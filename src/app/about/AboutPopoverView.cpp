@@ -202,8 +202,12 @@ AboutPopoverView::AboutPopoverView(DesktopIntegration& desktop, AboutInfo info, 
     privacyTexts->setSpacing(2);
     privacyTexts->addWidget(text(QStringLiteral("Your Photos Stay Private"), Fonts::bold(Fonts::caption()),
                                  Palette::success(), privacy));
-    privacyTexts->addWidget(text(QStringLiteral("Photos and face data never leave this computer. Only the update check "
-                                                "and the support number lookup use the internet."),
+    const QString privacyStatement = info.goesOnline
+        ? QStringLiteral("Photos and face data never leave this computer. Only the update check and the support "
+                         "number lookup use the internet.")
+        : QStringLiteral("Photos and face data never leave this computer. Trelvane itself never connects to the "
+                         "internet.");
+    privacyTexts->addWidget(text(privacyStatement,
                                  Fonts::caption2(), Palette::withOpacity(Palette::textSecondary(), 0.8), privacy, true));
     privacyRow->addLayout(privacyTexts, 1);
     column->addWidget(privacy);

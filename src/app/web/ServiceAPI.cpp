@@ -104,7 +104,7 @@ QCoro::Task<ServiceResult<ServiceAPI::Reply>> ServiceAPI::send(QString path, std
     const ServiceConfiguration config = configuration();
     if (config.apiBase.isEmpty())
         co_return ServiceError::noService();
-    if (config.productId.isEmpty() || !httpsUrl(config.apiBase))
+    if (!config.namesService())
         co_return ServiceError::notConfigured();
     std::optional<QUrl> url = httpsUrl(config.apiBase + path);
     if (!url)

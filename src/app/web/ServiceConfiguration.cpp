@@ -1,5 +1,6 @@
 #include "app/web/ServiceConfiguration.h"
 
+#include "app/web/HttpsUrl.h"
 #include "platform/BuildConfig.h"
 
 ServiceConfiguration ServiceConfiguration::compiledIn()
@@ -9,4 +10,9 @@ ServiceConfiguration ServiceConfiguration::compiledIn()
     config.productId = QString::fromUtf8(BuildConfig::productId);
     config.buildNumber = QString::fromUtf8(BuildConfig::buildNumber);
     return config;
+}
+
+bool ServiceConfiguration::namesService() const
+{
+    return !productId.trimmed().isEmpty() && httpsUrl(apiBase.trimmed()).has_value();
 }

@@ -18,6 +18,8 @@ struct ServiceConfiguration {
     std::optional<QSslConfiguration> sslConfiguration;
 
     static ServiceConfiguration compiledIn();
+    // Whether requests would be sent at all: an HTTPS base and a product are named.
+    bool namesService() const;
 };
 
 // Read again on every request, so a changed configuration takes effect on the next one.

@@ -20,3 +20,13 @@ QString cappedText(const QString& text, qsizetype maximum)
         return text;
     return cutText(text, maximum) + QChar(0x2026);
 }
+
+QString oneLine(const QString& text)
+{
+    QString line = text;
+    for (QChar& c : line)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = u' ';
+    return line;
+}

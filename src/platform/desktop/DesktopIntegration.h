@@ -23,6 +23,7 @@ enum class TrashProblem {
     trashReadOnly, // the Trash cannot be written to
     diskFull,      // no room for the record that lets the file be restored
     notPermitted,  // the file may not be moved out of its folder
+    tooManyNames,  // every name the Trash tries for the file is taken
     failed,        // anything else: the error says what
 };
 

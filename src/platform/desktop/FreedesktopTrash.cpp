@@ -137,5 +137,5 @@ TrashResult FreedesktopTrash::moveToTrash(const QString& path) const
         if (moved != EEXIST)
             return failure(moveProblem(moved), describe(moved));
     }
-    return failure(TrashProblem::failed, QStringLiteral("the Trash holds too many files of this name"));
+    return failure(TrashProblem::tooManyNames, QStringLiteral("the Trash holds too many files of this name"));
 }

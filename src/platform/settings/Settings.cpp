@@ -6,7 +6,9 @@
 #include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFileInfo>
 #include <QPromise>
+#include <QSaveFile>
 #include <QSettings>
 #include <QThreadPool>
 
@@ -46,6 +48,27 @@ QThreadPool& writingPool()
     // One thread: writes of the file follow each other in the order asked.
     static QThreadPool* pool = WorkerPools::make(QStringLiteral("settings"), 1);
     return *pool;
+}
+
+// QSettings says only that a write failed. Writing beside the file as it does finds out why:
+// a read-only file or folder, a full disk, a folder in the file's way. Nothing is committed.
+QString whyNotWritable(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.isDir())
+        return QStringLiteral("A folder is in the file\u2019s place");
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("The file is read-only");
+    QSaveFile probe(path);
+    probe.setDirectWriteFallback(false);
+    if (!probe.open(QIODevice::WriteOnly))
+        return probe.errorString();
+    // The settings' size and a block more: a disk with room for a few bytes only is full.
+    const QByteArray block(file.size() + 4096, '\n');
+    if (probe.write(block) != block.size() || !probe.flush())
+        return probe.errorString();
+    probe.cancelWriting();
+    return QStringLiteral("The system gave no reason");
 }
 
 } // namespace
@@ -96,14 +119,17 @@ void Settings::setWriteFailureHandler(WriteFailureHandler handler)
 
 void Settings::Writes::checked(const QSettings& written)
 {
-    std::lock_guard guard(lock);
     // A format error is about reading a damaged file, which the write then replaces.
-    if (written.status() != QSettings::AccessError) {
+    const bool failed = written.status() == QSettings::AccessError;
+    // Found before the lock is taken: whoever asks for the failure need not wait for a disk.
+    const QString reason = failed ? whyNotWritable(written.fileName()) : QString();
+    std::lock_guard guard(lock);
+    if (!failed) {
         failure.reset();
         return;
     }
-    qCCritical(Log::persistence()) << "Could not write the settings file";
-    failure = WriteFailure{written.fileName(), failure ? failure->run : ++failureRuns};
+    qCCritical(Log::persistence()).noquote() << "Could not write the settings file:" << reason;
+    failure = WriteFailure{written.fileName(), reason, failure ? failure->run : ++failureRuns};
     if (onFailure)
         onFailure(written.fileName());
 }

@@ -46,6 +46,7 @@ public:
     // failure that follows a write that went through, so failures in a row share it.
     struct WriteFailure {
         QString filePath;
+        QString systemReason; // why the file cannot be written, as far as the system says
         qint64 run = 0;
     };
     std::optional<WriteFailure> writeFailure() const;

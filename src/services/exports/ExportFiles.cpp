@@ -5,6 +5,7 @@
 #include "services/records/PhotoIdentifier.h"
 #include "platform/core/FileNameLength.h"
 #include "platform/core/FileSystemCalls.h"
+#include "platform/core/TextCut.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -52,8 +53,21 @@ QString folderBaseName(const QString& name)
     QString base = name;
     base.replace(QLatin1Char('/'), QLatin1Char('-'));
     base.replace(QChar(0), QLatin1Char('-'));
-    // A newline, tab or escape has no place in a file name, where no one sees it.
-    base.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    // A newline, tab or escape has no place in a file name, where no one sees it, nor an
+    // invisible format character (a direction mark, a zero-width space), which would make
+    // two names that look the same. The joiners that shape scripts and emoji sequences, and
+    // the tags of subdivision flags, change what is drawn and stay.
+    const auto shapesWhatIsSeen = [](char32_t c) {
+        return c == 0x200C || c == 0x200D || (c >= 0xE0020 && c <= 0xE007F);
+    };
+    QString kept;
+    kept.reserve(base.size());
+    for (const char32_t c : base.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category != QChar::Other_Control && (category != QChar::Other_Format || shapesWhatIsSeen(c)))
+            kept.append(QString::fromUcs4(&c, 1));
+    }
+    base = kept;
     // A leading dot would hide the folder, and "." or ".." would leave the parent.
     base = base.trimmed();
     while (base.startsWith(u'.'))
@@ -63,7 +77,7 @@ QString folderBaseName(const QString& name)
 
 QString quoted(const QString& text)
 {
-    return u'"' + text + u'"';
+    return u'"' + oneLine(text) + u'"';
 }
 
 QString folderProblem(int error, const QString& folderName, const QString& parentFolder)

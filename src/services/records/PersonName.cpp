@@ -4,5 +4,5 @@
 
 QString shownPersonName(const QString& name)
 {
-    return cappedText(name, longestPersonName);
+    return oneLine(cappedText(name, longestPersonName));
 }

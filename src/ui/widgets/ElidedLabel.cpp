@@ -14,14 +14,6 @@ namespace {
 // A label never asks for more room than this, however long its text.
 constexpr qreal widestHint = 2000;
 
-QString oneLine(QString text)
-{
-    for (QChar& c : text)
-        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u' ';
-    return text;
-}
-
 } // namespace
 
 ElidedLabel::ElidedLabel(QWidget* parent)

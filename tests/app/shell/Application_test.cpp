@@ -6,6 +6,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/web/UpdateCheck.h"
+#include "engine/RecordingPresenter.h"
 #include "platform/desktop/TerminationSignals.h"
 #include "services/records/PhotoIdentifier.h"
 #include "services/storage/PersistenceStore.h"
@@ -13,14 +14,17 @@
 #include "ui/theme/Palette.h"
 #include "ui/theme/ScrollBarStyle.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QFile>
 #include <QHostInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSysInfo>
@@ -133,8 +137,21 @@ TEST_F(Application, drawsWithFusionAndAFixedLightPalette)
     EXPECT_EQ(QApplication::font().family(), QStringLiteral("Inter"));
 }
 
+// Desktop themes give a dialog's standard buttons icons (a green arrow on OK).
+class ButtonIconsStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        return hint == SH_DialogButtonBox_ButtonsHaveIcons ? 1 : QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
 TEST_F(Application, aSecondStartSaysTrelvaneIsRunningAndTouchesNoData)
 {
+    const QString style = QApplication::style()->name();
+    QApplication::setStyle(new ButtonIconsStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     TrelvaneApplication first(options());
     ASSERT_EQ(first.start(), TrelvaneApplication::StartResult::started);
 
@@ -147,7 +164,12 @@ TEST_F(Application, aSecondStartSaysTrelvaneIsRunningAndTouchesNoData)
     ASSERT_NE(second.startNotice(), nullptr);
     EXPECT_EQ(second.startNotice()->text(), QStringLiteral("Trelvane is already running."));
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("second"))).exists());
+    const QList<QAbstractButton*> buttons = second.startNotice()->buttons();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons.front()->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(buttons.front()->icon().isNull()) << "a notice's button carries no theme icon";
     second.startNotice()->close();
+    QApplication::setStyle(QStyleFactory::create(style));
 }
 
 TEST_F(Application, aDataFolderThatCannotBeUsedIsNamedWithTheReasonNotTakenForASecondInstance)
@@ -300,6 +322,51 @@ TEST_F(ApplicationQuit, aQuitWhoseSaveFailsClosesOnlyWhenTheUserAgrees)
     ASSERT_TRUE(QFile::remove(folder));
     ASSERT_TRUE(QDir().rename(folder + ".kept", folder));
     EXPECT_EQ(storedName(id), "Person 1");
+}
+
+// A logout or `systemctl stop` while saves fail: nobody may be there to answer. A signal
+// that finds "Quit Without Saving?" open, or a first signal and a second one, end the app
+// without the user, the data as it last stood on disk.
+TEST_F(ApplicationQuit, aSignalEndsTheAppEvenWhenItsSaveFails)
+{
+    const struct {
+        const char* name;
+        bool askedFirst; // Ctrl+Q first, and the question left open
+        std::vector<int> signalNumbers;
+    } cases[] = {
+        {"a signal while asked", true, {SIGTERM}},
+        {"two signals", false, {SIGTERM, SIGINT}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto recorder = std::make_shared<RecordingPresenter>();
+        recorder->heldTitle = QStringLiteral("Quit Without Saving?");
+        TrelvaneApplication::Options o = options();
+        o.engine.presenter = recorder;
+        TrelvaneApplication app(o);
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::received, &app, &TrelvaneApplication::endOnSignal);
+        const QUuid id = startWithOnePerson(app);
+        const QString folder = QFileInfo(scanDataFilePath()).path();
+        ASSERT_TRUE(QDir().rename(folder, folder + ".kept"));
+        ASSERT_TRUE(QFile(folder).open(QIODevice::WriteOnly));
+        app.window()->content()->engine().renamePerson(id, "Anna");
+        if (c.askedFirst) {
+            app.quit();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->held.size() == 1; }, 10000));
+            ASSERT_TRUE(app.window()->isVisible());
+        }
+        for (const int signalNumber : c.signalNumbers)
+            ASSERT_EQ(std::raise(signalNumber), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !app.window()->isVisible(); }, 10000));
+        const auto questions = std::count_if(recorder->requests.cbegin(), recorder->requests.cend(),
+                                             [&](const AlertRequest& r) { return r.title == recorder->heldTitle; });
+        EXPECT_EQ(questions, c.askedFirst ? 1 : 0);
+        recorder->answerHeld(1);
+        ASSERT_TRUE(QFile::remove(folder));
+        ASSERT_TRUE(QDir().rename(folder + ".kept", folder));
+        EXPECT_EQ(storedName(id), "Person 1");
+    }
 }
 
 TEST(SingleInstanceGuard, holdsTheLockAndTakesOverOneLeftByADeadProcess)

@@ -1,6 +1,8 @@
 #include "app/ShellFixture.h"
 
 #include "app/about/AboutOverlay.h"
+#include "app/about/AboutPopoverView.h"
+#include "app/web/ServiceConfiguration.h"
 #include "ui/AppTab.h"
 #include "app/shell/HeaderControls.h"
 #include "engine/ScanAnalyzer.h"
@@ -269,6 +271,31 @@ TEST_F(RootView, aboutCardFallsBackToTheGradientTileWithoutAnIcon)
     const QString footer = root.aboutOverlay()->card()->findChild<QLabel*>(QStringLiteral("aboutFooter"))->text();
     EXPECT_TRUE(footer.contains(QString::number(QDate::currentDate().year())));
     EXPECT_TRUE(footer.contains(QStringLiteral("Trelvane")));
+}
+
+// The privacy statement is true of the build: one that names no web service (the default)
+// never goes online; one that does says what does.
+TEST_F(RootView, aboutCardSaysWhetherTheBuildGoesOnline)
+{
+    const auto statement = [&](bool goesOnline) {
+        AboutInfo info = AboutInfo::make(std::nullopt, std::nullopt, std::nullopt);
+        info.goesOnline = goesOnline;
+        AboutPopoverView card(*desktop, info);
+        for (const QLabel* label : card.findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("Photos and face data never leave this computer.")))
+                return label->text();
+        return QString();
+    };
+    EXPECT_EQ(statement(false),
+              QStringLiteral("Photos and face data never leave this computer. Trelvane itself never connects to the "
+                             "internet."));
+    EXPECT_TRUE(statement(true).endsWith(QStringLiteral("Only the update check and the support number lookup use the "
+                                                        "internet.")));
+    ServiceConfiguration configuration;
+    EXPECT_FALSE(configuration.namesService());
+    configuration.productId = QStringLiteral("app.trelvane");
+    configuration.apiBase = QStringLiteral("https://service.example");
+    EXPECT_TRUE(configuration.namesService());
 }
 
 TEST_F(RootView, titleBarButtonsToggleAboutAndOpenHelp)

@@ -135,6 +135,9 @@ TEST_F(BrokenTrashTest, EveryDeleteEndsInTimeWithThePhotoInPlaceOrRestorable)
         {"a drive with no Trash on its device", true,
          [&](const QString& drive) { fileSystem->faults.push_back({Call::rename, QFile::encodeName(drive), EXDEV}); },
          Outcome::kept, QStringLiteral("the drive that holds this photo has no Trash that can be used")},
+        {"a Trash that holds every name tried", false,
+         [&](const QString&) { fileSystem->faults.push_back({Call::createExclusive, home + "/info/", EEXIST}); },
+         Outcome::kept, QStringLiteral(".jpg\u201D, so the photo was kept where it is.")},
         {"a photo deleted by hand", false,
          [&](const QString&) {}, Outcome::alreadyGone, QStringLiteral("This photo was already gone")},
     };
@@ -162,6 +165,8 @@ TEST_F(BrokenTrashTest, EveryDeleteEndsInTimeWithThePhotoInPlaceOrRestorable)
                 EXPECT_EQ(readAll(path), "pixels");
                 EXPECT_TRUE(holds(identifier));
                 EXPECT_TRUE(e.statusText().contains(c.words)) << e.statusText().toStdString();
+                // The photo is named by its file name; its folders are the user's business.
+                EXPECT_FALSE(e.statusText().contains(base)) << e.statusText().toStdString();
                 EXPECT_FALSE(e.statusText().contains(QStringLiteral("cross-device")));
                 if (QFileInfo(homeTrash() + QStringLiteral("/info")).isDir()) {
                     EXPECT_TRUE(QDir(homeTrash() + QStringLiteral("/info")).isEmpty());

@@ -1,6 +1,7 @@
 #include "ScanFixture.h"
 
 #include "engine/RecordingPresenter.h"
+#include "platform/LogCapture.h"
 #include "services/records/PhotoIdentifier.h"
 #include "services/storage/PersistenceStore.h"
 
@@ -61,6 +62,12 @@ protected:
         auto task = [&]() -> QCoro::Task<> { answer = co_await engine->prepareToQuit(); };
         task();
         return waitFor([&] { return answer.has_value(); }) && *answer;
+    }
+
+    long questionsAsked() const
+    {
+        return std::count_if(recorder->requests.cbegin(), recorder->requests.cend(),
+                             [](const AlertRequest& r) { return r.title == "Quit Without Saving?"; });
     }
 
     std::shared_ptr<RecordingPresenter> recorder = std::make_shared<RecordingPresenter>();
@@ -224,6 +231,7 @@ TEST_F(SaveReports, AQuitWhoseSettingsCannotBeWrittenAsks)
         ASSERT_NE(found, recorder->requests.cend()) << c.name;
         const AlertRequest question = *found;
         EXPECT_TRUE(question.message.contains(settings->filePath())) << c.name;
+        EXPECT_TRUE(question.message.contains("A folder is in the file")) << c.name << ": the settings' reason";
         for (const QString& words : c.named)
             EXPECT_TRUE(question.message.contains(words)) << c.name << ": " << question.message.toStdString();
         EXPECT_EQ(question.message.contains(scanDataFilePath()), c.dataBroken) << c.name;
@@ -271,6 +279,86 @@ TEST_F(SaveReports, AQuitWhoseSaveFailsAsksBeforeTheChangesAreDropped)
     EXPECT_TRUE(prepareToQuit());
     EXPECT_EQ(recorder->requests.size(), 3u);
     EXPECT_EQ(storedName(person), "Anna");
+}
+
+// A change whose write first fails at quit: the quit's question names the failure, and no
+// "Not Saved" alert comes on top of it.
+TEST_F(SaveReports, AFailureFirstSeenAtQuitIsOneQuestion)
+{
+    const QUuid person = storePerson();
+    auto& engine = startScanEngine();
+    const struct {
+        const char* name;
+        std::function<void()> breakIt;
+        std::function<void()> change;
+        std::function<void()> repair;
+    } cases[] = {
+        {"scan data", [&] { breakDataFolder(); }, [&] { engine.renamePerson(person, "Anna"); },
+         [&] { repairDataFolder(); }},
+        {"settings", [&] { breakSettingsFile(); }, [&] { settings->setInt("Trelvane.test", 1); },
+         [&] { repairSettingsFile(); }},
+    };
+    for (const auto& c : cases) {
+        recorder->requests.clear();
+        c.breakIt();
+        c.change();
+        EXPECT_FALSE(prepareToQuit()) << c.name;
+        engine.finishSaving();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(recorder->requests.size(), 1u) << c.name;
+        EXPECT_EQ(questionsAsked(), 1) << c.name;
+        c.repair();
+    }
+}
+
+// A signal from the session or the system: nobody may be there to answer. Before the
+// question nothing is asked; while it is open it is settled, the data is written once more,
+// and whatever still cannot be kept is logged.
+TEST_F(SaveReports, AQuitInsistedOnAsksNothingMoreSavesOnceMoreAndLogsWhatIsLost)
+{
+    const struct {
+        const char* name;
+        bool whileAsked;
+        bool roomAgain; // before the insistence
+        const char* stored;
+    } cases[] = {
+        {"before the question", false, false, "Person 1"},
+        {"while asked, still no room", true, false, "Person 1"},
+        {"while asked, room again", true, true, "Anna"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.reset();
+        recorder->requests.clear();
+        const QUuid person = storePerson();
+        auto& engine = startScanEngine();
+        recorder->heldTitle = "Quit Without Saving?";
+        breakDataFolder();
+        engine.renamePerson(person, "Anna");
+        LogCapture log("Persistence");
+        if (!c.whileAsked)
+            engine.insistOnQuitting();
+        std::optional<bool> quits;
+        auto quitting = [&]() -> QCoro::Task<> { quits = co_await engine.prepareToQuit(); };
+        quitting();
+        if (c.whileAsked) {
+            ASSERT_TRUE(waitFor([&] { return recorder->held.size() == 1; }));
+            if (c.roomAgain)
+                repairDataFolder();
+            engine.insistOnQuitting();
+            engine.insistOnQuitting(); // a second signal changes nothing
+        }
+        ASSERT_TRUE(waitFor([&] { return quits.has_value(); }));
+        EXPECT_TRUE(*quits);
+        EXPECT_EQ(questionsAsked(), c.whileAsked ? 1 : 0);
+        EXPECT_EQ(log.contains(QtCriticalMsg, "Quitting without the latest scan data"), !c.roomAgain);
+        recorder->answerHeld(1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(recorder->requests.size(), size_t(c.whileAsked ? 1 : 0)) << "no alert after the question";
+        if (!c.roomAgain)
+            repairDataFolder();
+        EXPECT_EQ(storedName(person), c.stored);
+    }
 }
 
 TEST_F(SaveReports, AQuitAfterSavesThatWentThroughAsksNothing)
@@ -338,6 +426,9 @@ TEST_F(SaveReports, AFailedSettingsWriteIsTold)
     ASSERT_TRUE(waitFor([&] { return !recorder->requests.empty(); }));
     EXPECT_EQ(recorder->requests.front().title, "Settings Not Saved");
     EXPECT_TRUE(recorder->requests.front().message.contains(settingsFile));
+    // Named as a failed save of the scan data names it (a folder stands where the file belongs).
+    EXPECT_TRUE(recorder->requests.front().message.contains("Reason: A folder is in the file"))
+        << recorder->requests.front().message.toStdString();
     settings->sync();
     QCoreApplication::processEvents();
     EXPECT_EQ(recorder->requests.size(), 1u);

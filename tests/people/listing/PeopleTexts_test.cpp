@@ -85,3 +85,21 @@ TEST(PeopleTextsTest, NamesInTextsAreCutToTwoHundredCharacters)
         EXPECT_TRUE(text.contains(shown)) << text.left(40).toStdString();
     }
 }
+
+// A stored name may hold a tab or a line break (pasted, or written by another program): the
+// texts draw it as a space, so a sentence never breaks inside a name.
+TEST(PeopleTextsTest, NamesInTextsStayOnOneLine)
+{
+    const struct {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("Ann\tLee"), QStringLiteral("Ann Lee")},
+        {QStringLiteral("Ann\nLee\r\n"), QStringLiteral("Ann Lee  ")},
+        {QStringLiteral("Ann\u2028Lee\u001b"), QStringLiteral("Ann Lee ")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shownPersonName(c.name), c.shown);
+        EXPECT_EQ(mergeConfirmTitle(c.name), "Merge into " + c.shown + "?");
+    }
+}

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -14,6 +15,8 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace {
 
@@ -133,6 +136,48 @@ TEST_F(SettingsTest, AFailedWriteIsReportedAndTheChangesLandLater)
     s.sync();
     EXPECT_EQ(failures(), before) << "a write that went through is no failure";
     s.setWriteFailureHandler({});
+}
+
+// The user is told why the settings could not be written, in the system's words or plainer.
+TEST_F(SettingsTest, AFailedWriteKnowsItsReason)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QString& file)> breakIt;
+        const char* reason;
+        bool skippedForTheSuperuser;
+    } cases[] = {
+        {"its folder is a file", [](const QString& file) { return QFile(QFileInfo(file).path()).open(QIODevice::WriteOnly); },
+         "Not a directory", false},
+        {"a folder in its place", [](const QString& file) { return QDir().mkpath(file); }, "A folder is in the file", false},
+        {"a read-only file",
+         [](const QString& file) {
+             QFile made(file);
+             return made.open(QIODevice::WriteOnly) && made.setPermissions(QFileDevice::ReadOwner);
+         },
+         "The file is read-only", true},
+        {"a read-only folder",
+         [](const QString& file) {
+             return QDir().mkpath(QFileInfo(file).path())
+                 && QFile::setPermissions(QFileInfo(file).path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         },
+         "Permission denied", true},
+    };
+    for (const auto& c : cases) {
+        if (c.skippedForTheSuperuser && ::geteuid() == 0)
+            continue; // the superuser writes where others may not
+        const QString file = dir.filePath(QStringLiteral("%1/settings.conf").arg(c.name));
+        ASSERT_TRUE(c.breakIt(file)) << c.name;
+        Settings s(file);
+        s.setString("name", "kept");
+        s.sync();
+        const auto failure = s.writeFailure();
+        ASSERT_TRUE(failure.has_value()) << c.name;
+        EXPECT_EQ(failure->filePath, file) << c.name;
+        EXPECT_TRUE(failure->systemReason.contains(QString::fromLatin1(c.reason))) << c.name << ": "
+                                                                                   << failure->systemReason.toStdString();
+        QFile::setPermissions(QFileInfo(file).path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 }
 
 } // namespace

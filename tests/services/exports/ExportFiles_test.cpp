@@ -76,8 +76,9 @@ TEST(ExportFolder, namesCannotLeaveTheChosenFolderNorHideIt)
 }
 
 // A person's name may hold characters no one sees (pasted, or stored by an older version):
-// they never reach the folder's name, whichever screen exports.
-TEST(ExportFolder, controlCharactersNeverReachTheFolderName)
+// control and format characters never reach the folder's name, whichever screen exports,
+// but a joiner or a flag's tags, which change what is seen, stay.
+TEST(ExportFolder, invisibleCharactersNeverReachTheFolderName)
 {
     QTemporaryDir parent;
     const struct {
@@ -91,6 +92,16 @@ TEST(ExportFolder, controlCharactersNeverReachTheFolderName)
         {QStringLiteral("\u0007\u0008"), "Export - Mar 5, 2025"},
         {"\n.Eve", "Eve - Mar 5, 2025"},
         {"Fay \u000b Lu", "Fay  Lu - Mar 5, 2025"},
+        {QStringLiteral("Gus\u200E"), "Gus - Mar 5, 2025"},
+        {QStringLiteral("\u200FHal\u200B"), "Hal - Mar 5, 2025"},
+        {QStringLiteral("I\u00ADvy\u2066"), "Ivy - Mar 5, 2025"},
+        {QStringLiteral("\uFEFF\u202E.Jo"), "Jo - Mar 5, 2025"},
+        {QStringLiteral("Kim\U000E0001\U0001D173"), "Kim - Mar 5, 2025"},
+        {QStringLiteral("Lu\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"),
+         QStringLiteral("Lu\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F - Mar 5, 2025")},
+        {QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"),
+         QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645 - Mar 5, 2025")},
+        {QStringLiteral("\u200E\u200F"), "Export - Mar 5, 2025 (2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -98,8 +109,13 @@ TEST(ExportFolder, controlCharactersNeverReachTheFolderName)
                                          makeExportFolder(c.name, parent.path())}) {
             ASSERT_TRUE(made.problem.isEmpty()) << made.problem.toStdString();
             const QString name = QFileInfo(made.path).fileName();
-            EXPECT_TRUE(std::none_of(name.cbegin(), name.cend(), [](QChar ch) { return ch.category() == QChar::Other_Control; }))
-                << name.toStdString();
+            const QList<uint> codePoints = name.toUcs4();
+            // Only the joiners and a flag's tags, which change what is drawn, stay.
+            EXPECT_TRUE(std::none_of(codePoints.cbegin(), codePoints.cend(), [](uint c) {
+                return QChar::category(char32_t(c)) == QChar::Other_Control
+                    || (QChar::category(char32_t(c)) == QChar::Other_Format && c != 0x200C && c != 0x200D
+                        && (c < 0xE0020 || c > 0xE007F));
+            })) << name.toStdString();
             EXPECT_TRUE(QFileInfo(made.path).isDir());
         }
         EXPECT_TRUE(QFileInfo(parent.filePath(c.folder)).isDir());
@@ -146,8 +162,11 @@ TEST(ExportFolder, aFolderThatCannotBeMadeSaysWhy)
     QTemporaryDir root;
     touch(root.filePath("not-a-folder"));
     QDir().mkpath(root.filePath("Exports"));
+    // A name is shown on one line, whatever the file system allows in it.
+    QDir().mkpath(root.filePath("My\tPhotos\n"));
     using Call = FaultyFileSystem::Call;
     const QByteArray exports = QFile::encodeName(root.filePath("Exports"));
+    const QByteArray oddlyNamed = QFile::encodeName(root.filePath("My\tPhotos\n"));
     const struct {
         const char* name;
         QString parent;
@@ -160,6 +179,8 @@ TEST(ExportFolder, aFolderThatCannotBeMadeSaysWhy)
          "\"Exports\" is read-only."},
         {"full disk", root.filePath("Exports"), {{Call::makeDirectory, exports + '/', ENOSPC}}, "the disk is full."},
         {"destination is a file", root.filePath("not-a-folder"), {}, "\"not-a-folder\" is not a folder."},
+        {"a tab and a newline in the destination's name", root.filePath("My\tPhotos\n"),
+         {{Call::makeDirectory, oddlyNamed + '/', EACCES}}, "\"My Photos \" is read-only."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +191,7 @@ TEST(ExportFolder, aFolderThatCannotBeMadeSaysWhy)
         EXPECT_FALSE(QFileInfo::exists(made.path));
     }
     EXPECT_TRUE(QDir(root.filePath("Exports")).isEmpty());
+    EXPECT_TRUE(QDir(root.filePath("My\tPhotos\n")).isEmpty());
 }
 
 // A failed export takes away the folder it made, but never one with anything in it.

@@ -202,8 +202,8 @@ TEST_F(SimilarScreen, AFailedSearchShowsItsTextAndDimsTheThreshold)
     ASSERT_TRUE(searched());
     EXPECT_EQ(view->queryPanel()->summaryText(), QStringLiteral("No face found in that photo."));
     EXPECT_FALSE(view->queryPanel()->thresholdBlock()->isEnabled());
-    // The panel says why; the results below add no second empty state.
-    EXPECT_EQ(view->resultsArea()->messageText(), QString());
+    // The panel says why; the results card keeps its invitation.
+    EXPECT_EQ(view->resultsArea()->messageText(), QStringLiteral("Results will appear here once you drop a photo."));
     EXPECT_TRUE(view->deleteButton()->isHidden());
 
     // Cancelling the chooser changes nothing.
@@ -213,15 +213,15 @@ TEST_F(SimilarScreen, AFailedSearchShowsItsTextAndDimsTheThreshold)
     EXPECT_EQ(model->statusText(), QStringLiteral("No face found in that photo."));
 }
 
-// A photo whose face matches nobody: the panel's text is the one empty state on the page.
-TEST_F(SimilarScreen, AQueryThatMatchesNobodyShowsOneEmptyState)
+// A photo whose face matches nobody: the panel says so, the results card keeps its invitation.
+TEST_F(SimilarScreen, AQueryThatMatchesNobodyKeepsTheResultsInvitation)
 {
     analyzer->byColour[queryColour] = {0.0f, 1.0f};
     drop({QUrl::fromLocalFile(queryPath)});
     ASSERT_TRUE(searched());
     EXPECT_EQ(view->queryPanel()->summaryText(),
               QStringLiteral("No matching person found in your library yet. Try scanning more photos first."));
-    EXPECT_EQ(view->resultsArea()->messageText(), QString());
+    EXPECT_EQ(view->resultsArea()->messageText(), QStringLiteral("Results will appear here once you drop a photo."));
 }
 
 TEST_F(SimilarScreen, TheExportBarIsPaintedByTheEventLoopNotWithinEachStep)
