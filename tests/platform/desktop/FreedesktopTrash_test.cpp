@@ -218,7 +218,7 @@ TEST_F(FreedesktopTrashTest, TakenNamesAreNumberedAndTheTriesAreBounded)
     fileSystem->faults.push_back({Call::createExclusive, QFile::encodeName(homeTrash()), EEXIST});
     const TrashResult refused = trash.moveToTrash(fourth);
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.problem, TrashProblem::failed);
+    EXPECT_EQ(refused.problem, TrashProblem::tooManyNames);
     EXPECT_TRUE(QFileInfo::exists(fourth));
 }
 
