@@ -1,6 +1,7 @@
 #include "dashboard/DashboardFigures.h"
 
 #include "dashboard/QuickSourceCategory.h"
+#include "engine/UnreachableSources.h"
 #include "services/records/PhotoIdentifier.h"
 #include "ui/kit/Texts.h"
 
@@ -45,7 +46,9 @@ DashboardFigures::SourceRow categoryRow(const FullLibraryScanViewModel& engine, 
     row.isChecked = match->isEnabled;
     row.sourceId = match->id;
     if (engine.sourcesNeedingReconnect().contains(match->id)) {
-        row.detail = QStringLiteral("\u26A0\uFE0F Needs reconnect \u2014 tap to fix");
+        row.detail = engine.folderAbsence(match->id) == SourceConnection::Absence::driveNotConnected
+            ? QStringLiteral("\u26A0\uFE0F Not connected \u2014 its photos are kept")
+            : QStringLiteral("\u26A0\uFE0F Needs reconnect \u2014 tap to fix");
         row.tap = DashboardFigures::SourceRow::Tap::reconnectSource;
     } else {
         row.detail = countText(engine.photoCount(match->name)) + QStringLiteral(" items");
@@ -99,6 +102,8 @@ DashboardFigures DashboardFiguresBuilder::build(const FullLibraryScanViewModel& 
         figures.status = DashboardFigures::ScanStatus::scanning;
     else if (engine.lastScanDate())
         figures.status = DashboardFigures::ScanStatus::completed;
+    if (figures.status == DashboardFigures::ScanStatus::completed)
+        figures.skippedNote = UnreachableSources::note(engine.lastScanSkippedSources());
     figures.dateLine = engine.lastScanDate() ? abbreviatedDateTimeText(*engine.lastScanDate(), locale)
                                              : QStringLiteral("No scans yet");
     figures.ringArcEnd = DashboardFigures::ringArcEndFor(engine.scanProgress());

@@ -47,6 +47,7 @@ struct DashboardFigures {
     // Recent-scan card.
     ScanStatus status = ScanStatus::none;
     QString dateLine;                    // "No scans yet" or the last scan's date and time
+    QString skippedNote;                 // the sources a completed scan skipped; empty when none
     double ringArcEnd = 0.01;            // never 0, so a dot of the arc always shows
     QString ringPercent;                 // "37%"
 

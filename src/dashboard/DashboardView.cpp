@@ -54,6 +54,7 @@ DashboardView::DashboardView(const ScreenEnvironment& environment, QWidget* pare
                         &FullLibraryScanViewModel::folderSourcesChanged,
                         &FullLibraryScanViewModel::photosPermissionGrantedChanged,
                         &FullLibraryScanViewModel::lastScanDateChanged,
+                        &FullLibraryScanViewModel::lastScanSkippedSourcesChanged,
                         &FullLibraryScanViewModel::photosLibraryEnabledChanged,
                         &FullLibraryScanViewModel::sourcesNeedingReconnectChanged,
                         &FullLibraryScanViewModel::enabledSourceLabelsChanged,

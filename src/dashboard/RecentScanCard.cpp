@@ -12,12 +12,14 @@
 #include "ui/widgets/SymbolLabel.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 RecentScanCard::RecentScanCard(QWidget* parent)
     : DashboardCard(parent)
     , m_status(new PillButton({}, this))
     , m_date(dashboardText({}, Fonts::caption(), Palette::textMuted(), this))
+    , m_skipped(new QLabel(this))
     , m_ring(new ScanRing(this))
     , m_viewResults(new CardFooterButton(QStringLiteral("View Scan Results"), QStringLiteral("arrow.right"),
                                          CardFooterButton::SymbolSide::trailing, this))
@@ -36,6 +38,14 @@ RecentScanCard::RecentScanCard(QWidget* parent)
     header->addWidget(m_status);
     column()->addLayout(header);
     column()->addWidget(m_date);
+    m_skipped->setTextFormat(Qt::PlainText);
+    m_skipped->setWordWrap(true);
+    m_skipped->setFont(Fonts::caption());
+    QPalette skippedColours = m_skipped->palette();
+    skippedColours.setColor(QPalette::WindowText, Palette::warning());
+    m_skipped->setPalette(skippedColours);
+    m_skipped->hide();
+    column()->addWidget(m_skipped);
 
     auto* progress = new QHBoxLayout;
     progress->setSpacing(12);
@@ -88,6 +98,8 @@ void RecentScanCard::showFigures(const DashboardFigures& figures)
         m_status->updateGeometry();
     }
     m_date->setText(figures.dateLine);
+    m_skipped->setText(figures.skippedNote);
+    m_skipped->setVisible(!figures.skippedNote.isEmpty());
     m_ring->setProgress(figures.ringArcEnd, figures.ringPercent);
     const QStringList values{figures.photosIndexed, figures.facesDetected, figures.peopleCount, figures.duplicateGroups};
     for (int i = 0; i < m_values.size(); ++i)
@@ -102,6 +114,11 @@ QString RecentScanCard::statusText() const
 QString RecentScanCard::dateLine() const
 {
     return m_date->text();
+}
+
+QString RecentScanCard::skippedNote() const
+{
+    return m_skipped->isHidden() ? QString() : m_skipped->text();
 }
 
 QStringList RecentScanCard::figureValues() const

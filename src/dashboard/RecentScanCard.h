@@ -7,11 +7,12 @@
 class CardFooterButton;
 class FitLabel;
 class PillButton;
+class QLabel;
 class ScanRing;
 struct DashboardFigures;
 
-// The second lower card: when the last scan ended and whether one runs, the progress ring,
-// four figures, and "View Scan Results".
+// The second lower card: when the last scan ended and whether one runs, which sources it
+// skipped, the progress ring, four figures, and "View Scan Results".
 class RecentScanCard : public DashboardCard {
     Q_OBJECT
 public:
@@ -22,6 +23,8 @@ public:
     // Empty while no pill is shown.
     QString statusText() const;
     QString dateLine() const;
+    // Empty while no source was skipped.
+    QString skippedNote() const;
     ScanRing* ring() const { return m_ring; }
     QStringList figureValues() const;
     CardFooterButton* viewResultsButton() const { return m_viewResults; }
@@ -32,6 +35,7 @@ signals:
 private:
     PillButton* m_status;
     FitLabel* m_date;
+    QLabel* m_skipped;
     ScanRing* m_ring;
     QList<FitLabel*> m_values;
     CardFooterButton* m_viewResults;

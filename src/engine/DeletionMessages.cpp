@@ -1,6 +1,7 @@
 #include "engine/DeletionMessages.h"
 
 #include "engine/QuotedName.h"
+#include "engine/SourceConnection.h"
 
 namespace DeletionMessages {
 
@@ -59,6 +60,12 @@ QString alreadyGone()
 {
     return QStringLiteral("This photo was already gone (deleted or moved outside Trelvane), so it was removed from "
                           "Trelvane too.");
+}
+
+QString fileOnDriveNotConnected(const QString& name)
+{
+    return QStringLiteral("Couldn't move to Trash: %1, so nothing was deleted; the photo is kept.")
+        .arg(SourceConnection::notConnected(name));
 }
 
 QString batchReason(TrashProblem problem)

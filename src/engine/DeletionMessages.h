@@ -19,10 +19,13 @@ QString fileNotTrashed(TrashProblem problem, const QString& error, const QString
 QString libraryItemNotDeleted(TrashProblem problem, const QString& fileName);
 // One photo that was no longer there: it leaves Trelvane too.
 QString alreadyGone();
+// One photo out of reach because the source or drive `name` is not connected: it stays.
+QString fileOnDriveNotConnected(const QString& name);
 
 // Why photos of a batch stayed, one short phrase per kind of problem (none: the confirmation
 // was declined).
 QString batchReason(TrashProblem problem);
+inline const QString notConnectedReason = QStringLiteral("their drive is not connected");
 inline const QString corruptedIdentifierReason = QStringLiteral("an identifier looks corrupted");
 // Why a duplicate removal kept a marked photo that it could have moved.
 inline const QString noOtherCopyReason = QStringLiteral("removing them would leave no copy on disk");

@@ -307,31 +307,44 @@ void FullLibraryScanViewModel::rememberUnfinishedScan()
 void FullLibraryScanViewModel::restoreFolderAccess()
 {
     UuidSet needReconnect = m_sourcesNeedingReconnect;
+    QHash<QUuid, SourceConnection::Absence> absences;
     FolderSourceList sources = m_folderSources;
     bool sourcesChanged = false;
+    const auto outOfReach = [&](const QUuid& id, SourceConnection::Absence why) {
+        needReconnect.insert(id);
+        if (why != SourceConnection::Absence::unreachable)
+            absences.insert(id, why);
+    };
 
     for (const FolderSource& source : m_folderSources) {
         const QUuid id = source.id;
         if (const auto active = m_activeFolderAccess.constFind(id); active != m_activeFolderAccess.cend()) {
-            if (m_folderAccess->canList(*active)) {
+            const bool lists = m_folderAccess->canList(*active);
+            if (lists && !isUnpluggedDriveFolder(*active)) {
                 needReconnect.remove(id);
                 continue;
             }
-            // Dropped without stopping its access.
+            // Dropped without stopping its access; an unplugged drive's folder is checked again below.
             m_activeFolderAccess.erase(active);
         }
         const auto resolved = m_folderAccess->resolveBookmark(source.bookmarkData);
         if (!resolved) {
-            needReconnect.insert(id);
+            outOfReach(id, SourceConnection::Absence::unreachable);
             continue;
         }
         if (!m_folderAccess->startAccessing(resolved->path)) {
-            needReconnect.insert(id);
+            outOfReach(id, SourceConnection::Absence::unreachable);
             continue;
         }
         if (!m_folderAccess->canList(resolved->path)) {
             m_folderAccess->stopAccessing(resolved->path);
-            needReconnect.insert(id);
+            outOfReach(id, SourceConnection::Absence::unreachable);
+            continue;
+        }
+        // The empty folder a drive leaves behind opens, but the source's photos are not there.
+        if (isUnpluggedDriveFolder(resolved->path)) {
+            m_folderAccess->stopAccessing(resolved->path);
+            outOfReach(id, SourceConnection::Absence::driveNotConnected);
             continue;
         }
         if (resolved->isStale) {
@@ -353,7 +366,13 @@ void FullLibraryScanViewModel::restoreFolderAccess()
         setFolderSources(std::move(sources));
         saveFolderSources();
     }
-    setSourcesNeedingReconnect(std::move(needReconnect));
+    // A change of reason alone is a change the banner shows.
+    const bool reasonsChanged = absences != m_folderAbsences;
+    m_folderAbsences = std::move(absences);
+    if (needReconnect != m_sourcesNeedingReconnect)
+        setSourcesNeedingReconnect(std::move(needReconnect));
+    else if (reasonsChanged)
+        emit sourcesNeedingReconnectChanged();
 }
 
 // ---- prunes and removal -----------------------------------------------------------------

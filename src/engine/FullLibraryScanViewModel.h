@@ -4,6 +4,7 @@
 #include "engine/DeletionMessages.h"
 #include "engine/PeopleCounting.h"
 #include "engine/QuitDecision.h"
+#include "engine/SourceConnection.h"
 #include "platform/async/CancellationToken.h"
 #include "engine/SourceTallies.h"
 #include "platform/core/Date.h"
@@ -63,7 +64,8 @@ struct DetectedFace;
 // The engine's operations are defined in one source file per concern: state and start-up
 // (FullLibraryScanViewModel.cpp), people (PeopleOperations.cpp), sources
 // (SourceManagement.cpp, SourceReconnection.cpp), the scan (ScanPipeline.cpp, PersonAssignment.cpp), duplicates
-// (DuplicateGrouping.cpp), photo information and rename (PhotoInformation.cpp), deletion
+// (DuplicateGrouping.cpp), photo information and rename (PhotoInformation.cpp), sources out of
+// reach (SourceConnection.cpp), deletion
 // (PhotoDeletion.cpp) and export (PersonExport.cpp).
 class FullLibraryScanViewModel : public QObject {
     Q_OBJECT
@@ -103,9 +105,9 @@ public:
     };
 
     struct PhotoRenameError {
-        enum class Kind { failed, notALocalFile, emptyName, invalidCharacters, alreadyExists };
+        enum class Kind { failed, notALocalFile, emptyName, invalidCharacters, alreadyExists, notConnected };
         Kind kind = Kind::failed;
-        QString systemMessage; // what the file system said, for `failed`
+        QString systemMessage; // what the file system said, for `failed`; the drive, for `notConnected`
         QString localizedDescription() const;
         friend bool operator==(const PhotoRenameError&, const PhotoRenameError&) = default;
     };
@@ -326,6 +328,15 @@ public:
     double scanProgress() const;
     // Where removable drives are mounted; empty when none of the usual places exists.
     QString volumesRoot() const;
+    // Why a source in sourcesNeedingReconnect is out of reach; nothing for one that is not
+    // (SourceConnection.cpp).
+    std::optional<SourceConnection::Absence> folderAbsence(const QUuid& sourceId) const;
+    // The name of the source or drive that keeps a file photo out of reach: its file is not
+    // there and its source is not connected, or a drive a walk found holding it is unplugged.
+    // Nothing when the file is there, or nothing tells it is out of reach rather than gone.
+    std::optional<QString> notConnectedDriveOf(const QString& identifier) const;
+    // The enabled sources the last scan could not reach, by name, as its end status names them.
+    const QStringList& lastScanSkippedSources() const;
     // Both ask the user for a folder and finish when the user has chosen or cancelled. A
     // folder that already is a source is not added again: that source is enabled instead.
     QCoro::Task<> addFolderSource(std::optional<QString> categoryKey = std::nullopt,
@@ -431,6 +442,7 @@ signals:
     void lastScanDateChanged();
     void photosLibraryEnabledChanged();
     void sourcesNeedingReconnectChanged();
+    void lastScanSkippedSourcesChanged();
     void enabledSourceLabelsChanged();
     void renameEventChanged();
     void duplicateSummaryChanged();
@@ -499,6 +511,14 @@ private:
     const SourceTallies& sourceTallies() const { return m_sourceTallies; }
     void setFolderSources(FolderSourceList sources);
     void setSourcesNeedingReconnect(UuidSet ids);
+    // The drive test and the reopen rule of SourceConnection.cpp, over the remembered mount points.
+    SourceConnection::MountTest mountTest() const;
+    bool isUnpluggedDriveFolder(const QString& folder) const;
+    void setLastScanSkippedSources(QStringList names);
+    QStringList unreachableEnabledSourceNames() const;
+    // A scan's last status: the text, then the sources it skipped, which it also records.
+    void endStatus(const QString& text);
+    QString withSkippedSources(const QString& text) const;
     Date now() const;
 
     // ---- start-up, visibility and prunes (FullLibraryScanViewModel.cpp, StartUp.cpp) -----
@@ -683,6 +703,9 @@ private:
     LibraryScanData m_scanData;
     QHash<QUuid, QString> m_activeFolderAccess;
     UuidSet m_sourcesNeedingReconnect;
+    // Why, for those that are on an unplugged drive; the others cannot be opened.
+    QHash<QUuid, SourceConnection::Absence> m_folderAbsences;
+    QStringList m_lastScanSkippedSources;
     LabelSet m_enabledSourceLabels;
     OptionalRenameEvent m_renameEvent;
     OptionalDuplicateSummary m_duplicateSummary;

@@ -153,8 +153,15 @@ QCoro::Task<FullLibraryScanViewModel::DeleteOutcome> FullLibraryScanViewModel::d
     case PhotoIdentifier::Kind::File: {
         auto moving = trashFilesInTurn(QStringList(identifier));
         const TrashResult trashed = (co_await moving).value(0).result;
+        if (!self)
+            co_return outcome;
+        // What the Trash cannot find may lie on a drive that is away, not be gone.
+        const auto drive = trashed.ok ? std::nullopt : notConnectedDriveOf(identifier);
         if (trashed.ok) {
             outcome = DeleteOutcome::deleted;
+        } else if (drive) {
+            m_trashedNotRemoved.remove(identifier); // it stays, and is saved as it is
+            why = DeletionMessages::fileOnDriveNotConnected(*drive);
         } else if (trashed.problem == TrashProblem::gone) {
             outcome = DeleteOutcome::alreadyGone;
         } else {
@@ -248,6 +255,9 @@ QCoro::Task<FullLibraryScanViewModel::DeleteCounts> FullLibraryScanViewModel::de
                 ++kept;
             } else if (trashed.ok) {
                 removed.insert(identifier);
+            } else if (!removed.contains(identifier) && self && notConnectedDriveOf(identifier)) {
+                m_trashedNotRemoved.remove(identifier); // it stays, and is saved as it is
+                keptBecause(DeletionMessages::notConnectedReason);
             } else if (trashed.problem == TrashProblem::gone) {
                 // Gone by hand, or listed twice and trashed a moment ago.
                 if (!removed.contains(identifier)) {

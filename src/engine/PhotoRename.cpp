@@ -1,6 +1,7 @@
 #include "engine/FullLibraryScanViewModel.h"
 
 #include "engine/PhotoPaths.h"
+#include "engine/SourceConnection.h"
 #include "services/records/PhotoIdentifier.h"
 
 #include <QFile>
@@ -87,6 +88,10 @@ QString FullLibraryScanViewModel::PhotoRenameError::localizedDescription() const
         return QStringLiteral("A name can't contain \u201C/\u201D or \u201C:\u201D or start with a dot.");
     case Kind::alreadyExists:
         return QStringLiteral("A file with that name already exists in this folder.");
+    case Kind::notConnected:
+        return QStringLiteral("Couldn't rename: %1, so the photo can't be reached. Its photos are kept; connect it "
+                              "and try again.")
+            .arg(SourceConnection::notConnected(systemMessage));
     }
     return {};
 }
@@ -125,6 +130,8 @@ FullLibraryScanViewModel::PhotoRenameResult FullLibraryScanViewModel::renamePhot
     case MoveOutcome::Kind::targetExists:
         return RenameError{RenameError::Kind::alreadyExists, {}};
     case MoveOutcome::Kind::failed:
+        if (const auto drive = notConnectedDriveOf(identifier))
+            return RenameError{RenameError::Kind::notConnected, *drive};
         return RenameError{RenameError::Kind::failed, moved.message};
     }
 

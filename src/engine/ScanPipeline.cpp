@@ -182,22 +182,6 @@ bool FullLibraryScanViewModel::autoScanIfNeeded()
     return true;
 }
 
-namespace {
-
-// The text a scan ends with, and the enabled folder sources it could not reach.
-QString withUnreachableSources(const FullLibraryScanViewModel& engine, const QString& text)
-{
-    QStringList names;
-    for (const FolderSource& source : engine.folderSources()) {
-        if (source.isEnabled && engine.sourcesNeedingReconnect().contains(source.id) && !names.contains(source.name))
-            names.append(source.name);
-    }
-    const QString unreachable = UnreachableSources::sentence(names);
-    return unreachable.isEmpty() ? text : text + u' ' + unreachable;
-}
-
-} // namespace
-
 QCoro::Task<> FullLibraryScanViewModel::startScan()
 {
     if (m_isScanning)
@@ -354,10 +338,9 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
     if (total == 0) {
         // A folder that went while the scan ran is found now: the reconnect banner shows it.
         restoreFolderAccess();
-        setStatusText(withUnreachableSources(*this,
-            photosAccessMissing && m_photosLibraryEnabled
-                ? QStringLiteral("The Photos Library can't be read, and nothing new found elsewhere.")
-                : QStringLiteral("Nothing new to scan.")));
+        endStatus(photosAccessMissing && m_photosLibraryEnabled
+                      ? QStringLiteral("The Photos Library can't be read, and nothing new found elsewhere.")
+                      : QStringLiteral("Nothing new to scan."));
         m_isScanning = false;
         emit isScanningChanged();
         m_scanStartDate.reset();
@@ -441,9 +424,9 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         co_return;
     m_suppressPeopleRefresh = false;
     restoreFolderAccess();
-    setStatusText(withUnreachableSources(*this, QStringLiteral("Scan complete. %1 people found across %2 photos.")
-                                             .arg(m_people.size())
-                                             .arg(visiblePhotoCount())));
+    endStatus(QStringLiteral("Scan complete. %1 people found across %2 photos.")
+                  .arg(m_people.size())
+                  .arg(visiblePhotoCount()));
     m_isScanning = false;
     emit isScanningChanged();
     scheduleSimilarPhotosWarmUp();
@@ -695,13 +678,25 @@ void FullLibraryScanViewModel::recordMissingLibrarySizes(const QList<PhotoAsset>
     saveScanData();
 }
 
+void FullLibraryScanViewModel::endStatus(const QString& text)
+{
+    setLastScanSkippedSources(unreachableEnabledSourceNames());
+    setStatusText(withSkippedSources(text));
+}
+
+QString FullLibraryScanViewModel::withSkippedSources(const QString& text) const
+{
+    const QString skipped = UnreachableSources::sentence(m_lastScanSkippedSources);
+    return skipped.isEmpty() ? text : text + u' ' + skipped;
+}
+
 void FullLibraryScanViewModel::postScanCompleteNotification()
 {
     if (!m_desktop) {
         qCWarning(lcScan) << "no desktop integration: scan-complete notification not posted";
         return;
     }
-    const QString body = withUnreachableSources(*this,
+    const QString body = withSkippedSources(
         QStringLiteral("%1 people found across %2 photos.").arg(m_people.size()).arg(visiblePhotoCount()));
     // Delivered or not, the scan is over; the outcome is not checked.
     m_desktop->postNotification(QStringLiteral("Scan Complete"), body);

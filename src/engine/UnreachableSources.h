@@ -7,6 +7,9 @@
 // looked at, and they are kept. Empty when every source was reached.
 namespace UnreachableSources {
 
+// The status's and the notification's sentence.
 QString sentence(const QStringList& sourceNames);
+// The short line beside the window's "completed": which sources were skipped.
+QString note(const QStringList& sourceNames);
 
 } // namespace UnreachableSources

@@ -37,9 +37,11 @@ QString menuRowText(const QString& label, int photoCount)
     return PhotoIdentifier::displayedSourceLabel(label) + QStringLiteral(" \u2014 ") + countText(photoCount) + QStringLiteral(" photos");
 }
 
-QString reconnectMenuRowText(const QString& label)
+QString reconnectMenuRowText(const QString& label, SourceConnection::Absence why)
 {
-    return label + QStringLiteral(" \u2014 needs reconnect");
+    return label
+        + (why == SourceConnection::Absence::driveNotConnected ? QStringLiteral(" \u2014 not connected")
+                                                               : QStringLiteral(" \u2014 needs reconnect"));
 }
 
 QString menuButtonText(const std::optional<QString>& selected, int photoCount)
@@ -49,9 +51,16 @@ QString menuButtonText(const std::optional<QString>& selected, int photoCount)
     return PhotoIdentifier::displayedSourceLabel(*selected) + QStringLiteral(" \u00B7 ") + countText(photoCount);
 }
 
-QString lostAccessText(const FolderSource& source)
+QString lostAccessText(const FolderSource& source, SourceConnection::Absence why)
 {
-    return source.name + QStringLiteral(" lost access \u2014 its photos won't load until it's reconnected.");
+    switch (why) {
+    case SourceConnection::Absence::driveNotConnected:
+        return source.name + QStringLiteral(" is not connected \u2014 its photos are kept. Connect its drive to see them again.");
+    case SourceConnection::Absence::unreachable:
+        break;
+    }
+    return source.name + QStringLiteral(" can't be reached \u2014 its photos are kept. Connect its drive, or reconnect "
+                                        "its folder if it moved, to see them again.");
 }
 
 QString unavailableText(const QString& label)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SourceConnection.h"
 #include "services/records/FolderSource.h"
 
 #include <QList>
@@ -22,10 +23,11 @@ std::optional<FolderSource> sourceNeedingReconnect(const QString& label, const Q
 std::optional<QString> validatedSelection(const std::optional<QString>& selected, const QStringList& labels);
 
 QString menuRowText(const QString& label, int photoCount);
-QString reconnectMenuRowText(const QString& label);
+QString reconnectMenuRowText(const QString& label, SourceConnection::Absence why);
 // "Select Source" without a selection.
 QString menuButtonText(const std::optional<QString>& selected, int photoCount);
-QString lostAccessText(const FolderSource& source);
+// The banner's line for a source out of reach, in words that fit why.
+QString lostAccessText(const FolderSource& source, SourceConnection::Absence why);
 QString unavailableText(const QString& label);
 QString monthCountText(int count);
 // The symbol of a source: the photo library's own, a folder for any other label.

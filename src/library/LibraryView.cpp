@@ -78,7 +78,12 @@ LibraryView::LibraryView(const ScreenEnvironment& environment, int thumbnailsPer
     stack->setSpacing(14);
     stack->addWidget(makeHeader());
     m_banner = new ReconnectBanner(
-        environment.engine, [](const FolderSource& source) { return LibrarySources::lostAccessText(source); }, column);
+        environment.engine,
+        [&engine = environment.engine](const FolderSource& source) {
+            return LibrarySources::lostAccessText(
+                source, engine.folderAbsence(source.id).value_or(SourceConnection::Absence::unreachable));
+        },
+        column);
     stack->addWidget(m_banner);
     stack->addWidget(makeCard(), 1);
 
@@ -328,11 +333,12 @@ QList<LibraryView::MenuRow> LibraryView::menuRows() const
     FullLibraryScanViewModel& engine = m_environment.engine;
     QList<MenuRow> rows;
     for (const QString& label : engine.librarySourceLabels()) {
-        const bool reconnects =
-            LibrarySources::sourceNeedingReconnect(label, engine.folderSources(), engine.sourcesNeedingReconnect())
-                .has_value();
+        const auto away =
+            LibrarySources::sourceNeedingReconnect(label, engine.folderSources(), engine.sourcesNeedingReconnect());
+        const bool reconnects = away.has_value();
         rows.append({label,
-                     reconnects ? LibrarySources::reconnectMenuRowText(label)
+                     reconnects ? LibrarySources::reconnectMenuRowText(
+                                      label, engine.folderAbsence(away->id).value_or(SourceConnection::Absence::unreachable))
                                 : LibrarySources::menuRowText(label, engine.photoCount(label)),
                      reconnects ? QStringLiteral("exclamationmark.triangle") : LibrarySources::sourceSymbol(label),
                      reconnects});

@@ -3,6 +3,7 @@
 #include "engine/FullLibraryScanViewModel.h"
 #include "people/PeopleFilterChips.h"
 #include "people/PeopleStatusSummary.h"
+#include "engine/UnreachableSources.h"
 #include "people/PeopleTexts.h"
 #include "people/PersonActionsMenu.h"
 #include "people/PersonCard.h"
@@ -118,6 +119,7 @@ PeopleGridView::PeopleGridView(const ScreenEnvironment& environment, QWidget* pa
                         &FullLibraryScanViewModel::exportProgressChanged,
                         &FullLibraryScanViewModel::isDeletingGroupChanged,
                         &FullLibraryScanViewModel::lastScanDurationChanged,
+                        &FullLibraryScanViewModel::lastScanSkippedSourcesChanged,
                         &FullLibraryScanViewModel::enabledSourceLabelsChanged,
                         &FullLibraryScanViewModel::renameEventChanged}) {
         connect(engine, signal, this, [this] { m_refresh.schedule(); });
@@ -266,7 +268,8 @@ void PeopleGridView::refresh()
     m_chips->show(m_listing.chips, m_filter);
     m_summary->setVisible(hasPeople);
     if (hasPeople)
-        m_summary->show(m_engine.visiblePhotoCount(), m_engine.visibleFaceCount(), m_engine.lastScanDuration());
+        m_summary->show(m_engine.visiblePhotoCount(), m_engine.visibleFaceCount(), m_engine.lastScanDuration(),
+                        UnreachableSources::note(m_engine.lastScanSkippedSources()));
     m_sortLabel->setText(PeopleTexts::sortMenuLabel(title(m_sort)));
     const QList<TileSection> sections{TileSection{QString(), int(m_listing.size())}};
     m_grid->setSections(sections);

@@ -22,14 +22,14 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     return result;
 }
 
-// An image in the caption size and muted colour beside a subheadline text, 4 apart.
-QWidget* item(const QString& symbol, QLabel*& text, QWidget* parent)
+// An image in the caption size (muted unless tinted) beside a subheadline text, 4 apart.
+QWidget* item(const QString& symbol, QLabel*& text, QWidget* parent, const QColor& tint = Palette::textMuted())
 {
     auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(new SymbolLabel(symbol, Fonts::caption().pixelSize() + 2, Palette::textMuted(), box));
+    row->addWidget(new SymbolLabel(symbol, Fonts::caption().pixelSize() + 2, tint, box));
     text = label({}, Fonts::subheadline(), Palette::textSecondary(), box);
     row->addWidget(text);
     return box;
@@ -60,10 +60,16 @@ PeopleStatusSummary::PeopleStatusSummary(QWidget* parent)
     row->addWidget(item(QStringLiteral("person.2"), m_faces, this));
     m_durationItem = item(QStringLiteral("clock"), m_duration, this);
     row->addWidget(m_durationItem);
+    m_skippedItem = item(QStringLiteral("exclamationmark.triangle.fill"), m_skipped, this, Palette::warning());
+    m_skippedItem->hide();
+    row->addWidget(m_skippedItem);
 }
 
-void PeopleStatusSummary::show(qint64 photos, qint64 faces, std::optional<double> lastScanSeconds)
+void PeopleStatusSummary::show(qint64 photos, qint64 faces, std::optional<double> lastScanSeconds,
+                               const QString& skippedNote)
 {
+    m_skippedItem->setVisible(!skippedNote.isEmpty());
+    m_skipped->setText(skippedNote);
     m_photos->setText(PeopleTexts::statusPhotosText(photos));
     m_faces->setText(PeopleTexts::statusFacesText(faces));
     m_durationItem->setVisible(lastScanSeconds.has_value());
@@ -83,4 +89,9 @@ QString PeopleStatusSummary::facesText() const
 QString PeopleStatusSummary::durationText() const
 {
     return m_durationItem->isHidden() ? QString() : m_duration->text();
+}
+
+QString PeopleStatusSummary::skippedText() const
+{
+    return m_skippedItem->isHidden() ? QString() : m_skipped->text();
 }

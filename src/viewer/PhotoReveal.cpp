@@ -1,5 +1,6 @@
 #include "viewer/PhotoReveal.h"
 
+#include "engine/FullLibraryScanViewModel.h"
 #include "platform/desktop/DesktopIntegration.h"
 #include "platform/desktop/Presenter.h"
 #include "services/records/PhotoIdentifier.h"
@@ -57,6 +58,18 @@ AlertRequest fileNotShown(const QString& path)
                              .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())));
 }
 
+AlertRequest driveNotConnected(const QString& path, const QString& drive)
+{
+    AlertRequest alert;
+    alert.title = QStringLiteral("Drive Not Connected");
+    alert.message = QStringLiteral("\u201C%1\u201D can\u2019t be shown: %2. Its photos are kept; connect it and try "
+                                   "again.")
+                        .arg(QFileInfo(path).fileName(), SourceConnection::notConnected(drive));
+    alert.buttons = {QStringLiteral("OK")};
+    alert.cancelButton = 0;
+    return alert;
+}
+
 AlertRequest libraryNotOpened(const QString& folder)
 {
     return noFileManager(QStringLiteral("Trelvane couldn\u2019t open the photo library\u2019s folder \u201C%1\u201D: "
@@ -70,6 +83,11 @@ void revealInFinderOrPhotos(const QString& identifier, const ScreenEnvironment& 
 {
     switch (PhotoIdentifier::kind(identifier)) {
     case PhotoIdentifier::Kind::File:
+        // A file manager would show the empty folder the drive left, or nothing at all.
+        if (const auto drive = environment.engine.notConnectedDriveOf(identifier)) {
+            tell(environment.presenter, RevealAlerts::driveNotConnected(PhotoIdentifier::rest(identifier), *drive));
+            return;
+        }
         revealFile(environment.desktop, environment.presenter, PhotoIdentifier::rest(identifier));
         return;
     case PhotoIdentifier::Kind::Photos: {

@@ -26,6 +26,16 @@ QString parentOf(const QString& path)
     return slash > 0 ? path.left(slash) : QStringLiteral("/");
 }
 
+template <typename Query>
+bool differsFromParent(const QString& folder, const Query& deviceOf)
+{
+    if (folder == u'/')
+        return false;
+    const std::optional<quint64> own = deviceOf(folder);
+    const std::optional<quint64> parent = deviceOf(parentOf(folder));
+    return own && parent && *own != *parent;
+}
+
 } // namespace
 
 FolderScanService::FolderScanService(DeviceQuery deviceOf)
@@ -124,11 +134,12 @@ void FolderScanService::findMountPoints(const QString& root, const QStringList& 
         return *known;
     };
     for (const QString& folder : std::as_const(listing.foldersWithImages)) {
-        if (folder == u'/')
-            continue;
-        const std::optional<quint64> own = deviceOf(folder);
-        const std::optional<quint64> parent = deviceOf(parentOf(folder));
-        if (own && parent && *own != *parent)
+        if (differsFromParent(folder, deviceOf))
             listing.mountPoints.insert(folder);
     }
+}
+
+bool FolderScanService::isMountPoint(const QString& folder) const
+{
+    return differsFromParent(QDir::cleanPath(folder), m_deviceOf);
 }

@@ -60,6 +60,10 @@ public:
     // listed counts: image files, and folders that would have been entered.
     ImageFileListing listImageFiles(const QString& folder, const CancellationToken& stop = {}) const;
 
+    // Whether a drive is mounted at the folder now: its device differs from its parent's.
+    // False when either cannot be asked, and for the root.
+    bool isMountPoint(const QString& folder) const;
+
 private:
     // Fills in the folders with images, from those holding one directly, and their mount points.
     void findMountPoints(const QString& root, const QStringList& holdingImages, ImageFileListing& listing) const;

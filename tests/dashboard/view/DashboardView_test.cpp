@@ -175,6 +175,19 @@ TEST_F(DashboardViewTest, CancelledSheetStartsNothingAndAScanDimsTheControl)
     EXPECT_EQ(dashboard.recentScanCard()->ring()->percentText(), "100%");
 }
 
+// A scan that could not reach a source completes, and the card names what it skipped.
+TEST_F(DashboardViewTest, TheRecentScanCardNamesASourceTheScanSkipped)
+{
+    storeSources({folderSource(dir.filePath("Away"))}); // its folder is not there
+    DashboardView& dashboard = show();
+    EXPECT_EQ(dashboard.recentScanCard()->skippedNote(), QString());
+    engine->startScan();
+    ASSERT_TRUE(finishScan());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard.recentScanCard()->statusText() == "Completed"; }));
+    EXPECT_EQ(dashboard.recentScanCard()->skippedNote(),
+              QString::fromUtf8("\u201CAway\u201D was not scanned: not connected, its photos are kept"));
+}
+
 TEST_F(DashboardViewTest, QuickActionsAndViewResultsNavigate)
 {
     settings->setString(SettingsKeys::duplicateMatchingCriteria, QStringLiteral("exactMatch"));

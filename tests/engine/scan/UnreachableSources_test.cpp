@@ -3,6 +3,9 @@
 #include "engine/UnreachableSources.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <atomic>
 
 namespace {
 
@@ -14,6 +17,11 @@ TEST(UnreachableSources, NamesEverySourceAndSaysItsPhotosAreKept)
     EXPECT_EQ(UnreachableSources::sentence({"a", "b", "%1"}),
               QString::fromUtf8("\u201Ca\u201D, \u201Cb\u201D and \u201C%1\u201D could not be reached, so they were not "
                                 "scanned; their photos are kept."));
+    EXPECT_EQ(UnreachableSources::note({}), "");
+    EXPECT_EQ(UnreachableSources::note({"drive"}),
+              QString::fromUtf8("\u201Cdrive\u201D was not scanned: not connected, its photos are kept"));
+    EXPECT_EQ(UnreachableSources::note({"a", "b"}),
+              QString::fromUtf8("\u201Ca\u201D and \u201Cb\u201D were not scanned: not connected, their photos are kept"));
 }
 
 // A folder removed while Trelvane runs: the next scan's end names it, and the reconnect
@@ -45,6 +53,44 @@ TEST_F(ScanFixture, ASourceRemovedWhileRunningIsToldAtTheScansEndAndKeepsItsPhot
     ASSERT_TRUE(runScanToEnd());
     EXPECT_TRUE(e.sourcesNeedingReconnect().isEmpty());
     EXPECT_EQ(e.statusText(), "Scan complete. 4 people found across 4 photos.");
+}
+
+// A source that is a drive of its own, unplugged: its empty mount folder stays. The scan
+// skips it, keeps its photos, names it at its end, and forgets it once the drive is back.
+TEST_F(ScanFixture, ASourceOnAnUnpluggedDriveIsSkippedNamedAndKept)
+{
+    const QString drive = makeImageFolder("drive", {1, 2});
+    makeImageFolder("album", {3});
+    std::atomic<bool> plugged = true; // asked by the walk on a worker
+    folderScan = std::make_shared<FolderScanService>([&](const QString& folder) -> std::optional<quint64> {
+        return plugged && (folder == drive || folder.startsWith(drive + u'/')) ? 2 : 1;
+    });
+    auto& e = startScanEngine();
+    ASSERT_TRUE(runScanToEnd());
+    ASSERT_TRUE(e.lastScanSkippedSources().isEmpty());
+    const LibraryScanData before = e.scanData();
+
+    // Unplugged: the files go with the drive, the folder stays.
+    plugged = false;
+    for (int name : {1, 2})
+        ASSERT_TRUE(QFile::remove(drive + QStringLiteral("/photo-%1.png").arg(name)));
+    QSignalSpy skipped(&e, &FullLibraryScanViewModel::lastScanSkippedSourcesChanged);
+    ASSERT_TRUE(runScanToEnd());
+    EXPECT_EQ(e.lastScanSkippedSources(), QStringList{"drive"});
+    EXPECT_EQ(skipped.size(), 1);
+    EXPECT_EQ(e.statusText(), QString::fromUtf8("Nothing new to scan. \u201Cdrive\u201D could not be reached, so it "
+                                                "was not scanned; its photos are kept."));
+    EXPECT_EQ(e.folderAbsence(sources[0].id), SourceConnection::Absence::driveNotConnected);
+    EXPECT_EQ(e.scanData().assetInfo.size(), before.assetInfo.size());
+    EXPECT_EQ(e.people().size(), 3);
+
+    plugged = true;
+    for (int name : {1, 2})
+        ASSERT_TRUE(namedImage(name).save(drive + QStringLiteral("/photo-%1.png").arg(name)));
+    ASSERT_TRUE(runScanToEnd());
+    EXPECT_TRUE(e.lastScanSkippedSources().isEmpty());
+    EXPECT_FALSE(e.folderAbsence(sources[0].id));
+    EXPECT_EQ(e.statusText(), "Nothing new to scan.");
 }
 
 } // namespace

@@ -53,14 +53,20 @@ TEST(LibrarySources, texts)
 {
     EXPECT_EQ(menuRowText("Pics", 1), QString::fromUtf8("Pics \u2014 1 photos"));
     EXPECT_EQ(menuRowText("Pics", 12000), QString::fromUtf8("Pics \u2014 12000 photos"));
-    EXPECT_EQ(reconnectMenuRowText("Pics"), QString::fromUtf8("Pics \u2014 needs reconnect"));
+    EXPECT_EQ(reconnectMenuRowText("Pics", SourceConnection::Absence::unreachable),
+              QString::fromUtf8("Pics \u2014 needs reconnect"));
+    EXPECT_EQ(reconnectMenuRowText("Pics", SourceConnection::Absence::driveNotConnected),
+              QString::fromUtf8("Pics \u2014 not connected"));
     EXPECT_EQ(menuButtonText("Pics", 0), QString::fromUtf8("Pics \u00B7 0"));
     // The library keeps its stored label but is shown under its own name.
     EXPECT_EQ(menuRowText("Apple Photos Library", 2), QString::fromUtf8("Photos Library \u2014 2 photos"));
     EXPECT_EQ(menuButtonText("Apple Photos Library", 2), QString::fromUtf8("Photos Library \u00B7 2"));
     EXPECT_EQ(menuButtonText(std::nullopt, 5), "Select Source");
-    EXPECT_EQ(lostAccessText(folder("Trips")),
-              QString::fromUtf8("Trips lost access \u2014 its photos won't load until it's reconnected."));
+    EXPECT_EQ(lostAccessText(folder("Trips"), SourceConnection::Absence::driveNotConnected),
+              QString::fromUtf8("Trips is not connected \u2014 its photos are kept. Connect its drive to see them again."));
+    EXPECT_EQ(lostAccessText(folder("Trips"), SourceConnection::Absence::unreachable),
+              QString::fromUtf8("Trips can't be reached \u2014 its photos are kept. Connect its drive, or reconnect its "
+                                "folder if it moved, to see them again."));
     EXPECT_EQ(unavailableText("Trips"), "\"Trips\" isn't connected right now, so its photos can't be shown.");
     EXPECT_EQ(monthCountText(1), "1 items");
     EXPECT_EQ(sourceSymbol(QString("Apple Photos Library")), "photo.on.rectangle.angled");

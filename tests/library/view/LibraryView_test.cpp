@@ -1,6 +1,8 @@
 #include "library/LibraryHeaders.h"
 #include "library/LibraryThumbnail.h"
 #include "library/LibraryView.h"
+#include "engine/SourceMountPoints.h"
+#include "ui/widgets/ReconnectBanner.h"
 #include "platform/ImageFixtures.h"
 #include "services/images/ImageLoadLimiter.h"
 #include "services/images/ImageSourceService.h"
@@ -124,6 +126,32 @@ TEST_F(LibraryViewTest, aSourceThatLostAccessOffersReconnectionAndKeepsTheSelect
     chooser->answers.clear(); // the user cancels the chooser
     view->selectSource("Trips");
     EXPECT_EQ(view->selectedSourceLabel(), std::optional<QString>("Pics"));
+}
+
+// Trips was a drive of its own, now unplugged: its empty mount folder stays. Pics cannot be
+// opened at all. The banner names both, in words that fit each, and says their photos are kept.
+TEST_F(LibraryViewTest, theBannerSaysWhichSourcesAreNotConnectedAndThatTheirPhotosAreKept)
+{
+    storeTwoSources();
+    for (const char* name : {"Trips/a.jpg", "Trips/b.jpg"})
+        ASSERT_TRUE(QFile::remove(dir.filePath(name)));
+    SourceMountPoints::store(*settings, {trips});
+    access->unresolvable.insert(picsSource.bookmarkData);
+    auto view = show();
+
+    auto* banner = view->findChild<ReconnectBanner*>();
+    ASSERT_TRUE(banner);
+    QStringList texts;
+    for (const QLabel* label : banner->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    EXPECT_EQ(texts, (QStringList{
+                         QString::fromUtf8("Pics can't be reached \u2014 its photos are kept. Connect its drive, or "
+                                           "reconnect its folder if it moved, to see them again."),
+                         QString::fromUtf8("Trips is not connected \u2014 its photos are kept. Connect its drive to see "
+                                           "them again."),
+                     }));
+    EXPECT_EQ(engine->photoCount("Trips"), 2);
 }
 
 TEST_F(LibraryViewTest, deletingAPhotoDimsItsTileUntilDoneAndRefusesASecondRequest)

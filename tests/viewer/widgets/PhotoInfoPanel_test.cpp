@@ -250,6 +250,36 @@ TEST_F(PhotoInfoPanelTest, ARevealThatNoFileManagerAnsweredSaysSo)
     EXPECT_EQ(presenter->requests.size(), 2);
 }
 
+// A photo of a source whose folder cannot be reached (its drive unplugged): Rename and Show in
+// File Manager say the source is not connected instead of the system's error, and ask nothing
+// of the desktop.
+TEST_F(PhotoInfoPanelTest, FileActionsOnAPhotoOfASourceNotConnectedSaySo)
+{
+    const QString id = fileId(dir.filePath("Away/a.jpg"));
+    storeSources({folderSource(dir.filePath("Away"))});
+    LibraryScanData data;
+    addPhoto(data, id, "Away");
+    storeScanData(data);
+    start(collaborators());
+    auto shown = panel(id);
+
+    shown->beginRename();
+    shown->renameEditor()->setText("b");
+    shown->commitRename();
+    EXPECT_TRUE(shown->isRenaming());
+    EXPECT_EQ(shown->renameError(),
+              QStringLiteral("Couldn't rename: \u201CAway\u201D is not connected, so the photo can't be reached. Its "
+                             "photos are kept; connect it and try again."));
+
+    QTest::mouseClick(shown->button(Action::reveal), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter->requests.size() == 1; }, 2000));
+    EXPECT_EQ(presenter->requests[0].title, "Drive Not Connected");
+    EXPECT_EQ(presenter->requests[0].message,
+              QStringLiteral("\u201Ca.jpg\u201D can\u2019t be shown: \u201CAway\u201D is not connected. Its photos are "
+                             "kept; connect it and try again."));
+    EXPECT_TRUE(desktop->revealed.isEmpty());
+}
+
 TEST_F(PhotoInfoPanelTest, LongNamesStayWithinTheirLines)
 {
     // Longer than a file name may be, so only the identifier carries it.
