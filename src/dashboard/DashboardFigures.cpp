@@ -47,7 +47,7 @@ DashboardFigures::SourceRow categoryRow(const FullLibraryScanViewModel& engine, 
     row.sourceId = match->id;
     if (engine.sourcesNeedingReconnect().contains(match->id)) {
         row.detail = engine.folderAbsence(match->id) == SourceConnection::Absence::driveNotConnected
-            ? QStringLiteral("\u26A0\uFE0F Not connected \u2014 its photos are kept")
+            ? QStringLiteral("\u26A0\uFE0F Not connected \u2014 photos kept")
             : QStringLiteral("\u26A0\uFE0F Needs reconnect \u2014 tap to fix");
         row.tap = DashboardFigures::SourceRow::Tap::reconnectSource;
     } else {

@@ -30,6 +30,6 @@ QString UnreachableSources::note(const QStringList& sourceNames)
     if (sourceNames.isEmpty())
         return {};
     return sourceNames.size() == 1
-        ? QStringLiteral("%1 was not scanned: not connected, its photos are kept").arg(joinedNames(sourceNames))
-        : QStringLiteral("%1 were not scanned: not connected, their photos are kept").arg(joinedNames(sourceNames));
+        ? QStringLiteral("%1 was not scanned: not connected").arg(joinedNames(sourceNames))
+        : QStringLiteral("%1 were not scanned: not connected").arg(joinedNames(sourceNames));
 }

@@ -185,7 +185,7 @@ TEST_F(DashboardViewTest, TheRecentScanCardNamesASourceTheScanSkipped)
     ASSERT_TRUE(finishScan());
     ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard.recentScanCard()->statusText() == "Completed"; }));
     EXPECT_EQ(dashboard.recentScanCard()->skippedNote(),
-              QString::fromUtf8("\u201CAway\u201D was not scanned: not connected, its photos are kept"));
+              QString::fromUtf8("\u201CAway\u201D was not scanned: not connected"));
 }
 
 TEST_F(DashboardViewTest, QuickActionsAndViewResultsNavigate)

@@ -19,9 +19,9 @@ TEST(UnreachableSources, NamesEverySourceAndSaysItsPhotosAreKept)
                                 "scanned; their photos are kept."));
     EXPECT_EQ(UnreachableSources::note({}), "");
     EXPECT_EQ(UnreachableSources::note({"drive"}),
-              QString::fromUtf8("\u201Cdrive\u201D was not scanned: not connected, its photos are kept"));
+              QString::fromUtf8("\u201Cdrive\u201D was not scanned: not connected"));
     EXPECT_EQ(UnreachableSources::note({"a", "b"}),
-              QString::fromUtf8("\u201Ca\u201D and \u201Cb\u201D were not scanned: not connected, their photos are kept"));
+              QString::fromUtf8("\u201Ca\u201D and \u201Cb\u201D were not scanned: not connected"));
 }
 
 // A folder removed while Trelvane runs: the next scan's end names it, and the reconnect
