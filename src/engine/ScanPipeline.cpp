@@ -317,6 +317,12 @@ QCoro::Task<> FullLibraryScanViewModel::runScan()
         FolderWalk found = co_await finding;
         if (!self)
             co_return;
+        // A photo the user renamed while the walk ran is stored under the name the walk found:
+        // analysed as new, it would carry its faces twice.
+        found.items.removeIf([this](const ScanItem& item) {
+            return m_scanData.scannedAssetIDs.contains(item.identifier)
+                && !m_scanData.photosToAnalyseAgain.contains(item.identifier);
+        });
         unreadableNames += found.unreadableNames;
         if (!found.foldersWithImages.isEmpty())
             walked.withImages.insert(source.id);
