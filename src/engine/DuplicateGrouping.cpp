@@ -1,8 +1,8 @@
 #include "engine/FullLibraryScanViewModel.h"
 
 #include "engine/DuplicateKeys.h"
+#include "engine/EngineWorkers.h"
 #include "engine/SimilarPhotoGrouping.h"
-#include "platform/async/WorkerPools.h"
 #include "services/records/PhotoIdentifier.h"
 
 #include <QCoroFuture>
@@ -29,17 +29,6 @@ struct Candidate {
     quint64 fingerprint = 0;
     PeopleOnPhoto people; // who the photo's faces belong to
 };
-
-// Groupings run at low priority so they never compete with the GUI or a scan.
-QThreadPool& groupingPool()
-{
-    static QThreadPool* pool = [] {
-        QThreadPool* p = WorkerPools::make(QStringLiteral("duplicate-grouping"), 2);
-        p->setThreadPriority(QThread::LowPriority);
-        return p;
-    }();
-    return *pool;
-}
 
 } // namespace
 
@@ -333,7 +322,7 @@ QCoro::Task<> FullLibraryScanViewModel::groupOffGuiThread(DuplicateMatchingCrite
     LibraryScanData facts;
     facts.assetInfo = m_scanData.assetInfo;
     QFuture<QList<DuplicateGroup>> grouping =
-        QtConcurrent::run(&groupingPool(), [facts = std::move(facts), labels = m_enabledSourceLabels, criteria] {
+        QtConcurrent::run(&EngineWorkers::groupingPool(), [facts = std::move(facts), labels = m_enabledSourceLabels, criteria] {
             return DuplicateGrouper(facts, labels).matchingGroups(criteria);
         });
     QList<DuplicateGroup> groups = co_await grouping;
@@ -374,7 +363,7 @@ QCoro::Task<> FullLibraryScanViewModel::warmSimilarPhotosCache()
     // All of it on a worker, over copies of the data and the labels as they are now. The
     // future is held in a variable: GCC 12 destroys awaited temporaries too early.
     QFuture<SimilarPhotos> grouping = QtConcurrent::run(
-        &groupingPool(), [data = m_scanData, labels = m_enabledSourceLabels] { return groupSimilarPhotos(data, labels); });
+        &EngineWorkers::groupingPool(), [data = m_scanData, labels = m_enabledSourceLabels] { return groupSimilarPhotos(data, labels); });
     SimilarPhotos result = co_await grouping;
     if (!self)
         co_return;

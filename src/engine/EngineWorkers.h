@@ -8,5 +8,7 @@ class QThreadPool;
 namespace EngineWorkers {
 
 QThreadPool& pool();
+// Where duplicate groupings run, at low priority so they never compete with the GUI or a scan.
+QThreadPool& groupingPool();
 
 } // namespace EngineWorkers

@@ -1,5 +1,8 @@
 #include "ScanFixture.h"
 
+#include "engine/EngineWorkers.h"
+#include "platform/PoolHold.h"
+
 #include <QSignalSpy>
 
 #include <limits>
@@ -301,14 +304,17 @@ TEST_F(DuplicateGrouping, AWarmUpOvertakenByAnyChangeGroupsAgain)
 
 TEST_F(DuplicateGrouping, AWarmUpOvertakenByAResetLeavesTheSummaryEmpty)
 {
-    for (int i = 0; i < 2000; ++i)
-        photo(QStringLiteral("file:/a/%1").arg(i)).perceptualHash = base ^ (quint64(i) << 40);
+    photo("file:/a/keep").perceptualHash = base;
+    photo("file:/a/copy").perceptualHash = base;
     auto& engine = startWithData();
-    // The grouping of 2,000 photos is still under way elsewhere when the data is cleared:
-    // there is nothing to summarise afterwards, not "no duplicates".
+    // The grouping is still under way elsewhere when the data is cleared: there is nothing
+    // to summarise afterwards, neither the old group nor "no duplicates".
+    PoolHold grouping(EngineWorkers::groupingPool());
+    ASSERT_TRUE(grouping.occupied());
     auto warming = engine.warmSimilarPhotosCache();
-    ASSERT_FALSE(warming.isReady()) << "the grouping finished before the reset";
+    ASSERT_FALSE(warming.isReady());
     engine.resetAllScanData();
+    grouping.release();
     ASSERT_TRUE(waitFor([&] { return warming.isReady(); }));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

@@ -313,10 +313,16 @@ TEST_F(ScanFixture, LibraryPhotosComeFirstNewestFirstWithTheirCreationDates)
     stored.fill(Qt::gray);
     ASSERT_TRUE(stored.save(libraryFolder.filePath("new"), "PNG"));
     makeImageFolder("album", {3});
+    library->holdImageRequests = true;
     auto& scan = startScanEngine(2);
     QStringList statuses;
     QObject::connect(&scan, &FullLibraryScanViewModel::statusTextChanged, [&] { statuses << scan.statusText(); });
-    ASSERT_TRUE(runScanToEnd());
+    scan.startScan();
+    // Two lanes: the two newest are asked for side by side, in either order, the oldest after.
+    ASSERT_TRUE(waitFor([&] { return library->heldCount() == 2; }));
+    EXPECT_EQ(QSet<QString>(library->imageRequests.cbegin(), library->imageRequests.cend()),
+              QSet<QString>({"new", "broken"}));
+    ASSERT_TRUE(waitFor([&] { return (library->releaseOldestHeld(), !scan.isScanning()); }));
 
     EXPECT_EQ(statuses.join("\n").toStdString(),
               QStringList({"Reading the Photos Library...", "Fetching photo list...", "Finding image files in album...",
@@ -325,9 +331,7 @@ TEST_F(ScanFixture, LibraryPhotosComeFirstNewestFirstWithTheirCreationDates)
                   .join("\n")
                   .toStdString());
     EXPECT_EQ(scan.photosPermissionGranted(), true);
-    // Two lanes: the two newest are asked for side by side, in either order, the oldest after.
     ASSERT_EQ(library->imageRequests.size(), 3);
-    EXPECT_EQ(QSet<QString>({library->imageRequests[0], library->imageRequests[1]}), QSet<QString>({"new", "broken"}));
     EXPECT_EQ(library->imageRequests[2], "old");
     const LibraryScanData& data = scan.scanData();
     const ScannedAssetInfo& info = data.assetInfo["photos:new"];

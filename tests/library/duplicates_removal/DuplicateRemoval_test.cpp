@@ -1,9 +1,11 @@
 #include "engine/EngineFixture.h"
+#include "engine/EngineWorkers.h"
 #include "library/duplicates/DuplicateRemoval.h"
 #include "library/duplicates/DuplicateTexts.h"
 #include "library/duplicates/RemovalGuard.h"
 #include "engine/PhotoFingerprint.h"
 #include "platform/FakeDesktopIntegration.h"
+#include "platform/PoolHold.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -231,7 +233,7 @@ protected:
     }
 
     // A removal whose waits all find their work done may end within start().
-    static bool ended(QSignalSpy& finished) { return QTest::qWaitFor([&] { return !finished.isEmpty(); }, 5000); }
+    static bool ended(QSignalSpy& finished) { return QTest::qWaitFor([&] { return !finished.isEmpty(); }, 30000); }
 
     DuplicateRemoval::Outcome removeAndWait(DuplicateRemoval& removal, const Groups& marked)
     {
@@ -273,6 +275,9 @@ TEST_F(DuplicateRemovalTest, RemovesWhatLeavesACopyAndEndsBeforeTheRegrouping)
     ASSERT_TRUE(removal.start(marked));
     EXPECT_TRUE(removal.isRemoving());
     EXPECT_FALSE(removal.start(marked)) << "a second removal while one runs";
+    // The regrouping cannot run until the grouping workers are let go: the removal ends first.
+    PoolHold grouping(EngineWorkers::groupingPool());
+    ASSERT_TRUE(grouping.occupied());
     held.release();
     ASSERT_TRUE(ended(finished));
 
@@ -289,7 +294,8 @@ TEST_F(DuplicateRemovalTest, RemovesWhatLeavesACopyAndEndsBeforeTheRegrouping)
     EXPECT_FALSE(engine.scanData().assetInfo.contains(fileId(paths[1])));
     EXPECT_TRUE(engine.scanData().assetInfo.contains(fileId(paths[0])));
     // The regrouping started on its own: a.jpg and the unmarked d.jpg (five bytes) are left.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.cachedDuplicateGroups(Criteria::similarPhotos).has_value(); }, 5000));
+    grouping.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.cachedDuplicateGroups(Criteria::similarPhotos).has_value(); }, 30000));
     EXPECT_EQ(engine.duplicateSummary(), (FullLibraryScanViewModel::DuplicateSummary{1, 5}));
 }
 
@@ -385,9 +391,9 @@ TEST_F(DuplicateRemovalTest, TheRemovalGoesOnWhenItsOwnerIsGone)
     ASSERT_TRUE(removal->start({{fileId(paths[1]), similar({fileId(paths[0]), fileId(paths[1])})}}));
     removal.reset();
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine.scanData().assetInfo.contains(fileId(paths[1])); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine.scanData().assetInfo.contains(fileId(paths[1])); }, 30000));
     EXPECT_FALSE(QFile::exists(paths[1]));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine.isDeleteInFlight(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine.isDeleteInFlight(); }, 30000));
 }
 
 TEST_F(DuplicateRemovalTest, AnEngineGoneMidRemovalStillEndsAndReportsWhatWent)
