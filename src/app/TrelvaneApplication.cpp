@@ -119,7 +119,7 @@ TrelvaneApplication::StartResult TrelvaneApplication::start()
     // The window shows at once; the scan data is read while it answers.
     auto* content = new ContentView(*m_aboutState, *m_options.support, m_options.desktop, m_options.engine, nullptr,
                                     ContentView::StartUp::later);
-    auto* controls = new HeaderControls(*m_aboutState, *m_options.desktop);
+    auto* controls = new HeaderControls(*m_aboutState, *m_options.desktop, content->presenter());
     m_window = std::make_unique<MainWindow>(content, controls);
     m_presenter = std::make_unique<MessageBoxPresenter>(m_window.get());
     m_updateCheck = std::make_unique<UpdateCheck>(*m_presenter, *m_options.desktop, m_options.serviceApi);

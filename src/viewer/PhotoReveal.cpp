@@ -5,6 +5,7 @@
 #include "platform/desktop/Presenter.h"
 #include "services/records/PhotoIdentifier.h"
 #include "ui/ScreenEnvironment.h"
+#include "ui/desktop/DesktopOpening.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -16,12 +17,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(revealLog, "app.trelvane.Trelvane.Reveal")
 
-QCoro::Task<> tell(Presenter& presenter, AlertRequest alert)
-{
-    auto telling = presenter.present(std::move(alert));
-    co_await telling;
-}
-
 // The desktop and the presenter outlive every screen, so holding them across the wait is safe.
 QCoro::Task<> revealFile(DesktopIntegration& desktop, Presenter& presenter, QString path)
 {
@@ -32,7 +27,7 @@ QCoro::Task<> revealFile(DesktopIntegration& desktop, Presenter& presenter, QStr
     // The error may name the path, which is private.
     qCWarning(revealLog) << "Could not show a file in the file manager";
     qCDebug(revealLog) << result.error;
-    auto telling = tell(presenter, RevealAlerts::fileNotShown(path));
+    auto telling = presenter.present(RevealAlerts::fileNotShown(path));
     co_await telling;
 }
 
@@ -40,20 +35,10 @@ QCoro::Task<> revealFile(DesktopIntegration& desktop, Presenter& presenter, QStr
 
 namespace RevealAlerts {
 
-AlertRequest noFileManager(const QString& message)
-{
-    AlertRequest alert;
-    alert.title = QStringLiteral("No File Manager Answered");
-    alert.message = message;
-    alert.buttons = {QStringLiteral("OK")};
-    alert.cancelButton = 0;
-    return alert;
-}
-
 AlertRequest fileNotShown(const QString& path)
 {
     const QFileInfo file(path);
-    return noFileManager(QStringLiteral("Trelvane couldn\u2019t show \u201C%1\u201D: no file manager answered, and its "
+    return DesktopOpening::noFileManager(QStringLiteral("Trelvane couldn\u2019t show \u201C%1\u201D: no file manager answered, and its "
                                         "folder couldn\u2019t be opened either. The photo is in \u201C%2\u201D.")
                              .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())));
 }
@@ -72,7 +57,7 @@ AlertRequest driveNotConnected(const QString& path, const QString& drive)
 
 AlertRequest libraryNotOpened(const QString& folder)
 {
-    return noFileManager(QStringLiteral("Trelvane couldn\u2019t open the photo library\u2019s folder \u201C%1\u201D: "
+    return DesktopOpening::noFileManager(QStringLiteral("Trelvane couldn\u2019t open the photo library\u2019s folder \u201C%1\u201D: "
                                         "no file manager answered.")
                              .arg(QDir::toNativeSeparators(folder)));
 }
@@ -96,12 +81,8 @@ void revealInFinderOrPhotos(const QString& identifier, const ScreenEnvironment& 
             qCWarning(revealLog) << "The photo library folder does not exist";
             return;
         }
-        const DesktopResult result = environment.desktop.openUrl(QUrl::fromLocalFile(folder));
-        if (!result.ok) {
-            qCWarning(revealLog) << "Could not open the photo library folder";
-            qCDebug(revealLog) << result.error;
-            tell(environment.presenter, RevealAlerts::libraryNotOpened(folder));
-        }
+        DesktopOpening::openOrTell(environment.desktop, environment.presenter, QUrl::fromLocalFile(folder),
+                                   RevealAlerts::libraryNotOpened(folder));
         return;
     }
     case PhotoIdentifier::Kind::None:

@@ -9,10 +9,11 @@
 #include <QMouseEvent>
 #include <QVariantAnimation>
 
-AboutOverlay::AboutOverlay(AboutPopoverState& state, DesktopIntegration& desktop, QWidget* parent)
+AboutOverlay::AboutOverlay(AboutPopoverState& state, DesktopIntegration& desktop, Presenter& presenter, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_desktop(desktop)
+    , m_presenter(presenter)
     , m_animation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("aboutOverlay"));
@@ -45,7 +46,7 @@ void AboutOverlay::presentationChanged()
 {
     const bool presented = m_state.isPresented();
     if (presented && !m_card) {
-        m_card = new AboutPopoverView(m_desktop, AboutInfo::current(), QDate::currentDate(), this);
+        m_card = new AboutPopoverView(m_desktop, m_presenter, AboutInfo::current(), QDate::currentDate(), this);
         connect(m_card, &AboutPopoverView::closeRequested, this, [this] { m_state.setIsPresented(false); });
         m_effect = new RoundedChromeEffect(14, Palette::card(), Palette::border(),
                                            {ShadowStyle{QColor(0, 0, 0, 46), 24, QPointF(0, 10)}}, m_card);

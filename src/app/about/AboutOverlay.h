@@ -7,6 +7,7 @@
 
 class AboutPopoverState;
 class DesktopIntegration;
+class Presenter;
 class QVariantAnimation;
 class RoundedChromeEffect;
 
@@ -20,7 +21,7 @@ public:
     static constexpr int topMargin = 40;
     static constexpr int rightMargin = 14;
 
-    AboutOverlay(AboutPopoverState& state, DesktopIntegration& desktop, QWidget* parent);
+    AboutOverlay(AboutPopoverState& state, DesktopIntegration& desktop, Presenter& presenter, QWidget* parent);
 
     AboutPopoverView* card() const { return m_card; }
 
@@ -38,6 +39,7 @@ private:
 
     AboutPopoverState& m_state;
     DesktopIntegration& m_desktop;
+    Presenter& m_presenter;
     QPointer<AboutPopoverView> m_card;
     RoundedChromeEffect* m_effect = nullptr;
     QVariantAnimation* m_animation;

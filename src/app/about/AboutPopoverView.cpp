@@ -1,7 +1,7 @@
 #include "app/about/AboutPopoverView.h"
 
-#include "platform/desktop/DesktopIntegration.h"
 #include "platform/log/AppLinks.h"
+#include "ui/desktop/DesktopOpening.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Icons.h"
 #include "ui/theme/Palette.h"
@@ -12,12 +12,9 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcAbout, "trelvane.about")
 
 namespace {
 
@@ -117,20 +114,18 @@ QWidget* featureRow(const QString& symbol, const QString& title, const QString& 
 
 } // namespace
 
-AboutPopoverView::AboutPopoverView(DesktopIntegration& desktop, AboutInfo info, QDate today, QWidget* parent)
+AboutPopoverView::AboutPopoverView(DesktopIntegration& desktop, Presenter& presenter, AboutInfo info, QDate today,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_desktop(desktop)
+    , m_presenter(presenter)
 {
     setFixedWidth(cardWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
 
-    auto open = [this](const QUrl& url) {
-        const DesktopResult result = m_desktop.openUrl(url);
-        if (!result.ok)
-            qCWarning(lcAbout) << "could not open a link:" << result.error;
-    };
+    auto open = [this](const QUrl& url) { DesktopOpening::openOrTell(m_desktop, m_presenter, url); };
 
     // 1. Header.
     auto* header = new QHBoxLayout;

@@ -6,17 +6,18 @@
 #include <QWidget>
 
 class DesktopIntegration;
+class Presenter;
 
 // The About card's content: icon, name, version and build, tagline, feature rows, privacy
 // statement, links and a footer with the year. 360 points wide; its frame, shadow and
 // placement belong to the root view's overlay. Built anew each time it is shown, so the
-// values and the year are read again.
+// values and the year are read again. A link nothing opened is told through the presenter.
 class AboutPopoverView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int cardWidth = 360;
 
-    AboutPopoverView(DesktopIntegration& desktop, AboutInfo info = AboutInfo::current(),
+    AboutPopoverView(DesktopIntegration& desktop, Presenter& presenter, AboutInfo info = AboutInfo::current(),
                      QDate today = QDate::currentDate(), QWidget* parent = nullptr);
 
 signals:
@@ -33,4 +34,5 @@ protected:
 
 private:
     DesktopIntegration& m_desktop;
+    Presenter& m_presenter;
 };

@@ -69,7 +69,7 @@ ContentView::ContentView(AboutPopoverState& aboutState, SupportContact& support,
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
-    m_overlay = new AboutOverlay(aboutState, *m_desktop, this);
+    m_overlay = new AboutOverlay(aboutState, *m_desktop, *m_presenter, this);
     if (startUp == StartUp::now) {
         build();
     } else {
@@ -93,7 +93,7 @@ QCoro::Task<> ContentView::startEngine()
 void ContentView::build()
 {
     m_similarFaces = std::make_unique<SimilarFacesViewModel>(*m_engine, *m_settings);
-    m_sidebar = new SidebarView(*m_engine, m_support, *m_desktop, this);
+    m_sidebar = new SidebarView(*m_engine, m_support, *m_desktop, *m_presenter, this);
     m_detail = new QWidget(this);
     m_row->addWidget(m_sidebar);
     m_row->addWidget(m_detail, 1);

@@ -55,6 +55,8 @@ public:
 
     FullLibraryScanViewModel& engine() const { return *m_engine; }
     Settings& settings() const { return *m_settings; }
+    // Alerts over this view; it lives as long as the view.
+    Presenter& presenter() const { return *m_presenter; }
     // What the next screen is built with.
     ScreenEnvironment screenEnvironment();
     AppTab selection() const { return m_selection; }

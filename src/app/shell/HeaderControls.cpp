@@ -1,16 +1,13 @@
 #include "app/shell/HeaderControls.h"
 
 #include "app/about/AboutPopoverState.h"
-#include "platform/desktop/DesktopIntegration.h"
 #include "platform/log/AppLinks.h"
+#include "ui/desktop/DesktopOpening.h"
 #include "ui/theme/Palette.h"
 #include "ui/widgets/SymbolLabel.h"
 #include "ui/widgets/TapArea.h"
 
 #include <QHBoxLayout>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcHeader, "trelvane.header")
 
 namespace {
 
@@ -28,7 +25,8 @@ TapArea* iconButton(const QString& symbol, const QString& tooltip, QWidget* pare
 
 } // namespace
 
-HeaderControls::HeaderControls(AboutPopoverState& state, DesktopIntegration& desktop, QWidget* parent)
+HeaderControls::HeaderControls(AboutPopoverState& state, DesktopIntegration& desktop, Presenter& presenter,
+                               QWidget* parent)
     : QWidget(parent)
     , m_help(iconButton(QStringLiteral("questionmark.circle"), QStringLiteral("Help"), this))
     , m_about(iconButton(QStringLiteral("info.circle"), QStringLiteral("About Trelvane"), this))
@@ -41,10 +39,7 @@ HeaderControls::HeaderControls(AboutPopoverState& state, DesktopIntegration& des
     row->addWidget(m_help, 0, Qt::AlignVCenter);
     row->addWidget(m_about, 0, Qt::AlignVCenter);
 
-    connect(m_help, &QAbstractButton::clicked, this, [&desktop] {
-        const DesktopResult result = desktop.openUrl(AppLinks::help());
-        if (!result.ok)
-            qCWarning(lcHeader) << "could not open the help page:" << result.error;
-    });
+    connect(m_help, &QAbstractButton::clicked, this,
+            [&desktop, &presenter] { DesktopOpening::openOrTell(desktop, presenter, AppLinks::help()); });
     connect(m_about, &QAbstractButton::clicked, this, [&state] { state.setIsPresented(!state.isPresented()); });
 }

@@ -4,14 +4,17 @@
 
 class AboutPopoverState;
 class DesktopIntegration;
+class Presenter;
 class TapArea;
 
 // The help and About buttons at the right end of the window's top bar (the menu bar's
 // corner): a 210 × 28 area with the buttons 4 points from its right end, centred in height.
+// When no browser opens the help page, the presenter says so.
 class HeaderControls : public QWidget {
     Q_OBJECT
 public:
-    HeaderControls(AboutPopoverState& state, DesktopIntegration& desktop, QWidget* parent = nullptr);
+    HeaderControls(AboutPopoverState& state, DesktopIntegration& desktop, Presenter& presenter,
+                   QWidget* parent = nullptr);
 
     TapArea* helpButton() const { return m_help; }
     TapArea* aboutButton() const { return m_about; }

@@ -59,10 +59,10 @@ QLabel* makerLogo(QWidget* parent)
 } // namespace
 
 SidebarView::SidebarView(FullLibraryScanViewModel& engine, SupportContact& support, DesktopIntegration& desktop,
-                         QWidget* parent)
+                         Presenter& presenter, QWidget* parent)
     : QWidget(parent)
     , m_engine(engine)
-    , m_support(new SupportButton(support, desktop, this))
+    , m_support(new SupportButton(support, desktop, presenter, this))
 {
     setFixedWidth(columnWidth);
     auto* column = new QVBoxLayout(this);

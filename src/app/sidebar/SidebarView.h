@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class DesktopIntegration;
+class Presenter;
 class FullLibraryScanViewModel;
 class SidebarRow;
 class SupportButton;
@@ -21,7 +22,7 @@ public:
     static constexpr int columnWidth = 240;
 
     SidebarView(FullLibraryScanViewModel& engine, SupportContact& support, DesktopIntegration& desktop,
-                QWidget* parent = nullptr);
+                Presenter& presenter, QWidget* parent = nullptr);
 
     AppTab selection() const { return m_selection; }
     void setSelection(AppTab tab);

@@ -1,7 +1,7 @@
 #include "app/sidebar/SupportButton.h"
 
 #include "app/web/SupportContact.h"
-#include "platform/desktop/DesktopIntegration.h"
+#include "ui/desktop/DesktopOpening.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 #include "ui/widgets/FitLabel.h"
@@ -9,12 +9,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
-Q_LOGGING_CATEGORY(lcSupportButton, "trelvane.support")
 
 namespace {
 
@@ -38,10 +36,11 @@ QLabel* chatBubble(QWidget* parent)
 
 } // namespace
 
-SupportButton::SupportButton(SupportContact& support, DesktopIntegration& desktop, QWidget* parent)
+SupportButton::SupportButton(SupportContact& support, DesktopIntegration& desktop, Presenter& presenter, QWidget* parent)
     : RaisedButton(12, 4, parent)
     , m_support(support)
     , m_desktop(desktop)
+    , m_presenter(presenter)
     , m_number(new FitLabel(support.display(), this))
 {
     setToolTip(QStringLiteral("Chat with us on WhatsApp"));
@@ -96,7 +95,5 @@ void SupportButton::openChat()
     const QUrl link = m_support.chatLink();
     if (!link.isValid())
         return;
-    const DesktopResult result = m_desktop.openUrl(link);
-    if (!result.ok)
-        qCWarning(lcSupportButton) << "could not open the support chat:" << result.error;
+    DesktopOpening::openOrTell(m_desktop, m_presenter, link);
 }

@@ -1,7 +1,6 @@
 #include "app/web/UpdateCheck.h"
 
-#include "platform/log/Log.h"
-#include "platform/desktop/DesktopIntegration.h"
+#include "ui/desktop/DesktopOpening.h"
 
 #include <QPointer>
 
@@ -59,9 +58,8 @@ QCoro::Task<> UpdateCheck::showUpdateAvailable(AvailableUpdate update)
     const int answer = co_await m_presenter.present(updateAlert(update));
     if (!self || answer != 0)
         co_return;
-    const DesktopResult opened = m_desktop.openUrl(update.url);
-    if (!opened.ok)
-        qCWarning(Log::service, "update: could not open the download address: %s", qUtf8Printable(opened.error));
+    auto opening = DesktopOpening::openOrTell(m_desktop, m_presenter, update.url);
+    co_await opening;
 }
 
 AlertRequest UpdateCheck::updateAlert(const AvailableUpdate& update)

@@ -45,11 +45,13 @@ public:
     // the disk: callers run it on a worker, never on the GUI thread.
     virtual TrashResult moveToTrash(const QString& path) = 0;
 
-    // Shows the file selected in the file manager, or at least opens its folder.
+    // Shows the file selected in the file manager, or at least opens its folder; answers once
+    // one of them answered.
     virtual QCoro::Task<DesktopResult> reveal(QString path) = 0;
 
-    // Hands the URL to the desktop's default handler (browser, file manager).
-    virtual DesktopResult openUrl(const QUrl& url) = 0;
+    // Hands the URL to the desktop's default handler (browser, file manager) and answers once
+    // the handler took it or clearly failed to; the window never waits for it.
+    virtual QCoro::Task<DesktopResult> openUrl(QUrl url) = 0;
 
     // Notifications are available when the session's notification service answers.
     virtual QCoro::Task<bool> requestNotificationPermission() = 0;

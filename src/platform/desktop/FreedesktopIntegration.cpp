@@ -5,7 +5,6 @@
 #include <QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QStringList>
 #include <QVariantMap>
@@ -28,6 +27,7 @@ QString describeReply(const QDBusMessage& reply)
 
 struct FreedesktopIntegration::State {
     QDBusConnection bus;
+    DesktopOpener opener;
     // Learnt from the notification server: whether it reads the body as markup.
     std::optional<bool> bodyIsMarkup;
 
@@ -47,8 +47,9 @@ struct FreedesktopIntegration::State {
     }
 };
 
-FreedesktopIntegration::FreedesktopIntegration(QDBusConnection bus, std::shared_ptr<FileSystemCalls> trashFileSystem)
-    : m_state(std::make_shared<State>(State{std::move(bus), std::nullopt}))
+FreedesktopIntegration::FreedesktopIntegration(QDBusConnection bus, std::shared_ptr<FileSystemCalls> trashFileSystem,
+                                               DesktopOpener opener)
+    : m_state(std::make_shared<State>(State{std::move(bus), std::move(opener), std::nullopt}))
     , m_trash(std::move(trashFileSystem))
 {
 }
@@ -62,8 +63,9 @@ TrashResult FreedesktopIntegration::moveToTrash(const QString& path)
 
 QCoro::Task<DesktopResult> FreedesktopIntegration::reveal(QString path)
 {
+    auto state = m_state;
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    QDBusConnection connection = m_state->bus;
+    QDBusConnection connection = state->bus;
     QString dbusError = QStringLiteral("no session bus");
     if (connection.isConnected()) {
         auto message = QDBusMessage::createMethodCall(
@@ -76,21 +78,20 @@ QCoro::Task<DesktopResult> FreedesktopIntegration::reveal(QString path)
         dbusError = describeReply(reply);
     }
     // No file manager service: at least open the folder that holds the file.
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(absolute).absolutePath());
-    if (QDesktopServices::openUrl(folder))
+    auto opening = state->opener.open(QUrl::fromLocalFile(QFileInfo(absolute).absolutePath()));
+    const DesktopResult opened = co_await opening;
+    if (opened.ok)
         co_return DesktopResult::success();
     co_return DesktopResult::failure(
-        QStringLiteral("Cannot reveal %1: the file manager did not answer (%2) and its folder could not be opened")
-            .arg(absolute, dbusError));
+        QStringLiteral("Cannot reveal %1: the file manager did not answer (%2) and its folder could not be opened (%3)")
+            .arg(absolute, dbusError, opened.error));
 }
 
-DesktopResult FreedesktopIntegration::openUrl(const QUrl& url)
+QCoro::Task<DesktopResult> FreedesktopIntegration::openUrl(QUrl url)
 {
-    if (!url.isValid() || url.isEmpty())
-        return DesktopResult::failure(QStringLiteral("Cannot open an invalid address"));
-    if (!QDesktopServices::openUrl(url))
-        return DesktopResult::failure(QStringLiteral("No application opened %1").arg(url.toDisplayString()));
-    return DesktopResult::success();
+    auto state = m_state;
+    auto opening = state->opener.open(url);
+    co_return co_await opening;
 }
 
 QCoro::Task<bool> FreedesktopIntegration::requestNotificationPermission()

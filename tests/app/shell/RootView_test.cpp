@@ -300,7 +300,7 @@ TEST_F(RootView, aboutCardSaysWhetherTheBuildGoesOnline)
 
 TEST_F(RootView, titleBarButtonsToggleAboutAndOpenHelp)
 {
-    HeaderControls controls(*aboutState, *desktop);
+    HeaderControls controls(*aboutState, *desktop, *presenter);
     EXPECT_EQ(controls.size(), QSize(210, 28));
     EXPECT_EQ(controls.helpButton()->toolTip(), QStringLiteral("Help"));
     EXPECT_EQ(controls.aboutButton()->toolTip(), QStringLiteral("About Trelvane"));
@@ -317,6 +317,12 @@ TEST_F(RootView, titleBarButtonsToggleAboutAndOpenHelp)
     QTest::mouseClick(controls.helpButton(), Qt::LeftButton);
     ASSERT_EQ(desktop->openedUrls.size(), 1u);
     EXPECT_EQ(desktop->openedUrls[0], AppLinks::help());
+    EXPECT_TRUE(presenter->requests.isEmpty());
+
+    desktop->openUrlSucceeds = false;
+    QTest::mouseClick(controls.helpButton(), Qt::LeftButton);
+    ASSERT_EQ(presenter->requests.size(), 1);
+    EXPECT_EQ(presenter->requests[0].title, QStringLiteral("No Web Browser Answered"));
 }
 
 TEST_F(RootView, supportButtonShowsTheNumberAndOpensItsChat)
@@ -328,6 +334,12 @@ TEST_F(RootView, supportButtonShowsTheNumberAndOpensItsChat)
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     ASSERT_EQ(desktop->openedUrls.size(), 1u);
     EXPECT_EQ(desktop->openedUrls[0], support->chatLink());
+    EXPECT_TRUE(presenter->requests.isEmpty());
+
+    desktop->openUrlSucceeds = false;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_EQ(presenter->requests.size(), 1);
+    EXPECT_EQ(presenter->requests[0].title, QStringLiteral("No Web Browser Answered"));
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "platform/desktop/FreedesktopIntegration.h"
 
 #include "FakeSessionServices.h"
+#include "platform/FakeOpenerScript.h"
 
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -87,15 +87,10 @@ protected:
         client = bus->connect(QStringLiteral("client"));
         ASSERT_TRUE(services.isConnected());
         ASSERT_TRUE(client.isConnected());
-        // Nothing may reach the real desktop: every scheme a test opens is caught here.
-        for (const char* scheme : {"file", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
     }
 
     void TearDown() override
     {
-        for (const char* scheme : {"file", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         QDBusConnection::disconnectFromBus(QStringLiteral("services"));
         QDBusConnection::disconnectFromBus(QStringLiteral("client"));
     }
@@ -119,7 +114,8 @@ protected:
     QDBusConnection client{QStringLiteral("client")};
     FakeFileManager fileManager;
     FakeNotificationServer notifier;
-    UrlCatcher catcher;
+    // Nothing may reach the real desktop: every desktop here opens with this script.
+    FakeOpenerScript opener{0};
 };
 
 PrivateBus* SessionTest::bus = nullptr;
@@ -131,15 +127,17 @@ const QString awkwardPath = QStringLiteral("/photos/Été 2020/#1 & more.jpg");
 TEST_F(SessionTest, RevealAsksTheFileManagerWithAFileUrl)
 {
     offerFileManager();
-    FreedesktopIntegration desktop(client);
+    FreedesktopIntegration desktop(client, nullptr, DesktopOpener(opener.program()));
     const DesktopResult result = QCoro::waitFor(desktop.reveal(awkwardPath));
     EXPECT_TRUE(result.ok) << result.error.toStdString();
     ASSERT_EQ(fileManager.shown.size(), 1u);
     ASSERT_EQ(fileManager.shown[0].size(), 1);
     EXPECT_EQ(QUrl(fileManager.shown[0][0]).toLocalFile(), awkwardPath);
-    EXPECT_TRUE(catcher.opened.empty());
+    EXPECT_TRUE(opener.runs().isEmpty());
 }
 
+// Without the file manager's service the folder is opened, and the reveal succeeds only when
+// the opener took it.
 TEST_F(SessionTest, RevealFallsBackToOpeningTheFolder)
 {
     struct Case {
@@ -147,20 +145,22 @@ TEST_F(SessionTest, RevealFallsBackToOpeningTheFolder)
         bool fileManagerPresent;
         bool fileManagerFails;
         bool busConnected;
+        int openerStatus;
     };
-    for (const Case& c : {Case{"file manager absent", false, false, true},
-                          Case{"file manager answers with an error", true, true, true},
-                          Case{"no session bus", false, false, false}}) {
+    for (const Case& c : {Case{"file manager absent", false, false, true, 0},
+                          Case{"file manager answers with an error", true, true, true, 0},
+                          Case{"no session bus", false, false, false, 0},
+                          Case{"no session bus and nothing opens folders", false, false, false, 3}}) {
         SCOPED_TRACE(c.name);
-        catcher.opened.clear();
+        FakeOpenerScript folderOpener(c.openerStatus);
         fileManager.fail = c.fileManagerFails;
         if (c.fileManagerPresent)
             offerFileManager();
-        FreedesktopIntegration desktop(c.busConnected ? client : QDBusConnection(QStringLiteral("unused")));
+        FreedesktopIntegration desktop(c.busConnected ? client : QDBusConnection(QStringLiteral("unused")), nullptr,
+                                       DesktopOpener(folderOpener.program()));
         const DesktopResult result = QCoro::waitFor(desktop.reveal(awkwardPath));
-        EXPECT_TRUE(result.ok) << result.error.toStdString();
-        ASSERT_EQ(catcher.opened.size(), 1u);
-        EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QStringLiteral("/photos/Été 2020")));
+        EXPECT_EQ(result.ok, c.openerStatus == 0) << result.error.toStdString();
+        EXPECT_EQ(folderOpener.runs(), QList<QStringList>{{QStringLiteral("/photos/Été 2020")}});
         services.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
         services.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
     }
@@ -204,14 +204,58 @@ TEST_F(SessionTest, NotificationTextShowsAsWritten)
     }
 }
 
-TEST_F(SessionTest, OpenUrlHandsValidAddressesToTheDesktop)
+// The opener is given the address as its one argument, no shell reading it, and its answer
+// is the result: only a clear failure counts as one.
+TEST(DesktopOpenerTest, AnswersWithTheOpenersResult)
 {
-    FreedesktopIntegration desktop(client);
-    EXPECT_TRUE(desktop.openUrl(QUrl(QStringLiteral("https://example.org/help"))).ok);
-    EXPECT_FALSE(desktop.openUrl(QUrl()).ok);
-    EXPECT_FALSE(desktop.openUrl(QUrl(QStringLiteral("http://exa mple.org:-1"))).ok);
-    ASSERT_EQ(catcher.opened.size(), 1u);
-    EXPECT_EQ(catcher.opened[0], QUrl(QStringLiteral("https://example.org/help")));
+    const QUrl page(QStringLiteral("https://example.org/help?a=1&b=$(touch x)#top"));
+    const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/photos/Été 2020/it's \"here\""));
+    struct Case {
+        const char* name;
+        int status;
+        QUrl url;
+        bool opened;
+        QString argument;
+    };
+    for (const Case& c : {Case{"a page that opened", 0, page, true, page.toString(QUrl::FullyEncoded)},
+                          Case{"a folder that opened", 0, folder, true, folder.toLocalFile()},
+                          Case{"nothing handles pages", 3, page, false, page.toString(QUrl::FullyEncoded)},
+                          Case{"the handler failed", 4, folder, false, folder.toLocalFile()}}) {
+        SCOPED_TRACE(c.name);
+        FakeOpenerScript opener(c.status);
+        const DesktopResult result = QCoro::waitFor(DesktopOpener(opener.program()).open(c.url));
+        EXPECT_EQ(result.ok, c.opened) << result.error.toStdString();
+        EXPECT_EQ(result.error.isEmpty(), c.opened);
+        EXPECT_EQ(opener.runs(), QList<QStringList>{{c.argument}});
+    }
+
+    FakeOpenerScript opener(0);
+    EXPECT_FALSE(QCoro::waitFor(DesktopOpener(opener.program()).open(QUrl())).ok);
+    EXPECT_FALSE(QCoro::waitFor(DesktopOpener(opener.program()).open(QUrl(QStringLiteral("http://exa mple.org:-1")))).ok);
+    EXPECT_TRUE(opener.runs().isEmpty());
+
+    const DesktopResult missing =
+        QCoro::waitFor(DesktopOpener(opener.program() + QStringLiteral("-missing")).open(page));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.error.isEmpty());
+}
+
+// A browser may keep its opener running for as long as it is open: that is not a failure, and
+// the answer comes when the window closes, not when the browser does.
+TEST(DesktopOpenerTest, AnOpenerStillRunningHasHandedTheAddressOver)
+{
+    FakeOpenerScript opener(3, true);
+    const DesktopResult result =
+        QCoro::waitFor(DesktopOpener(opener.program(), 50).open(QUrl(QStringLiteral("https://example.org/"))));
+    EXPECT_TRUE(result.ok) << result.error.toStdString();
+}
+
+TEST_F(SessionTest, OpenUrlUsesTheOpener)
+{
+    FakeOpenerScript failing(3);
+    FreedesktopIntegration desktop(client, nullptr, DesktopOpener(failing.program()));
+    EXPECT_FALSE(QCoro::waitFor(desktop.openUrl(QUrl(QStringLiteral("https://example.org/help")))).ok);
+    EXPECT_EQ(failing.runs(), QList<QStringList>{{QStringLiteral("https://example.org/help")}});
 }
 
 // With a data folder that cannot be created there is no home Trash; the file must stay where

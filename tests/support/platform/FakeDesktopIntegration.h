@@ -74,10 +74,10 @@ public:
         co_return revealSucceeds ? DesktopResult::success() : DesktopResult::failure("fake reveal failed");
     }
 
-    DesktopResult openUrl(const QUrl& url) override
+    QCoro::Task<DesktopResult> openUrl(QUrl url) override
     {
         openedUrls.push_back(url);
-        return openUrlSucceeds ? DesktopResult::success() : DesktopResult::failure("fake open failed");
+        co_return openUrlSucceeds ? DesktopResult::success() : DesktopResult::failure("fake open failed");
     }
 
     QCoro::Task<bool> requestNotificationPermission() override
