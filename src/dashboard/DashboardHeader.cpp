@@ -101,24 +101,41 @@ QPixmap DashboardHeader::fadedPicture(const QSize& size) const
 void DashboardHeader::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_picture = fadedPicture(QSize(std::min(pictureWidth, width()), height()));
+    m_card = drawnCard();
+}
+
+QPixmap DashboardHeader::drawnCard() const
+{
+    if (size().isEmpty())
+        return {};
+    const qreal ratio = devicePixelRatioF();
+    QPixmap card(size() * ratio);
+    card.setDevicePixelRatio(ratio);
+    card.fill(Qt::transparent);
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = Shapes::continuousRoundedRect(frame, cornerRadius);
+    painter.fillPath(shape, Palette::surfaceAlt());
+    const QPixmap picture = fadedPicture(QSize(std::min(pictureWidth, width()), height()));
+    if (!picture.isNull()) {
+        painter.save();
+        painter.setClipPath(shape);
+        painter.drawPixmap(QPointF(width() - picture.deviceIndependentSize().width(), 0), picture);
+        painter.restore();
+    }
+    painter.setPen(QPen(Palette::border(), 1));
+    painter.drawPath(shape);
+    return card;
 }
 
 void DashboardHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (m_card.isNull() || m_card.devicePixelRatio() != devicePixelRatioF())
+        m_card = drawnCard();
+    painter.drawPixmap(0, 0, m_card);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath shape = Shapes::continuousRoundedRect(frame, cornerRadius);
-    painter.fillPath(shape, Palette::surfaceAlt());
-    if (!m_picture.isNull()) {
-        painter.save();
-        painter.setClipPath(shape);
-        painter.drawPixmap(QPointF(width() - m_picture.deviceIndependentSize().width(), 0), m_picture);
-        painter.restore();
-    }
-    painter.setPen(QPen(Palette::border(), 1));
-    painter.drawPath(shape);
     const QRectF control(m_start->geometry());
     const auto shadows = StartScanControl::shadows();
     Shadow::paint(painter, control, control.height() / 2, shadows);

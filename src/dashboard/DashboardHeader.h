@@ -7,7 +7,8 @@ class StartScanControl;
 
 // The dashboard's header card: the welcome texts, the start control and the privacy note on
 // the header colour, with the header picture fading in on its trailing side. The picture is
-// painted as background, so it never takes a click.
+// painted as background, so it never takes a click. The card is drawn once per size: the start
+// control's breathing repaints a small part of it many times a second.
 class DashboardHeader : public QWidget {
     Q_OBJECT
 public:
@@ -23,7 +24,8 @@ protected:
 
 private:
     QPixmap fadedPicture(const QSize& size) const;
+    QPixmap drawnCard() const;
 
     StartScanControl* m_start;
-    QPixmap m_picture; // the faded picture at the current height
+    QPixmap m_card; // the card with its picture, at the current size
 };
