@@ -280,7 +280,7 @@ TEST_F(RootView, aboutCardSaysWhetherTheBuildGoesOnline)
     const auto statement = [&](bool goesOnline) {
         AboutInfo info = AboutInfo::make(std::nullopt, std::nullopt, std::nullopt);
         info.goesOnline = goesOnline;
-        AboutPopoverView card(*desktop, info);
+        AboutPopoverView card(*desktop, *presenter, info);
         for (const QLabel* label : card.findChildren<QLabel*>())
             if (label->text().startsWith(QStringLiteral("Photos and face data never leave this computer.")))
                 return label->text();
