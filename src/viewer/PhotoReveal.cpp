@@ -70,7 +70,7 @@ void revealInFinderOrPhotos(const QString& identifier, const ScreenEnvironment& 
     case PhotoIdentifier::Kind::File:
         // A file manager would show the empty folder the drive left, or nothing at all.
         if (const auto drive = environment.engine.notConnectedDriveOf(identifier)) {
-            tell(environment.presenter, RevealAlerts::driveNotConnected(PhotoIdentifier::rest(identifier), *drive));
+            environment.presenter.present(RevealAlerts::driveNotConnected(PhotoIdentifier::rest(identifier), *drive));
             return;
         }
         revealFile(environment.desktop, environment.presenter, PhotoIdentifier::rest(identifier));
