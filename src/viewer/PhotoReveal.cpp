@@ -38,9 +38,10 @@ namespace RevealAlerts {
 AlertRequest fileNotShown(const QString& path)
 {
     const QFileInfo file(path);
-    return DesktopOpening::noFileManager(QStringLiteral("Trelvane couldn\u2019t show \u201C%1\u201D: no file manager answered, and its "
-                                        "folder couldn\u2019t be opened either. The photo is in \u201C%2\u201D.")
-                             .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())));
+    return DesktopOpening::noFileManager(
+        QStringLiteral("Trelvane couldn\u2019t show \u201C%1\u201D: no file manager answered, and its folder "
+                       "couldn\u2019t be opened either. The photo is in \u201C%2\u201D.")
+            .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())));
 }
 
 AlertRequest driveNotConnected(const QString& path, const QString& drive)
@@ -57,9 +58,10 @@ AlertRequest driveNotConnected(const QString& path, const QString& drive)
 
 AlertRequest libraryNotOpened(const QString& folder)
 {
-    return DesktopOpening::noFileManager(QStringLiteral("Trelvane couldn\u2019t open the photo library\u2019s folder \u201C%1\u201D: "
-                                        "no file manager answered.")
-                             .arg(QDir::toNativeSeparators(folder)));
+    return DesktopOpening::noFileManager(
+        QStringLiteral("Trelvane couldn\u2019t open the photo library\u2019s folder \u201C%1\u201D: no file manager "
+                       "answered.")
+            .arg(QDir::toNativeSeparators(folder)));
 }
 
 } // namespace RevealAlerts

@@ -230,8 +230,9 @@ TEST(DesktopOpenerTest, AnswersWithTheOpenersResult)
     }
 
     FakeOpenerScript opener(0);
-    EXPECT_FALSE(QCoro::waitFor(DesktopOpener(opener.program()).open(QUrl())).ok);
-    EXPECT_FALSE(QCoro::waitFor(DesktopOpener(opener.program()).open(QUrl(QStringLiteral("http://exa mple.org:-1")))).ok);
+    const DesktopOpener desktopOpener(opener.program());
+    EXPECT_FALSE(QCoro::waitFor(desktopOpener.open(QUrl())).ok);
+    EXPECT_FALSE(QCoro::waitFor(desktopOpener.open(QUrl(QStringLiteral("http://exa mple.org:-1")))).ok);
     EXPECT_TRUE(opener.runs().isEmpty());
 
     const DesktopResult missing =
